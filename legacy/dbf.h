@@ -1,0 +1,106 @@
+#pragma once
+// Our dBase III file driver, in place of the platform's: reads any dBase III table generically
+// from its own header (columns, widths, types) in physical order, and creates empty tables.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "legacy/file_io.h"
+#include "legacy/reporter.h"
+
+namespace legacy {
+
+// One column of a table, as its header describes it (or as we declare it when creating one).
+struct DbfColumn {
+  std::string name;  // upper case as stored; at most 10 characters
+  char type = 'C';   // C, N, D, L, M, F, ...
+  int width = 0;
+  int decimals = 0;
+  int offset = 0;    // position in the record, after the deletion flag (so the first column has 1)
+};
+
+// Why an open failed, in the terms the table manager needs to choose what to do next.
+enum class DbfOpenError {
+  None,
+  NotFound,
+  AccessDenied,
+  RecordLimit,  // the table cannot take further records (count at the format's limit)
+  BadFile,      // not a dBase table we can read: text says why
+  Other,
+};
+
+struct DbfOpenStatus {
+  DbfOpenError error = DbfOpenError::None;
+  std::string text;  // the operator's %ErrorText: what failed, a blank, its number in parentheses
+  bool ok() const { return error == DbfOpenError::None; }
+};
+
+// An open dBase table read in physical order. Records flagged '*' are skipped; reading stops at the
+// end of the records the header counts, at the end of the whole records the file holds, or at an
+// end-of-file marker (0x1A) where a record's flag should be, whichever comes first.
+class DbfFile {
+ public:
+  static std::unique_ptr<DbfFile> open(FileIo& io, const std::string& path, bool writable,
+                                       DbfOpenStatus& status);
+  ~DbfFile();
+
+  const std::string& path() const { return path_; }
+  int version() const { return version_; }
+  const std::vector<DbfColumn>& columns() const { return columns_; }
+  // Index of the column with that name (case-insensitive), or -1.
+  int findColumn(std::string_view name) const;
+  int recordLength() const { return recordLength_; }
+  // The record count of the header, deleted records included.
+  std::uint32_t count() const { return headerCount_; }
+  // Whole records the file holds after the header, as far as its size goes.
+  std::uint64_t recordsInFile() const { return recordsInFile_; }
+  // What the header check found odd but readable (count against file size): messages for the log.
+  const std::vector<std::string>& headerWarnings() const { return headerWarnings_; }
+
+  void rewind();
+  // Reads the next live record. On true, record() points at its bytes (flag byte first) and
+  // recordNumber() gives its physical number from 1. False at the end and on any read error.
+  bool next(WarningReporter* reporter);
+  const char* record() const { return current_; }
+  std::uint64_t recordNumber() const { return position_; }
+  bool readFailed() const { return readFailed_; }
+
+  // Streaming reads the file in large blocks; otherwise each record is read on its own.
+  void setStreaming(bool on);
+
+  // Creates a new, empty dBase III table (version 0x03, no records) with these columns.
+  static FileStatus create(FileIo& io, const std::string& path, const std::vector<DbfColumn>& columns);
+  // The bytes of such a table, with the given records (each without its flag byte, exactly
+  // recordLength-1 bytes) following the header; for tests and sample data.
+  static std::string image(const std::vector<DbfColumn>& columns, const std::vector<std::string>& records,
+                           int version = 0x03, bool endMarker = true);
+
+ private:
+  DbfFile() = default;
+  bool fill(std::uint64_t recordIndex);
+
+  std::string path_;
+  std::unique_ptr<ReadFile> file_;
+  int version_ = 0;
+  std::vector<DbfColumn> columns_;
+  int headerLength_ = 0;
+  int recordLength_ = 0;
+  std::uint32_t headerCount_ = 0;
+  std::uint64_t recordsInFile_ = 0;
+  std::uint64_t limit_ = 0;  // records next() may deliver at most
+  std::vector<std::string> headerWarnings_;
+
+  bool streaming_ = false;
+  std::vector<char> buffer_;          // one record, or a block of them when streaming
+  std::uint64_t bufferFirst_ = 0;     // index of the first record in buffer_
+  std::uint64_t bufferRecords_ = 0;   // records held in buffer_
+  std::uint64_t position_ = 0;        // records consumed so far (the current one's number)
+  const char* current_ = nullptr;
+  bool readFailed_ = false;
+  bool ended_ = false;
+};
+
+}  // namespace legacy

@@ -1,0 +1,65 @@
+#pragma once
+// The file layer under the table driver, abstract so tests can fail a given read or open.
+// Our own thin layer over POSIX (and Win32 on Windows) in place of the platform's file access.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace legacy {
+
+enum class FileError {
+  None,
+  NotFound,      // the file (or a directory on its path) does not exist
+  AccessDenied,  // permissions, a read-only file system, a lock held by another program
+  NotAFile,      // a directory or a device where a table should be
+  Other,
+};
+
+// Result of a file operation that can fail: the kind, and the system's own number and text.
+struct FileStatus {
+  FileError error = FileError::None;
+  int code = 0;              // errno (or the Windows error code)
+  std::string text;          // Portuguese text for the operator
+  bool ok() const { return error == FileError::None; }
+};
+
+// An open file, read at explicit offsets.
+class ReadFile {
+ public:
+  virtual ~ReadFile() = default;
+  // Reads up to size bytes at offset; returns the number read (0 at the end), or -1 on error.
+  virtual std::int64_t readAt(std::uint64_t offset, char* buffer, std::size_t size) = 0;
+  // The file's size in bytes, or -1 on error.
+  virtual std::int64_t size() = 0;
+};
+
+class FileIo {
+ public:
+  virtual ~FileIo() = default;
+  // Opens a regular file for reading; writable asks for read/write access as well (the table's
+  // shared read/write mode; nothing is ever written through it).
+  virtual std::unique_ptr<ReadFile> open(const std::string& path, bool writable, FileStatus& status) = 0;
+  // Creates a new file with the given content; fails if the file exists.
+  virtual FileStatus create(const std::string& path, std::string_view content) = 0;
+  virtual bool exists(const std::string& path) = 0;
+  virtual bool isDirectory(const std::string& path) = 0;
+  // The entries of a directory (names only), for case-insensitive look-ups; empty on error.
+  virtual bool list(const std::string& directory, std::vector<std::string>& names) = 0;
+};
+
+// The real file system.
+FileIo& systemFileIo();
+
+// Maps a formed path onto the file system the way the legacy system expects it on a DOS drive:
+// every component after `root` whose exact name is missing is matched case-insensitively against
+// the directory's entries (an exact match always wins). Returns the path as found, or the formed
+// path unchanged from the first component that matches nothing. `root` is used as given.
+std::string resolvePath(FileIo& io, const std::string& root, std::string_view relative);
+
+// The operator's text for an errno value: Portuguese, with the number in parentheses.
+std::string describeErrno(int code);
+
+}  // namespace legacy

@@ -1,0 +1,267 @@
+#pragma once
+// The five legacy tables: their declared columns, the record a read fills, and the table manager
+// (bind, counted open/close with create-when-missing and the read-only fallback, scan in physical order).
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "legacy/codepage.h"
+#include "legacy/dbf.h"
+#include "legacy/file_io.h"
+#include "legacy/reporter.h"
+#include "legacy/values.h"
+
+namespace legacy {
+
+enum class ColumnKind { Text, Number, Date };
+
+// A declared column. Columns that the system never uses (SIGNAT) are matched but not decoded.
+struct ColumnDecl {
+  std::string_view name;
+  ColumnKind kind;
+  int width;
+  int decimals;
+  bool decoded = true;
+};
+
+// Label, field prefix, file name and columns of one table, in the order of its DBF file.
+struct TableDecl {
+  std::string_view label;
+  std::string_view prefix;
+  std::string_view fileName;
+  const ColumnDecl* columns;
+  std::size_t columnCount;
+  std::vector<DbfColumn> dbfColumns() const;  // the layout a created file gets
+};
+
+// Record buffers. Members carry the column names; fields() visits them in column order.
+struct EMPDOS {
+  Decimal CODEMP;
+  Text<40> RAZAO;
+  Text<11> CPF;
+  Text<14> CGC;
+  Text<18> INSEST;
+  Text<40> ENDER;
+  Text<20> BAIRR;
+  Text<20> CIDAD;
+  Text<2> ESTAD;
+  Text<8> CEP;
+  Text<4> DDD;
+  Text<8> FONE1;
+  Text<8> FONE2;
+  Text<8> FAX;
+  Text<1> PLANO;
+  Text<30> REPRES;
+  Text<30> CARGO;
+  Text<30> DOCUM;
+  Text<30> DOCU1;
+  Decimal CTRSOC;
+  Date DINIAT;
+  Text<40> REGNA;
+  Text<40> SOBNU;
+  Date DTAREG;
+  Decimal SIGNAT;
+
+  static const TableDecl kDecl;
+  template <class F>
+  void fields(F&& f) {
+    f(CODEMP); f(RAZAO); f(CPF); f(CGC); f(INSEST); f(ENDER); f(BAIRR); f(CIDAD); f(ESTAD); f(CEP);
+    f(DDD); f(FONE1); f(FONE2); f(FAX); f(PLANO); f(REPRES); f(CARGO); f(DOCUM); f(DOCU1); f(CTRSOC);
+    f(DINIAT); f(REGNA); f(SOBNU); f(DTAREG); f(SIGNAT);
+  }
+};
+
+struct HISDOS {
+  Decimal CODHIS;
+  Text<30> DESCR;
+  Decimal SIGNAT;
+
+  static const TableDecl kDecl;
+  template <class F>
+  void fields(F&& f) { f(CODHIS); f(DESCR); f(SIGNAT); }
+};
+
+struct PLCDOS {
+  Text<8> CODCTA;
+  Text<5> CODRED;
+  Text<40> DESCR;
+  Text<1> TIPO;
+  Decimal SIGNAT;
+
+  static const TableDecl kDecl;
+  template <class F>
+  void fields(F&& f) { f(CODCTA); f(CODRED); f(DESCR); f(TIPO); f(SIGNAT); }
+};
+
+struct LANDOS {
+  Text<5> CODLP;
+  Text<8> CTADEB;
+  Text<8> CTACRE;
+  Decimal CODHIS;
+  Decimal SIGNAT;
+
+  static const TableDecl kDecl;
+  template <class F>
+  void fields(F&& f) { f(CODLP); f(CTADEB); f(CTACRE); f(CODHIS); f(SIGNAT); }
+};
+
+struct DIADOS {
+  Date DTALAN;
+  Text<8> CTADEB;
+  Text<8> CTACRE;
+  Decimal CODHIS;
+  Text<15> DOCUM;
+  Text<180> COMPLE;
+  Decimal VALOR;
+  Decimal LOTE;
+  Decimal SIGNAT;
+
+  static const TableDecl kDecl;
+  template <class F>
+  void fields(F&& f) { f(DTALAN); f(CTADEB); f(CTACRE); f(CODHIS); f(DOCUM); f(COMPLE); f(VALOR); f(LOTE); f(SIGNAT); }
+};
+
+// Decodes the declared columns of one raw record into typed fields: the file's column for each
+// declared one (by name), the code page of the texts, and the warnings for bad values.
+class RowDecoder {
+ public:
+  RowDecoder(const TableDecl& decl, const DbfFile& file, Codepage codepage);
+  // Columns of the declaration that the file lacks; empty when the file has them all.
+  const std::string& missingColumn() const { return missing_; }
+  // Text columns wider in the file than declared (cut on reading), for the log.
+  const std::vector<std::string>& cutColumns() const { return cut_; }
+
+  template <class Rec>
+  void decode(Rec& rec, const char* record, std::uint64_t rowNumber, WarningReporter* reporter) {
+    begin(record, rowNumber, reporter);
+    rec.fields([this](auto& field) { this->field(field); });
+  }
+
+ private:
+  struct Slot { int offset = 0; int width = 0; bool decoded = true; };
+  void begin(const char* record, std::uint64_t row, WarningReporter* reporter);
+  template <std::size_t N>
+  void field(Text<N>& t) { text(t.bytes.data(), N); }
+  void field(Decimal& d);
+  void field(Date& d);
+  void text(char* out, std::size_t width);
+  void warn(std::string_view what, std::string_view raw);
+
+  const TableDecl& decl_;
+  std::string path_;
+  Codepage codepage_;
+  std::vector<Slot> slots_;
+  std::string missing_;
+  std::vector<std::string> cut_;
+  const char* record_ = nullptr;
+  std::uint64_t row_ = 0;
+  WarningReporter* reporter_ = nullptr;
+  std::size_t index_ = 0;
+};
+
+// One table instance with its file manager: path variable, open count, open mode, and the file.
+class TableBase {
+ public:
+  TableBase(const TableDecl& decl, FileIo& io);
+  virtual ~TableBase();
+  TableBase(const TableBase&) = delete;
+  TableBase& operator=(const TableBase&) = delete;
+
+  const TableDecl& decl() const { return decl_; }
+  // Stores the path into the path variable; takes effect at the next real open.
+  void bind(std::string path) { path_ = std::move(path); }
+  const std::string& boundPath() const { return path_; }
+
+  // Counted open. The first open of a closed table opens the file: a missing file is created
+  // empty, access denied falls back to read-only with a notice. False after a fatal error, which
+  // has been reported through `errors`; the table is then closed.
+  bool open(ErrorReporter& errors);
+  // Counted close; the file is closed when the count returns to 0. Closing a closed table does nothing.
+  void close();
+  bool isOpen() const { return file_ != nullptr; }
+  int openCount() const { return openCount_; }
+  bool readOnly() const { return !writable_; }
+  // The path of the file really open (after case-insensitive resolution), or empty.
+  const std::string& openPath() const;
+
+  void rewind();
+  std::int64_t count() const;
+  void streamOn();
+  void streamOff();
+  // What the header check found odd: messages for the log, once per file and run.
+  std::vector<std::string> headerWarnings() const;
+
+  void setCodepage(Codepage cp) { codepage_ = cp; }
+  void setWarningReporter(WarningReporter* r) { reporter_ = r; }
+
+ protected:
+  // Reads the next live record; record() then holds its bytes.
+  bool nextRecord();
+  const char* record() const;
+  std::uint64_t recordNumber() const;
+  RowDecoder* decoder() { return decoder_.get(); }
+  WarningReporter* reporter() const { return reporter_; }
+
+ private:
+  bool openFile(ErrorReporter& errors);
+
+  const TableDecl& decl_;
+  FileIo& io_;
+  std::string path_;
+  int openCount_ = 0;
+  bool writable_ = true;  // shared read/write until access is denied
+  std::unique_ptr<DbfFile> file_;
+  std::unique_ptr<RowDecoder> decoder_;
+  Codepage codepage_ = Codepage::None;
+  WarningReporter* reporter_ = nullptr;
+};
+
+template <class Rec>
+class Table : public TableBase {
+ public:
+  explicit Table(FileIo& io) : TableBase(Rec::kDecl, io) {}
+
+  // Blanks every text, zeroes every number, empties every date.
+  void clear() { buffer_ = Rec{}; }
+  // Reads the next row into the record buffer; false at the end of the table and on any read error.
+  bool next() {
+    if (!nextRecord()) return false;
+    decoder()->decode(buffer_, record(), recordNumber(), reporter());
+    return true;
+  }
+  const Rec& row() const { return buffer_; }
+  Rec& row() { return buffer_; }
+
+ private:
+  Rec buffer_{};
+};
+
+// The five tables of one thread (one generation window), with their labels as member names.
+struct LegacyTables {
+  explicit LegacyTables(FileIo& io)
+      : DIARIO_DOS(io), EMPRESAS_DOS(io), HISTORICO_DOS(io), LANCAMENTO_PADRAO_DOS(io), PLANO_CONTAS(io) {}
+  Table<DIADOS> DIARIO_DOS;
+  Table<EMPDOS> EMPRESAS_DOS;
+  Table<HISDOS> HISTORICO_DOS;
+  Table<LANDOS> LANCAMENTO_PADRAO_DOS;
+  Table<PLCDOS> PLANO_CONTAS;
+};
+
+// Texts of the table errors the operator can see.
+namespace table_errors {
+inline constexpr std::string_view kFatalSuffix = "  Press OK to end this application";
+std::string accessTitle();                                           // 26
+std::string accessText(std::string_view file, std::string_view err); // 26, suffix included
+std::string createTitle();                                           // 12
+std::string createText(std::string_view file, std::string_view err); // 12, suffix included
+std::string deniedTitle();                                           // 2
+std::string deniedText(std::string_view file);                       // 2
+std::string limitTitle();                                            // 32
+std::string limitText(std::string_view file);                        // 32
+}  // namespace table_errors
+
+}  // namespace legacy
