@@ -32,6 +32,10 @@ enum class DbfOpenError {
   Other,
 };
 
+// The driver's own error numbers, shown in parentheses after its texts (like errno after a system text).
+inline constexpr int kDbfErrorBadHeader = 90;      // not a dBase table we can read
+inline constexpr int kDbfErrorMissingColumn = 91;  // a declared column the table lacks
+
 struct DbfOpenStatus {
   DbfOpenError error = DbfOpenError::None;
   std::string text;  // the operator's %ErrorText: what failed, a blank, its number in parentheses

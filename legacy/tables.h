@@ -134,6 +134,7 @@ class RowDecoder {
   const std::string& missingColumn() const { return missing_; }
   // Text columns wider in the file than declared (cut on reading), for the log.
   const std::vector<std::string>& cutColumns() const { return cut_; }
+  void setCodepage(Codepage cp) { codepage_ = cp; }
 
   template <class Rec>
   void decode(Rec& rec, const char* record, std::uint64_t rowNumber, WarningReporter* reporter) {
@@ -194,15 +195,20 @@ class TableBase {
   void streamOff();
   // What the header check found odd: messages for the log, once per file and run.
   std::vector<std::string> headerWarnings() const;
+  // Physical number (from 1) of the record the last successful next() delivered.
+  std::uint64_t recordNumber() const;
 
-  void setCodepage(Codepage cp) { codepage_ = cp; }
+  // Takes effect at once, also on an open table: the desktop lets the operator change it between runs.
+  void setCodepage(Codepage cp) {
+    codepage_ = cp;
+    if (decoder_) decoder_->setCodepage(cp);
+  }
   void setWarningReporter(WarningReporter* r) { reporter_ = r; }
 
  protected:
   // Reads the next live record; record() then holds its bytes.
   bool nextRecord();
   const char* record() const;
-  std::uint64_t recordNumber() const;
   RowDecoder* decoder() { return decoder_.get(); }
   WarningReporter* reporter() const { return reporter_; }
 

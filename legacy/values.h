@@ -31,10 +31,13 @@ struct Text {
   bool operator==(const Text&) const = default;
 };
 
+// GCC and Clang's 128-bit integer; __extension__ keeps -Wpedantic quiet about it.
+__extension__ typedef unsigned __int128 UInt128;
+
 // The integer part of a rounded decimal: sign and magnitude.
 struct WholeNumber {
   bool negative = false;
-  unsigned __int128 magnitude = 0;
+  UInt128 magnitude = 0;
   bool operator==(const WholeNumber&) const = default;
 };
 
@@ -42,7 +45,7 @@ struct WholeNumber {
 // on the way from the table to the integration file.
 struct Decimal {
   bool negative = false;
-  unsigned __int128 digits = 0;  // all digits, integer and decimal part, as one integer
+  UInt128 digits = 0;           // all digits, integer and decimal part, as one integer
   int scale = 0;                 // how many of them are decimals
 
   static Decimal fromInteger(std::int64_t v);

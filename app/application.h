@@ -1,0 +1,49 @@
+#pragma once
+// Start-up and shutdown of the desktop application around the frame: the settings file, the
+// desktop's drag setting, the fonts and the icon every window gets, and the end after a fatal
+// table error.
+
+#include <QObject>
+#include <memory>
+
+#include "app/drag_setting.h"
+#include "app/settings_file.h"
+
+namespace app {
+
+class Main;
+
+class Application : public QObject {
+  Q_OBJECT
+
+ public:
+  // drag: the desktop's setting (it must outlive the application); settingsPath: gexlot.INI.
+  Application(DragSetting& drag, QString settingsPath);
+  ~Application() override;
+
+  // Reads the settings file, switches the drag setting off if it is on, shows the frame.
+  void startUp();
+  // startUp(), the event loop until the frame has closed, the exit code.
+  int exec();
+
+  Main* frame() const { return frame_.get(); }
+  const SettingsFile& settings() const { return settings_; }
+  bool hasShutDown() const { return shutDown_; }
+
+ signals:
+  void finished();
+
+ private:
+  // When the frame has closed: the drag setting back, the settings file written, the loop ended.
+  void shutdown();
+  // OK on a fatal message: the application ends at once with exit code 1. The settings file is
+  // not written, but the desktop's drag setting is given back: it outlives this process.
+  [[noreturn]] void endAfterFatal();
+
+  DragSuspension drag_;
+  SettingsFile settings_;
+  std::unique_ptr<Main> frame_;
+  bool shutDown_ = false;
+};
+
+}  // namespace app

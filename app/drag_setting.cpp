@@ -1,0 +1,50 @@
+#include "app/drag_setting.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace app {
+
+#ifdef _WIN32
+namespace {
+
+// Our own thin layer over USER32 in place of the platform's call.
+class WindowsDragSetting : public DragSetting {
+ public:
+  bool fullWindows() override {
+    BOOL on = FALSE;
+    if (!SystemParametersInfoA(SPI_GETDRAGFULLWINDOWS, 0, &on, 0)) return false;
+    return on != FALSE;
+  }
+  void setFullWindows(bool on) override {
+    // The set call takes its value in the first argument; the pointer only has to point at a
+    // number that nothing else uses.
+    UINT unused = 0;
+    SystemParametersInfoA(SPI_SETDRAGFULLWINDOWS, on ? 1 : 0, &unused,
+                          SPIF_UPDATEINIFILE | SPIF_SENDWININICHANGE);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<DragSetting> desktopDragSetting() { return std::make_unique<WindowsDragSetting>(); }
+#else
+std::unique_ptr<DragSetting> desktopDragSetting() { return std::make_unique<StandInDragSetting>(true); }
+#endif
+
+void DragSuspension::begin() {
+  wasOn_ = setting_.fullWindows();
+  if (wasOn_) {
+    setting_.setFullWindows(false);
+    suspended_ = true;
+  }
+}
+
+void DragSuspension::end() {
+  if (!suspended_) return;
+  suspended_ = false;
+  setting_.setFullWindows(true);
+}
+
+}  // namespace app

@@ -1,0 +1,26 @@
+#pragma once
+// What every window shares: the fonts, the conversion of dialog units (the measures the windows
+// were designed in) to pixels, and the icons, which we draw ourselves or take from the style.
+
+#include <QFont>
+#include <QIcon>
+#include <QSize>
+
+class QWidget;
+
+namespace app {
+
+// Arial 8, every window's font; Arial 10 bold, the generation window's buttons.
+QFont windowFont();
+QFont buttonFont();
+
+// Dialog units of `font`: a quarter of the average character width across, an eighth of the
+// character height down.
+QSize dialogUnits(const QFont& font, int x, int y);
+
+QIcon applicationIcon();  // the frame's and every window's icon
+QIcon exitIcon();         // the toolbar's exit button
+QIcon generateIcon();     // "&Gerar"
+QIcon tickIcon();         // "&Selecionar" and the completion notice
+
+}  // namespace app

@@ -1,0 +1,181 @@
+#include "app/selecionar_diretorio.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/gera_texto_contabilidade.h"
+#include "app/look.h"
+
+namespace app {
+namespace {
+
+// GLO:DIRETORIO is a text of up to 299 characters.
+constexpr int kDirectoryChars = 299;
+
+QPushButton* dialogButton(const QString& name, const QString& text, const QIcon& icon, QWidget* parent) {
+  auto* b = new QPushButton(icon, text, parent);
+  b->setObjectName(name);
+  b->setMinimumSize(dialogUnits(parent->font(), 60, 16));
+  return b;
+}
+
+QFrame* panel(const QString& name, QWidget* parent) {
+  auto* f = new QFrame(parent);
+  f->setObjectName(name);
+  f->setFrameShape(QFrame::StyledPanel);
+  f->setFrameShadow(QFrame::Raised);
+  return f;
+}
+
+}  // namespace
+
+QString withTrailingSeparator(const QString& directory) {
+  if (directory.isEmpty()) return directory;
+  if (directory.endsWith(QLatin1Char('/'))) return directory;
+#ifdef _WIN32
+  if (directory.endsWith(QLatin1Char('\\'))) return directory;
+  return directory + QLatin1Char('\\');
+#else
+  return directory + QLatin1Char('/');
+#endif
+}
+
+SelecionarDiretorio::SelecionarDiretorio(FatalEnd fatalEnd, QWidget* parent)
+    : QDialog(parent), fatalEnd_(std::move(fatalEnd)) {
+  setObjectName(QStringLiteral("SelecionarDiretorio"));
+  setWindowTitle(QStringLiteral("Selecionar Diretório"));
+  setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+  setFont(windowFont());
+  setWindowModality(Qt::WindowModal);
+
+  auto* upper = panel(QStringLiteral("PANEL2"), this);
+  auto* prompt = new QLabel(QStringLiteral("Diretório da contabilidade DOS"), upper);
+  prompt->setObjectName(QStringLiteral("GLO:DIRETORIO:PROMPT"));
+  diretorio_ = new QLineEdit(upper);
+  diretorio_->setObjectName(QStringLiteral("GLO:DIRETORIO"));
+  diretorio_->setMaxLength(kDirectoryChars);
+  diretorio_->setToolTip(QStringLiteral("Diretório"));
+  diretorio_->setStatusTip(QStringLiteral("Diretório"));
+  diretorio_->setMinimumWidth(dialogUnits(font(), 188, 8).width());
+  prompt->setBuddy(diretorio_);
+  pesquisa_ = new QToolButton(upper);
+  pesquisa_->setObjectName(QStringLiteral("PESQUISA_DIRETORIO"));
+  pesquisa_->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+  pesquisa_->setFixedSize(dialogUnits(font(), 13, 13).expandedTo(QSize(22, 22)));
+
+  auto* entryRow = new QHBoxLayout;
+  entryRow->addWidget(diretorio_, 1);
+  entryRow->addWidget(pesquisa_);
+  auto* upperLayout = new QVBoxLayout(upper);
+  upperLayout->addWidget(prompt);
+  upperLayout->addLayout(entryRow);
+
+  auto* lower = panel(QStringLiteral("PANEL1"), this);
+  seleciona_ = dialogButton(QStringLiteral("SELECIONA"), QStringLiteral("&Selecionar"), tickIcon(), lower);
+  cancela_ = dialogButton(QStringLiteral("CANCELA"), QStringLiteral("&Cancela"),
+                          style()->standardIcon(QStyle::SP_DialogCancelButton), lower);
+  ajuda_ = dialogButton(QStringLiteral("AJUDA"), QStringLiteral("&Ajuda"),
+                        style()->standardIcon(QStyle::SP_DialogHelpButton), lower);
+  seleciona_->setDefault(true);
+  auto* buttons = new QHBoxLayout(lower);
+  buttons->setContentsMargins(4, 3, 4, 3);
+  buttons->addWidget(seleciona_);
+  buttons->addStretch();
+  buttons->addWidget(cancela_);
+  buttons->addStretch();
+  buttons->addWidget(ajuda_);
+
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(2, 2, 2, 2);
+  root->setSpacing(3);
+  root->addWidget(upper);
+  root->addWidget(lower);
+
+  setTabOrder(diretorio_, pesquisa_);
+  setTabOrder(pesquisa_, seleciona_);
+  setTabOrder(seleciona_, cancela_);
+  setTabOrder(cancela_, ajuda_);
+  resize(dialogUnits(font(), 216, 64).expandedTo(sizeHint()));
+
+  connect(diretorio_, &QLineEdit::textChanged, this, [this](const QString& text) { GLO.DIRETORIO = text; });
+  connect(seleciona_, &QPushButton::clicked, this, &SelecionarDiretorio::selecionar);
+  connect(pesquisa_, &QToolButton::clicked, this, &SelecionarDiretorio::pesquisarDiretorio);
+  connect(cancela_, &QPushButton::clicked, this, &QDialog::reject);
+  // "&Ajuda" has no action.
+
+  // Nothing is remembered from an earlier opening: the default is proposed every time.
+  diretorio_->setText(QString::fromUtf8(kDefaultDirectory));
+  diretorio_->setFocus();
+}
+
+Gera_Texto_Contabilidade* SelecionarDiretorio::generationWindow() const { return window_.data(); }
+
+void SelecionarDiretorio::selecionar() {
+  if (window_) return;
+  const QString directory = withTrailingSeparator(GLO.DIRETORIO);
+  if (directory.isEmpty() || !QFileInfo(directory).isDir()) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Atenção!!!"),
+                    QStringLiteral("Atenção!!! Diretório não encontrado!!!"), QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("DIRETORIO_NAO_ENCONTRADO"));
+    box.exec();
+    diretorio_->setFocus();
+    return;
+  }
+  if (directory != GLO.DIRETORIO) diretorio_->setText(directory);
+  openWindow(directory);
+}
+
+void SelecionarDiretorio::openWindow(const QString& directory) {
+  window_ = new Gera_Texto_Contabilidade(directory, fatalEnd_, this);
+  setInputEnabled(false);
+  connect(window_, &Gera_Texto_Contabilidade::ready, window_, [w = window_.data()] { w->open(); });
+  connect(window_, &Gera_Texto_Contabilidade::openFailed, this, [this] {
+    window_->deleteLater();
+    window_ = nullptr;
+    setInputEnabled(true);
+  });
+  // Once the generation window has closed there is nothing left to do here.
+  connect(window_, &Gera_Texto_Contabilidade::windowClosed, this, [this] {
+    window_->deleteLater();
+    window_ = nullptr;
+    accept();
+  });
+  window_->start();
+}
+
+void SelecionarDiretorio::reject() {
+  if (window_) return;
+  QDialog::reject();
+}
+
+void SelecionarDiretorio::setInputEnabled(bool enabled) {
+  for (QWidget* w : std::initializer_list<QWidget*>{diretorio_, pesquisa_, seleciona_, cancela_, ajuda_}) {
+    w->setEnabled(enabled);
+  }
+}
+
+void SelecionarDiretorio::pesquisarDiretorio() {
+  GLO.DIRETORIO = diretorio_->text();
+  QFileDialog chooser(this, QStringLiteral("Selecione diretório."), GLO.DIRETORIO,
+                      QStringLiteral("Todos os Arquivos (*)"));
+  chooser.setObjectName(QStringLiteral("SELECIONE_DIRETORIO"));
+  chooser.setFileMode(QFileDialog::Directory);
+  chooser.setOption(QFileDialog::ShowDirsOnly, true);
+  if (chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty()) {
+    const QString chosen = withTrailingSeparator(QDir::toNativeSeparators(chooser.selectedFiles().constFirst()));
+    diretorio_->setText(chosen.left(kDirectoryChars));
+  }
+  diretorio_->setFocus();
+}
+
+}  // namespace app

@@ -1,0 +1,58 @@
+#pragma once
+// SelecionarDiretorio, the dialog in which the operator names the root directory of the legacy
+// tables. It proposes the system's default at every opening, checks that the directory exists,
+// and opens the generation window over it; when that window has closed, the dialog closes too.
+
+#include <QDialog>
+#include <QPointer>
+
+#include "app/message_box_reporter.h"
+
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace app {
+
+class Gera_Texto_Contabilidade;
+
+// The directory the dialog proposes, on every system: the legacy program's own default.
+inline constexpr char kDefaultDirectory[] = "C:\\Tervik\\Ctb\\";
+
+// `directory` with a trailing separator, as every path is formed from it.
+QString withTrailingSeparator(const QString& directory);
+
+class SelecionarDiretorio : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit SelecionarDiretorio(FatalEnd fatalEnd, QWidget* parent = nullptr);
+
+  // GLO:DIRETORIO, the directory as the dialog holds it now.
+  struct Glo {
+    QString DIRETORIO;
+  } GLO;
+
+  // The generation window while one is open over the dialog.
+  Gera_Texto_Contabilidade* generationWindow() const;
+
+ protected:
+  // While a generation window exists the dialog stays: it closes when that window has closed.
+  void reject() override;
+
+ private:
+  void selecionar();
+  void setInputEnabled(bool enabled);
+  void pesquisarDiretorio();
+  void openWindow(const QString& directory);
+
+  FatalEnd fatalEnd_;
+  QLineEdit* diretorio_;
+  QToolButton* pesquisa_;
+  QPushButton* seleciona_;
+  QPushButton* cancela_;
+  QPushButton* ajuda_;
+  QPointer<Gera_Texto_Contabilidade> window_;
+};
+
+}  // namespace app

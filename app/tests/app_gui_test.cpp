@@ -1,0 +1,680 @@
+// The desktop application driven through its real widgets, headless: the frame and its menu, the
+// directory dialog, the generation window and its runs on the worker thread, the message boxes
+// (answered here, as an operator would), start-up and shutdown, and a fatal table error in a child
+// process.
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <cstdio>
+#include <thread>
+
+#include "app/application.h"
+#include "app/display_bridge.h"
+#include "app/gera_texto_contabilidade.h"
+#include "app/main_frame.h"
+#include "app/message_box_reporter.h"
+#include "app/selecionar_diretorio.h"
+#include "app/tests/gui_support.h"
+
+namespace fs = std::filesystem;
+using namespace guitest;
+using app::Gera_Texto_Contabilidade;
+using app::Main;
+using app::SelecionarDiretorio;
+
+namespace {
+
+const QString kMissingText = QStringLiteral("Atenção!!! Diretório não encontrado!!!");
+
+QString screenshotPath(const char* name) {
+  QDir().mkpath(QStringLiteral(CTB_SCREENSHOT_DIR));
+  return QDir(QStringLiteral(CTB_SCREENSHOT_DIR)).filePath(QString::fromLatin1(name));
+}
+
+// A picture with something drawn in it: more than one colour.
+bool hasContent(const QImage& image) {
+  if (image.isNull()) return false;
+  const QRgb first = image.pixel(0, 0);
+  for (int y = 0; y < image.height(); y += 3)
+    for (int x = 0; x < image.width(); x += 3)
+      if (image.pixel(x, y) != first) return true;
+  return false;
+}
+
+QStringList listLines(QListWidget* list) {
+  QStringList lines;
+  for (int i = 0; i < list->count(); ++i) lines << list->item(i)->data(Qt::UserRole).toString();
+  return lines;
+}
+
+QStringList qlines(const std::vector<std::string>& lines) {
+  QStringList out;
+  for (const auto& l : lines) out << QString::fromStdString(l);
+  return out;
+}
+
+// The frame with the directory dialog open over it.
+struct OpenDialog {
+  std::unique_ptr<Main> frame;
+  SelecionarDiretorio* dialog = nullptr;
+  QLineEdit* entry = nullptr;
+};
+
+OpenDialog openDialog(app::FatalEnd fatalEnd = [] { QFAIL("a fatal error was reported"); }) {
+  OpenDialog d;
+  d.frame = std::make_unique<Main>(std::move(fatalEnd));
+  d.frame->show();
+  child<QAction>(d.frame.get(), "ARQUIVOGERARARQUIVOMAGNÉTICO")->trigger();
+  d.dialog = d.frame->directoryDialog();
+  if (d.dialog) d.entry = child<QLineEdit>(d.dialog, "GLO:DIRETORIO");
+  return d;
+}
+
+// Confirms `directory` in the dialog and waits for the generation window to show.
+Gera_Texto_Contabilidade* openWindow(OpenDialog& d, const QString& directory) {
+  d.entry->setText(directory);
+  child<QPushButton>(d.dialog, "SELECIONA")->click();
+  Gera_Texto_Contabilidade* window = nullptr;
+  [&] { QTRY_VERIFY((window = d.dialog->generationWindow()) && window->isVisible()); }();
+  return window;
+}
+
+// Presses "&Gerar", answers the box the run ends with, and waits until the window is idle again.
+struct RunSeen {
+  QString boxName, title, text, informative;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  bool iconPixmap = false;
+  bool inputDisabled = false;   // while the box was up
+  bool closeRefused = false;    // a close while the box was up
+  QStringList linesUnderBox;    // what the list showed under the box
+};
+
+RunSeen gerar(Gera_Texto_Contabilidade* window) {
+  RunSeen seen;
+  auto answerer = answerMessageBox([&](QMessageBox* box) {
+    seen.boxName = box->objectName();
+    seen.title = box->windowTitle();
+    seen.text = box->text();
+    seen.informative = box->informativeText();
+    seen.icon = box->icon();
+    seen.iconPixmap = !box->iconPixmap().isNull();
+    seen.inputDisabled = !child<QPushButton>(window, "GERAR")->isEnabled() &&
+                         !child<QPushButton>(window, "FECHAR")->isEnabled() &&
+                         !child<QPushButton>(window, "HELP")->isEnabled();
+    seen.closeRefused = !window->close() && window->isVisible();
+    seen.linesUnderBox = listLines(child<QListWidget>(window, "LIST"));
+  });
+  auto* button = child<QPushButton>(window, "GERAR");
+  button->click();
+  [&] {
+    QTRY_VERIFY(answerer->seen());
+    QTRY_VERIFY(!window->isRunning() && button->isEnabled());
+  }();
+  return seen;
+}
+
+void closeWindow(OpenDialog& d, Gera_Texto_Contabilidade* window) {
+  QPointer<SelecionarDiretorio> dialog = d.dialog;
+  child<QPushButton>(window, "FECHAR")->click();
+  QTRY_VERIFY(dialog.isNull());
+}
+
+}  // namespace
+
+class GuiTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void frameCarriesItsMenuAndToolbar();
+  void menuCommandOpensOneDialogWithTheDefault();
+  void missingDirectoryKeepsTheDialog_data();
+  void missingDirectoryKeepsTheDialog();
+  void folderChooserReplacesOrKeepsTheEntry();
+  void windowOpensAndClosesWithoutWriting();
+  void gerarWritesWhatTheEngineWrites();
+  void codePageChoiceReachesTheRun();
+  void warningsAreCountedInTheNotice();
+  void runErrorReplacesTheNotice();
+  void errorBoxesBlockTheRunThreadUntilAnswered();
+  void dragSettingAndSettingsFileAroundTheFrame_data();
+  void dragSettingAndSettingsFileAroundTheFrame();
+  void dragSettingFoundOffIsLeftAlone();
+  void settingsFileIsReadBackAndKept();
+  void fatalTableErrorEndsTheApplication();
+  void screenshots();
+};
+
+void GuiTest::frameCarriesItsMenuAndToolbar() {
+  Main frame([] {});
+  frame.show();
+  QCOMPARE(frame.objectName(), QStringLiteral("Main"));
+  QCOMPARE(frame.windowTitle(), QStringLiteral("Gerador de aquivo texto para integração"));
+  QVERIFY(!frame.windowIcon().isNull());
+  const QList<QAction*> menus = frame.menuBar()->actions();
+  QCOMPARE(menus.size(), 1);
+  QCOMPARE(menus[0]->text(), QStringLiteral("&Contabilidade DOS"));
+  const QList<QAction*> items = menus[0]->menu()->actions();
+  QCOMPARE(items.size(), 2);
+  QCOMPARE(items[0]->text(), QStringLiteral("Gerar Arquivo Magnético"));
+  QCOMPARE(items[0]->objectName(), QStringLiteral("ARQUIVOGERARARQUIVOMAGNÉTICO"));
+  QCOMPARE(items[1]->text(), QStringLiteral("&Sair"));
+  QCOMPARE(items[1]->objectName(), QStringLiteral("SAIR"));
+  auto* exit = child<QToolButton>(&frame, "SAIR:2");
+  QVERIFY(exit);
+  QVERIFY(exit->text().isEmpty() || exit->toolButtonStyle() == Qt::ToolButtonIconOnly);
+  QVERIFY(!exit->icon().isNull());
+  QVERIFY(child<QWidget>(&frame, "LINE1"));
+}
+
+void GuiTest::menuCommandOpensOneDialogWithTheDefault() {
+  OpenDialog d = openDialog();
+  QVERIFY(d.dialog);
+  QVERIFY(d.dialog->isVisible());
+  QVERIFY(d.dialog->isModal() || d.dialog->windowModality() != Qt::NonModal);
+  QCOMPARE(d.dialog->windowTitle(), QStringLiteral("Selecionar Diretório"));
+  QCOMPARE(child<QLabel>(d.dialog, "GLO:DIRETORIO:PROMPT")->text(), QStringLiteral("Diretório da contabilidade DOS"));
+  QCOMPARE(d.entry->text(), QStringLiteral("C:\\Tervik\\Ctb\\"));
+  QCOMPARE(d.entry->toolTip(), QStringLiteral("Diretório"));
+  QCOMPARE(child<QPushButton>(d.dialog, "SELECIONA")->text(), QStringLiteral("&Selecionar"));
+  QCOMPARE(child<QPushButton>(d.dialog, "CANCELA")->text(), QStringLiteral("&Cancela"));
+  QCOMPARE(child<QPushButton>(d.dialog, "AJUDA")->text(), QStringLiteral("&Ajuda"));
+  QVERIFY(child<QToolButton>(d.dialog, "PESQUISA_DIRETORIO"));
+
+  // A second command while the dialog is open starts nothing.
+  auto* command = child<QAction>(d.frame.get(), "ARQUIVOGERARARQUIVOMAGNÉTICO");
+  QVERIFY(!command->isEnabled());
+  command->trigger();
+  QCOMPARE(d.frame->findChildren<SelecionarDiretorio*>().size(), 1);
+
+  // "&Ajuda" changes nothing.
+  d.entry->setText(QStringLiteral("typed but not confirmed"));
+  child<QPushButton>(d.dialog, "AJUDA")->click();
+  QVERIFY(d.dialog->isVisible());
+  QCOMPARE(d.entry->text(), QStringLiteral("typed but not confirmed"));
+
+  // An earlier choice is not remembered: the next opening proposes the default again.
+  QPointer<SelecionarDiretorio> first = d.dialog;
+  child<QPushButton>(d.dialog, "CANCELA")->click();
+  QTRY_VERIFY(first.isNull());
+  QVERIFY(command->isEnabled());
+  command->trigger();
+  SelecionarDiretorio* second = d.frame->directoryDialog();
+  QVERIFY(second && second->isVisible());
+  QCOMPARE(child<QLineEdit>(second, "GLO:DIRETORIO")->text(), QStringLiteral("C:\\Tervik\\Ctb\\"));
+  second->close();
+}
+
+void GuiTest::missingDirectoryKeepsTheDialog_data() {
+  QTest::addColumn<QString>("directory");
+  QTest::newRow("the default") << QStringLiteral("C:\\Tervik\\Ctb\\");
+  QTest::newRow("missing") << qs((fs::temp_directory_path() / "ctbgen-no-such-directory" / "x").string());
+  QTest::newRow("empty") << QString();
+}
+
+void GuiTest::missingDirectoryKeepsTheDialog() {
+  QFETCH(QString, directory);
+  if (QFileInfo(directory).isDir()) QSKIP("the directory exists on this machine");
+  OpenDialog d = openDialog();
+  d.entry->setText(directory);
+  RunSeen seen;
+  auto answerer = answerMessageBox([&](QMessageBox* box) {
+    seen.title = box->windowTitle();
+    seen.text = box->text();
+    seen.icon = box->icon();
+    seen.boxName = QString::number(box->buttons().size());
+  });
+  child<QPushButton>(d.dialog, "SELECIONA")->click();
+  QVERIFY(answerer->seen());
+  QCOMPARE(seen.title, QStringLiteral("Atenção!!!"));
+  QCOMPARE(seen.text, kMissingText);
+  QCOMPARE(seen.icon, QMessageBox::Critical);
+  QCOMPARE(seen.boxName, QStringLiteral("1"));
+  QVERIFY(d.dialog->isVisible());
+  QVERIFY(!d.dialog->generationWindow());
+  QCOMPARE(d.dialog->focusWidget(), d.entry);
+  QCOMPARE(d.entry->text(), directory);
+  d.dialog->close();
+}
+
+void GuiTest::folderChooserReplacesOrKeepsTheEntry() {
+  fixtures::TempDir tmp;
+  fs::create_directories(tmp.path() / "Contabil");
+  const QString chosen = qs((tmp.path() / "Contabil").string());
+  OpenDialog d = openDialog();
+  auto* lookup = child<QToolButton>(d.dialog, "PESQUISA_DIRETORIO");
+
+  // Cancelled: the entry keeps what was typed, confirmed or not.
+  d.entry->setText(QStringLiteral("typed"));
+  QString title;
+  QFileDialog::FileMode mode = QFileDialog::AnyFile;
+  ModalAnswerer cancel("QFileDialog", [&](QWidget* w) {
+    title = w->windowTitle();
+    mode = static_cast<QFileDialog*>(w)->fileMode();
+  }, [](QWidget* w) { static_cast<QFileDialog*>(w)->reject(); });
+  lookup->click();
+  QVERIFY(cancel.seen());
+  QCOMPARE(title, QStringLiteral("Selecione diretório."));
+  QCOMPARE(mode, QFileDialog::Directory);
+  QCOMPARE(d.entry->text(), QStringLiteral("typed"));
+  QCOMPARE(d.dialog->focusWidget(), d.entry);
+
+  // Confirmed: the folder replaces the entry, with a trailing separator.
+  ModalAnswerer accept("QFileDialog", {}, [&](QWidget* w) {
+    auto* chooser = static_cast<QFileDialog*>(w);
+    chooser->setDirectory(chosen);
+    chooser->selectFile(chosen);
+    chooser->accept();
+  });
+  lookup->click();
+  QVERIFY(accept.seen());
+  QCOMPARE(d.entry->text(), app::withTrailingSeparator(QDir::toNativeSeparators(chosen)));
+  QCOMPARE(d.dialog->GLO.DIRETORIO, d.entry->text());
+  d.dialog->close();
+}
+
+void GuiTest::windowOpensAndClosesWithoutWriting() {
+  fixtures::TempDir tmp;
+  buildTree(tmp.path(), {.withRootJournal = false});
+  fixtures::writeFile(tmp.path() / "CTB.TXT", "an earlier output\r\n");
+  const auto before = snapshot(tmp.path());
+
+  OpenDialog d = openDialog();
+  // Typed without the trailing separator: one is added.
+  QString typed = qs(tmp.path().string());
+  Gera_Texto_Contabilidade* window = openWindow(d, typed);
+  QVERIFY(window);
+  QCOMPARE(window->directory(), qs(tmp.root()));
+  QCOMPARE(d.entry->text(), qs(tmp.root()));
+  QCOMPARE(window->windowTitle(), QStringLiteral("Contabilidade DOS"));
+  QVERIFY(window->windowModality() != Qt::NonModal);
+  auto* list = child<QListWidget>(window, "LIST");
+  QCOMPARE(list->count(), 0);
+  QCOMPARE(window->focusWidget(), list);
+  QCOMPARE(child<QLabel>(window, "PROMPT1")->text(), QStringLiteral("Geral"));
+  QVERIFY(child<QLabel>(window, "LOC:ARQUIVO")->text().isEmpty());
+  for (const char* name : {"PROGRESS1", "PROGRESS2"}) {
+    auto* bar = child<QProgressBar>(window, name);
+    QCOMPARE(bar->minimum(), 0);
+    QCOMPARE(bar->maximum(), 100);
+    QCOMPARE(bar->value(), 0);
+  }
+  QCOMPARE(child<QPushButton>(window, "GERAR")->text(), QStringLiteral("&Gerar"));
+  QCOMPARE(child<QPushButton>(window, "FECHAR")->text(), QStringLiteral("&Fechar"));
+  QCOMPARE(child<QPushButton>(window, "HELP")->text(), QStringLiteral("&Ajuda"));
+  QCOMPARE(child<QComboBox>(window, "CODEPAGE")->currentData().toInt(), static_cast<int>(legacy::Codepage::None));
+  // The menu command stays unavailable while the window is open over the dialog.
+  QVERIFY(!child<QAction>(d.frame.get(), "ARQUIVOGERARARQUIVOMAGNÉTICO")->isEnabled());
+  // Neither the frame nor the dialog go away under the window.
+  QVERIFY(!d.frame->close());
+  QVERIFY(d.dialog->isVisible());
+
+  child<QPushButton>(window, "HELP")->click();
+  QVERIFY(window->isVisible());
+  QCOMPARE(list->count(), 0);
+
+  closeWindow(d, window);
+  QVERIFY(child<QAction>(d.frame.get(), "ARQUIVOGERARARQUIVOMAGNÉTICO")->isEnabled());
+
+  auto after = snapshot(tmp.path());
+  // The open created the missing journal table, empty, and touched nothing else.
+  QVERIFY(after.count("DIARIO.DBF"));
+  QVERIFY(after["DIARIO.DBF"].size() > 32);
+  after.erase("DIARIO.DBF");
+  QVERIFY(after == before);
+}
+
+void GuiTest::gerarWritesWhatTheEngineWrites() {
+  fixtures::TempDir tmp;
+  buildTree(tmp.path());
+  const Reference once = referenceRun(tmp.path(), 1);
+  const Reference twice = referenceRun(tmp.path(), 2);
+  QCOMPARE(once.result.status, generator::RunResult::Status::Success);
+  QVERIFY(!once.output.empty());
+  QVERIFY(once.display.overall.position < once.display.overall.maximum);
+  QVERIFY(!fs::exists(tmp.path() / "CTB.TXT"));
+
+  OpenDialog d = openDialog();
+  Gera_Texto_Contabilidade* window = openWindow(d, qs(tmp.root()));
+  QVERIFY(window);
+  auto* list = child<QListWidget>(window, "LIST");
+  auto* progress1 = child<QProgressBar>(window, "PROGRESS1");
+  auto* progress2 = child<QProgressBar>(window, "PROGRESS2");
+
+  const RunSeen first = gerar(window);
+  QCOMPARE(first.boxName, QStringLiteral("COMPLETION"));
+  QCOMPARE(first.title, QStringLiteral("Conclusão"));
+  QCOMPARE(first.text, QStringLiteral("Geração do arquivo texto concluída com sucesso!!!"));
+  QVERIFY(first.informative.isEmpty());
+  QVERIFY(first.iconPixmap);
+  QVERIFY(first.inputDisabled);
+  QVERIFY(first.closeRefused);
+  // Under the notice the window already shows the run's final state.
+  QCOMPARE(first.linesUnderBox, qlines(once.display.log));
+
+  QCOMPARE(listLines(list), qlines(once.display.log));
+  QCOMPARE(list->currentRow(), list->count() - 1);
+  QCOMPARE(fixtures::readFile(tmp.path() / "CTB.TXT"), once.output);
+  QCOMPARE(child<QLabel>(window, "LOC:ARQUIVO")->text(), qs(once.display.caption));
+  QCOMPARE(app::BarView({progress1->maximum(), progress1->value()}),
+           app::barView({once.display.overall.maximum, once.display.overall.position}));
+  QCOMPARE(app::BarView({progress2->maximum(), progress2->value()}),
+           app::barView({once.display.table.maximum, once.display.table.position}));
+  QCOMPARE(window->focusWidget(), child<QPushButton>(window, "FECHAR"));
+  QImage picture = window->grab().toImage();
+  QVERIFY(picture.save(screenshotPath("window.png")));
+
+  // The second run empties the log before it writes, writes the same file, and the overall bar
+  // goes on from where the first run left it.
+  const RunSeen second = gerar(window);
+  QCOMPARE(second.boxName, QStringLiteral("COMPLETION"));
+  QCOMPARE(listLines(list), qlines(once.display.log));
+  QCOMPARE(fixtures::readFile(tmp.path() / "CTB.TXT"), once.output);
+  QCOMPARE(twice.display.overall.position, 2 * once.display.overall.position);
+  QCOMPARE(app::BarView({progress1->maximum(), progress1->value()}),
+           app::barView({twice.display.overall.maximum, twice.display.overall.position}));
+  QVERIFY(progress1->value() > app::barView({once.display.overall.maximum, once.display.overall.position}).value);
+
+  closeWindow(d, window);
+}
+
+void GuiTest::codePageChoiceReachesTheRun() {
+  fixtures::TempDir tmp;
+  // "Pagamento de servi\x87o": a c-cedilla as DOS code page 850 stores it.
+  buildTree(tmp.path(), {.historyText = "Pagamento de servi\x87o"});
+  const Reference plain = referenceRun(tmp.path(), 1, legacy::Codepage::None);
+  const Reference cp850 = referenceRun(tmp.path(), 1, legacy::Codepage::Cp850);
+  QVERIFY(plain.output != cp850.output);
+
+  OpenDialog d = openDialog();
+  Gera_Texto_Contabilidade* window = openWindow(d, qs(tmp.root()));
+  QVERIFY(window);
+  auto* choice = child<QComboBox>(window, "CODEPAGE");
+  choice->setCurrentIndex(choice->findData(static_cast<int>(legacy::Codepage::Cp850)));
+  QCOMPARE(gerar(window).boxName, QStringLiteral("COMPLETION"));
+  QCOMPARE(fixtures::readFile(tmp.path() / "CTB.TXT"), cp850.output);
+  // The choice is taken at every run.
+  choice->setCurrentIndex(choice->findData(static_cast<int>(legacy::Codepage::None)));
+  QCOMPARE(gerar(window).boxName, QStringLiteral("COMPLETION"));
+  QCOMPARE(fixtures::readFile(tmp.path() / "CTB.TXT"), plain.output);
+  closeWindow(d, window);
+}
+
+void GuiTest::warningsAreCountedInTheNotice() {
+  fixtures::TempDir tmp;
+  buildTree(tmp.path(), {.historyCode = "1x"});  // a number column holding a letter
+  const Reference ref = referenceRun(tmp.path());
+  QVERIFY(ref.result.warnings > 0);
+
+  OpenDialog d = openDialog();
+  Gera_Texto_Contabilidade* window = openWindow(d, qs(tmp.root()));
+  QVERIFY(window);
+  const RunSeen seen = gerar(window);
+  QCOMPARE(seen.title, QStringLiteral("Conclusão"));
+  QVERIFY2(seen.informative.contains(QStringLiteral("%1 aviso(s)").arg(ref.result.warnings)), qPrintable(seen.informative));
+  QCOMPARE(listLines(child<QListWidget>(window, "LIST")), qlines(ref.display.log));
+  closeWindow(d, window);
+}
+
+void GuiTest::runErrorReplacesTheNotice() {
+  fixtures::TempDir tmp;
+  buildTree(tmp.path());
+  // An old output that cannot be deleted: a directory with something in it.
+  fixtures::writeFile(tmp.path() / "CTB.TXT" / "keep", "x");
+  const Reference ref = referenceRun(tmp.path());
+  QCOMPARE(ref.result.status, generator::RunResult::Status::Failed);
+  QCOMPARE(ref.display.notices, 0);
+  QCOMPARE(ref.errors.messages.size(), std::size_t{1});
+
+  OpenDialog d = openDialog();
+  Gera_Texto_Contabilidade* window = openWindow(d, qs(tmp.root()));
+  QVERIFY(window);
+  const RunSeen seen = gerar(window);
+  QCOMPARE(seen.boxName, QStringLiteral("ERRORMESSAGE"));
+  QCOMPARE(seen.icon, QMessageBox::Critical);
+  QCOMPARE(seen.title, qs(ref.errors.messages[0].title));
+  QCOMPARE(seen.text, qs(ref.errors.messages[0].text));
+  QVERIFY(seen.inputDisabled);
+  // The run has ended after that one box (gerar() waits for it), so no completion notice followed.
+  QVERIFY(child<QPushButton>(window, "FECHAR")->isEnabled());
+  closeWindow(d, window);
+}
+
+void GuiTest::errorBoxesBlockTheRunThreadUntilAnswered() {
+  QWidget parent;
+  parent.show();
+  int fatalEnds = 0;
+  app::MessageBoxReporter reporter(&parent, [&] { ++fatalEnds; });
+  struct Case {
+    const char* kind;
+    QMessageBox::Icon icon;
+  };
+  for (const Case& c : {Case{"notice", QMessageBox::Warning}, Case{"fatal", QMessageBox::Warning},
+                        Case{"error", QMessageBox::Critical}}) {
+    std::atomic<bool> answered{false};
+    std::atomic<bool> returnedAfterAnswer{false};
+    std::atomic<bool> returned{false};
+    bool returnedBeforeAnswer = false;
+    RunSeen seen;
+    auto answerer = answerMessageBox([&](QMessageBox* box) {
+      seen.title = box->windowTitle();
+      seen.text = box->text();
+      seen.icon = box->icon();
+      returnedBeforeAnswer = returned.load();  // the caller must still be waiting
+      answered = true;
+    });
+    const std::string kind = c.kind;
+    std::thread worker([&] {
+      if (kind == "notice") reporter.notice("Acesso Negado", "Não pôde adquirir acesso.");
+      if (kind == "fatal") reporter.fatal("Erro de Acesso de arquivo", "Falhou.  Press OK to end this application");
+      if (kind == "error") reporter.runError("Erro", "Não gravou.");
+      returnedAfterAnswer = answered.load();
+      returned = true;
+    });
+    QTRY_VERIFY(returned.load());
+    worker.join();
+    QVERIFY2(answerer->seen(), c.kind);
+    QVERIFY2(returnedAfterAnswer.load(), c.kind);
+    QVERIFY2(!returnedBeforeAnswer, c.kind);
+    QCOMPARE(seen.icon, c.icon);
+    if (kind == "notice") QCOMPARE(seen.title, QStringLiteral("Acesso Negado"));
+    if (kind == "fatal") QVERIFY(seen.text.endsWith(QStringLiteral("  Press OK to end this application")));
+    QCOMPARE(fatalEnds, kind == "notice" ? 0 : 1);
+  }
+}
+
+void GuiTest::dragSettingAndSettingsFileAroundTheFrame_data() {
+  QTest::addColumn<QString>("how");
+  QTest::newRow("menu &Sair") << QStringLiteral("menu");
+  QTest::newRow("toolbar button") << QStringLiteral("toolbar");
+  QTest::newRow("close box") << QStringLiteral("close");
+}
+
+void GuiTest::dragSettingAndSettingsFileAroundTheFrame() {
+  QFETCH(QString, how);
+  fixtures::TempDir tmp;
+  const QString settingsPath = qs((tmp.path() / "config" / "gexlot.INI").string());
+  app::StandInDragSetting drag(true);
+  app::Application application(drag, settingsPath);
+  bool offWhileOpen = false;
+  bool frameShown = false;
+  QTimer::singleShot(0, [&] {
+    Main* frame = application.frame();
+    frameShown = frame && frame->isVisible();
+    offWhileOpen = !drag.fullWindows();
+    if (how == QLatin1String("menu")) child<QAction>(frame, "SAIR")->trigger();
+    if (how == QLatin1String("toolbar")) child<QToolButton>(frame, "SAIR:2")->click();
+    if (how == QLatin1String("close")) frame->close();
+  });
+  const int code = application.exec();
+  QCOMPARE(code, 0);
+  QVERIFY(frameShown);
+  QVERIFY(offWhileOpen);
+  QVERIFY(application.hasShutDown());
+  QVERIFY(!application.frame());
+  QCOMPARE(drag.changes(), (std::vector<bool>{false, true}));
+  QVERIFY(drag.fullWindows());
+  const std::string ini = fixtures::readFile(settingsPath.toStdString());
+  QVERIFY2(ini.find("[__Dont_Touch_Me__]") != std::string::npos, ini.c_str());
+  QVERIFY2(ini.find("Sectors=0") != std::string::npos, ini.c_str());
+  QCOMPARE(app::parseSectors(qs(ini)), QStringList());
+}
+
+void GuiTest::dragSettingFoundOffIsLeftAlone() {
+  fixtures::TempDir tmp;
+  app::StandInDragSetting drag(false);
+  app::Application application(drag, qs((tmp.path() / "gexlot.INI").string()));
+  QTimer::singleShot(0, [&] { child<QAction>(application.frame(), "SAIR")->trigger(); });
+  QCOMPARE(application.exec(), 0);
+  QVERIFY(drag.changes().empty());
+  QVERIFY(!drag.fullWindows());
+}
+
+void GuiTest::settingsFileIsReadBackAndKept() {
+  fixtures::TempDir tmp;
+  const fs::path ini = tmp.path() / "gexlot.INI";
+  fixtures::writeFile(ini, "[Other]\nkey=value\n[__Dont_Touch_Me__]\nSectors=2\nSectors_1=a,b\nSectors_2=c\n");
+  app::StandInDragSetting drag(true);
+  app::Application application(drag, qs(ini.string()));
+  QStringList readAtStart;
+  QTimer::singleShot(0, [&] {
+    readAtStart = application.settings().sectors();
+    application.frame()->close();
+  });
+  QCOMPARE(application.exec(), 0);
+  QCOMPARE(readAtStart, (QStringList{QStringLiteral("a,b"), QStringLiteral("c")}));
+  const QString after = qs(fixtures::readFile(ini));
+  QCOMPARE(app::parseSectors(after), readAtStart);
+  QVERIFY(after.contains(QStringLiteral("[Other]")));
+  QVERIFY(after.contains(QStringLiteral("key=value")));
+
+  // A settings file that cannot be read counts as holding nothing; start-up goes on.
+  fixtures::TempDir other;
+  fs::create_directories(other.path() / "gexlot.INI");
+  app::Application unreadable(drag, qs((other.path() / "gexlot.INI").string()));
+  bool started = false;
+  QTimer::singleShot(0, [&] {
+    started = unreadable.frame() && unreadable.frame()->isVisible();
+    unreadable.frame()->close();
+  });
+  QCOMPARE(unreadable.exec(), 0);
+  QVERIFY(started);
+  QVERIFY(unreadable.settings().sectors().isEmpty());
+}
+
+// The child's side of fatalTableErrorEndsTheApplication: the real application over a directory
+// whose register is not a dBase table. The box is answered here and what it showed is printed;
+// the application itself must end the process.
+static int fatalChild(const QString& directory, const QString& settingsPath) {
+  class PrintingDrag : public app::DragSetting {
+   public:
+    bool fullWindows() override { return on_; }
+    void setFullWindows(bool on) override {
+      on_ = on;
+      std::printf("drag=%d\n", on ? 1 : 0);
+      std::fflush(stdout);
+    }
+    bool on_ = true;
+  } drag;
+  app::Application application(drag, settingsPath);
+  QTimer::singleShot(0, [&] {
+    child<QAction>(application.frame(), "ARQUIVOGERARARQUIVOMAGNÉTICO")->trigger();
+    SelecionarDiretorio* dialog = application.frame()->directoryDialog();
+    child<QLineEdit>(dialog, "GLO:DIRETORIO")->setText(directory);
+    child<QPushButton>(dialog, "SELECIONA")->click();
+  });
+  auto answerer = answerMessageBox([](QMessageBox* box) {
+    bool windowShown = false;
+    for (QWidget* w : QApplication::allWidgets()) {
+      if (qobject_cast<Gera_Texto_Contabilidade*>(w) && w->isVisible()) windowShown = true;
+    }
+    std::printf("box-title=%s\nbox-text=%s\nwindow-shown=%d\n", box->windowTitle().toUtf8().constData(),
+                box->text().toUtf8().constData(), windowShown ? 1 : 0);
+    std::fflush(stdout);
+  });
+  const int code = application.exec();
+  std::printf("returned=%d\n", code);
+  return 0;
+}
+
+void GuiTest::fatalTableErrorEndsTheApplication() {
+  fixtures::TempDir tmp;
+  buildTree(tmp.path());
+  fixtures::writeFile(tmp.path() / "EMPRESAS.DBF", std::string(100, 'x'));
+  const Reference ref = referenceRun(tmp.path());
+  QCOMPARE(ref.errors.messages.size(), std::size_t{1});
+  QCOMPARE(ref.errors.messages[0].kind, std::string("fatal"));
+  const QString settingsPath = qs((tmp.path() / "config" / "gexlot.INI").string());
+
+  QProcess child;
+  child.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--fatal-child"), qs(tmp.root()), settingsPath});
+  QVERIFY(child.waitForFinished(120000));
+  const QString out = QString::fromUtf8(child.readAllStandardOutput());
+  QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(child.exitCode(), 1);
+  QVERIFY2(out.contains(QStringLiteral("box-title=") + qs(ref.errors.messages[0].title) + QLatin1Char('\n')), qPrintable(out));
+  QVERIFY2(out.contains(QStringLiteral("box-text=") + qs(ref.errors.messages[0].text) + QLatin1Char('\n')), qPrintable(out));
+  QVERIFY(qs(ref.errors.messages[0].text).endsWith(QStringLiteral("  Press OK to end this application")));
+  QVERIFY2(out.contains(QStringLiteral("window-shown=0")), qPrintable(out));
+  QVERIFY2(!out.contains(QStringLiteral("returned=")), qPrintable(out));
+  // The desktop's setting is given back; the settings file is not written after a fatal end.
+  QVERIFY2(out.contains(QStringLiteral("drag=0\n")) && out.endsWith(QStringLiteral("drag=1\n")), qPrintable(out));
+  QVERIFY(!QFileInfo::exists(settingsPath));
+}
+
+void GuiTest::screenshots() {
+  fixtures::TempDir tmp;
+  Main frame([] {});
+  frame.resize(640, 400);
+  frame.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&frame));
+  QMenu* menu = frame.menuBar()->actions().at(0)->menu();
+  const QRect title = frame.menuBar()->actionGeometry(frame.menuBar()->actions().at(0));
+  menu->popup(frame.menuBar()->mapToGlobal(title.bottomLeft()));
+  QTRY_VERIFY(menu->isVisible());
+  QImage picture(frame.size(), QImage::Format_ARGB32);
+  {
+    QPainter p(&picture);
+    p.drawPixmap(0, 0, frame.grab());
+    p.drawPixmap(frame.mapFromGlobal(menu->pos()), menu->grab());
+  }
+  menu->hide();
+  QVERIFY(hasContent(picture));
+  QVERIFY(picture.save(screenshotPath("frame.png")));
+
+  child<QAction>(&frame, "ARQUIVOGERARARQUIVOMAGNÉTICO")->trigger();
+  SelecionarDiretorio* dialog = frame.directoryDialog();
+  QVERIFY(dialog);
+  QVERIFY(QTest::qWaitForWindowExposed(dialog));
+  const QImage dialogPicture = dialog->grab().toImage();
+  QVERIFY(hasContent(dialogPicture));
+  QVERIFY(dialogPicture.save(screenshotPath("dialog.png")));
+  dialog->close();
+  // window.png is written by gerarWritesWhatTheEngineWrites, after its run.
+  QVERIFY(QFileInfo::exists(screenshotPath("window.png")));
+}
+
+int main(int argc, char** argv) {
+  QApplication qt(argc, argv);
+  if (argc == 4 && qstrcmp(argv[1], "--fatal-child") == 0) {
+    return fatalChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+  }
+  GuiTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "app_gui_test.moc"

@@ -1,0 +1,156 @@
+#include "cli/console_display.h"
+
+#include <algorithm>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
+
+namespace cli {
+
+namespace {
+
+bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Columns a UTF-8 text takes: one per code point (the texts of a run hold no wide characters).
+std::size_t columnsOf(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return !isContinuationByte(c); }));
+}
+
+// Cuts a UTF-8 text to at most `columns` code points, never inside one.
+void cutToColumns(std::string& text, std::size_t columns) {
+  std::size_t seen = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (isContinuationByte(text[i])) continue;
+    if (seen == columns) {
+      text.resize(i);
+      return;
+    }
+    ++seen;
+  }
+}
+
+int percentOf(std::int64_t position, std::int64_t maximum) {
+  if (maximum <= 0 || position <= 0) return 0;
+  if (position >= maximum) return 100;  // a position beyond the bound shows a full bar
+  return static_cast<int>(position * 100 / maximum);
+}
+
+void appendBar(std::string& line, std::string_view label, std::int64_t position, std::int64_t maximum, int width) {
+  const int percent = percentOf(position, maximum);
+  const int filled = percent * width / 100;
+  line += label;
+  line += " [";
+  line.append(static_cast<std::size_t>(filled), '#');
+  line.append(static_cast<std::size_t>(width - filled), '-');
+  line += "] ";
+  const std::string number = std::to_string(percent);
+  line.append(3 - number.size(), ' ');
+  line += number;
+  line += '%';
+}
+
+// "Geral [" "] 100%" "  Tabela [" "] 100%" "  " around the two bars.
+constexpr int kFixedColumns = 7 + 6 + 10 + 6 + 2;
+constexpr int kCaptionColumns = 30;
+
+}  // namespace
+
+ConsoleDisplay::ConsoleDisplay(std::FILE* out, std::FILE* err, bool showProgress, bool outIsTerminal, int columns,
+                               Now now)
+    : out_(out), err_(err), showProgress_(showProgress), outIsTerminal_(outIsTerminal), columns_(columns), now_(now) {}
+
+ConsoleDisplay::~ConsoleDisplay() { hideProgress(); }
+
+void ConsoleDisplay::addLogLine(std::string_view line) {
+  if (outIsTerminal_) hideProgress();
+  std::fwrite(line.data(), 1, line.size(), out_);
+  std::fputc('\n', out_);
+}
+
+void ConsoleDisplay::setCaption(std::string_view caption) {
+  caption_.assign(caption);
+  maybeRedraw();
+}
+
+void ConsoleDisplay::setBarMaximum(generator::Bar bar, std::int64_t maximum) {
+  state(bar).maximum = maximum;
+  maybeRedraw();
+}
+
+void ConsoleDisplay::setBarPosition(generator::Bar bar, std::int64_t position) {
+  state(bar).position = position;
+  maybeRedraw();
+}
+
+void ConsoleDisplay::advanceBar(generator::Bar bar) {
+  ++state(bar).position;
+  maybeRedraw();
+}
+
+void ConsoleDisplay::completionNotice(std::int64_t) {
+  finish();
+  std::fwrite(generator::kCompletionText.data(), 1, generator::kCompletionText.size(), out_);
+  std::fputc('\n', out_);
+  std::fflush(out_);
+}
+
+void ConsoleDisplay::hideProgress() {
+  std::fflush(out_);
+  if (shownWidth_ == 0) return;
+  std::string blank = "\r";
+  blank.append(shownWidth_, ' ');
+  blank += '\r';
+  std::fwrite(blank.data(), 1, blank.size(), err_);
+  std::fflush(err_);
+  shownWidth_ = 0;
+}
+
+void ConsoleDisplay::finish() { hideProgress(); }
+
+std::string ConsoleDisplay::progressLine() const {
+  // The line stays shorter than the terminal, or it would wrap and \r could not bring it back.
+  const int usable = std::max(columns_ - 1, 20);
+  const int barWidth = std::clamp((usable - kFixedColumns - kCaptionColumns) / 2, 5, 30);
+  std::string line;
+  appendBar(line, "Geral", overall_.position, overall_.maximum, barWidth);
+  line += "  ";
+  appendBar(line, "Tabela", table_.position, table_.maximum, barWidth);
+  line += "  ";
+  line += caption_;
+  cutToColumns(line, static_cast<std::size_t>(usable));
+  return line;
+}
+
+void ConsoleDisplay::draw() {
+  if (outIsTerminal_) std::fflush(out_);  // log lines first, or they would land after the bars
+  const std::string line = progressLine();
+  const std::size_t width = columnsOf(line);
+  std::string text = "\r" + line;
+  // Blank out what a longer earlier line left behind.
+  if (shownWidth_ > width) text.append(shownWidth_ - width, ' ');
+  std::fwrite(text.data(), 1, text.size(), err_);
+  std::fflush(err_);
+  shownWidth_ = std::max(width, shownWidth_);
+}
+
+int terminalColumns(int fd, int fallback) {
+#ifdef _WIN32
+  (void)fd;
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info)) {
+    return info.srWindow.Right - info.srWindow.Left + 1;
+  }
+  return fallback;
+#else
+  struct winsize ws {};
+  if (::ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
+  return fallback;
+#endif
+}
+
+}  // namespace cli

@@ -1,0 +1,79 @@
+#pragma once
+// The console's display of a generation run: the log on stdout, one line each, the completion
+// notice as the last line; the two progress bars and the caption on one line of stderr, redrawn
+// in place, when stderr is a terminal. The run advances a bar once per line it writes, so a step
+// costs a clock check and the line is redrawn at most about twenty times a second.
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "generator/display.h"
+
+namespace cli {
+
+class ConsoleDisplay : public generator::Display {
+ public:
+  using Clock = std::chrono::steady_clock;
+  using Now = Clock::time_point (*)();
+
+  // out receives the log, err the progress line (only with showProgress, for a terminal of
+  // `columns` columns). outIsTerminal: out shares the terminal, so the progress line is taken
+  // away before a log line goes out.
+  ConsoleDisplay(std::FILE* out, std::FILE* err, bool showProgress, bool outIsTerminal = false,
+                 int columns = 80, Now now = &Clock::now);
+  ~ConsoleDisplay() override;
+
+  void clearLog() override {}
+  void addLogLine(std::string_view line) override;
+  void setCaption(std::string_view caption) override;
+  void setBarMaximum(generator::Bar bar, std::int64_t maximum) override;
+  void setBarPosition(generator::Bar bar, std::int64_t position) override;
+  void advanceBar(generator::Bar bar) override;
+  void completionNotice(std::int64_t warnings) override;
+
+  // Flushes the log and takes the progress line off the terminal, so that a message written to
+  // stderr now comes after both; the next step draws the line again.
+  void hideProgress();
+  // The end of the run: the progress line is cleared and the log flushed.
+  void finish();
+
+  // The progress line as it would be drawn now (for tests).
+  std::string progressLine() const;
+
+  static constexpr Clock::duration kRedrawInterval = std::chrono::milliseconds(50);
+
+ private:
+  struct BarState {
+    std::int64_t maximum = 100;
+    std::int64_t position = 0;
+  };
+  BarState& state(generator::Bar bar) { return bar == generator::Bar::Overall ? overall_ : table_; }
+  // Redraws when the interval since the last drawing has passed.
+  void maybeRedraw() {
+    if (!showProgress_) return;
+    const Clock::time_point t = now_();
+    if (t < nextDraw_) return;
+    nextDraw_ = t + kRedrawInterval;
+    draw();
+  }
+  void draw();
+
+  std::FILE* out_;
+  std::FILE* err_;
+  bool showProgress_;
+  bool outIsTerminal_;
+  int columns_;
+  Now now_;
+  Clock::time_point nextDraw_{};
+  BarState overall_, table_;
+  std::string caption_;
+  std::size_t shownWidth_ = 0;  // columns of the progress line on the terminal now; 0: none shown
+};
+
+// The width of a terminal in columns, or `fallback` when fd is not one.
+int terminalColumns(int fd, int fallback = 80);
+
+}  // namespace cli

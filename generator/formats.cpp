@@ -1,0 +1,133 @@
+#include "generator/formats.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace generator {
+namespace {
+
+using Magnitude = decltype(legacy::WholeNumber::magnitude);
+
+// The largest width whose 10^width still fits a Magnitude; wider pictures take any value.
+constexpr int kMaxExactWidth = 38;
+
+constexpr Magnitude pow10(int n) {
+  Magnitude p = 1;
+  for (int i = 0; i < n; ++i) p *= 10;
+  return p;
+}
+
+bool fitsDigits(Magnitude m, int digits) {
+  if (digits <= 0) return false;
+  if (digits > kMaxExactWidth) return true;
+  return m < pow10(digits);
+}
+
+int digitCount(Magnitude m) {
+  int n = 1;
+  while (m >= 10) {
+    m /= 10;
+    ++n;
+  }
+  return n;
+}
+
+// Writes m right-aligned in exactly `width` positions, zero-filled on the left; m must fit.
+void writeZeroPadded(Magnitude m, char* out, int width) {
+  for (int i = width - 1; i >= 0; --i) {
+    out[i] = static_cast<char>('0' + static_cast<int>(m % 10));
+    m /= 10;
+  }
+}
+
+void fillHashes(char* out, int width) { std::memset(out, '#', static_cast<std::size_t>(width)); }
+
+// A negative zero (a small negative value rounded away) is shown as zero, without a sign.
+bool showsSign(const legacy::WholeNumber& v) { return v.negative && v.magnitude != 0; }
+
+}  // namespace
+
+FormatProblem formatZeroPadded(const legacy::WholeNumber& value, char* out, int width) {
+  if (width <= 0) return FormatProblem::None;
+  if (!showsSign(value)) {
+    if (!fitsDigits(value.magnitude, width)) {
+      fillHashes(out, width);
+      return FormatProblem::Overflow;
+    }
+    writeZeroPadded(value.magnitude, out, width);
+    return FormatProblem::None;
+  }
+  // D7: the sign takes the first position, so the magnitude has one digit less.
+  if (!fitsDigits(value.magnitude, width - 1)) {
+    fillHashes(out, width);
+    return FormatProblem::Overflow;
+  }
+  out[0] = '-';
+  writeZeroPadded(value.magnitude, out + 1, width - 1);
+  return FormatProblem::Negative;
+}
+
+FormatProblem formatSpacePadded(const legacy::WholeNumber& value, char* out, int width) {
+  if (width <= 0) return FormatProblem::None;
+  const bool sign = showsSign(value);
+  const int digits = digitCount(value.magnitude);
+  const int needed = digits + (sign ? 1 : 0);
+  if (needed > width) {
+    fillHashes(out, width);
+    return FormatProblem::Overflow;
+  }
+  const int lead = width - needed;
+  std::memset(out, ' ', static_cast<std::size_t>(lead));
+  if (sign) out[lead] = '-';
+  writeZeroPadded(value.magnitude, out + width - digits, digits);
+  return sign ? FormatProblem::Negative : FormatProblem::None;
+}
+
+void formatDate(const legacy::Date& date, char* out) {
+  if (date.empty()) {
+    std::memset(out, ' ', kDateWidth);
+    return;
+  }
+  // Dates come from eight-digit YYYYMMDD columns, so every part fits its positions; the modulo
+  // only keeps a hand-made out-of-range date from spilling into the next field.
+  writeZeroPadded(static_cast<Magnitude>(date.day < 0 ? 0 : date.day % 100), out, 2);
+  out[2] = '/';
+  writeZeroPadded(static_cast<Magnitude>(date.month < 0 ? 0 : date.month % 100), out + 3, 2);
+  out[5] = '/';
+  writeZeroPadded(static_cast<Magnitude>(date.year < 0 ? 0 : date.year % 10000), out + 6, 4);
+}
+
+void copyInto(std::string_view text, char* out, int width) {
+  if (width <= 0) return;
+  const std::size_t w = static_cast<std::size_t>(width);
+  const std::size_t n = std::min(text.size(), w);
+  std::memcpy(out, text.data(), n);
+  std::memset(out + n, ' ', w - n);
+}
+
+TextNumber textAsNumber(std::string_view text) {
+  TextNumber r;
+  int significant = 0;  // digits after the leading zeros
+  for (char ch : text) {
+    if (ch >= '0' && ch <= '9') {
+      if (significant == 0 && ch == '0') continue;
+      ++significant;
+      // Past 38 digits the value saturates: it is already too large for every picture.
+      if (significant <= kMaxExactWidth) r.value.magnitude = r.value.magnitude * 10 + static_cast<unsigned>(ch - '0');
+      continue;
+    }
+    switch (ch) {
+      // NUL counts as a blank, as in the number columns (D4): DOS programs leave them in texts too.
+      case ' ': case '\0': case '.': case '-': case '/': case '(': case ')': case ',':
+        break;
+      default:
+        r.odd = true;
+    }
+  }
+  r.tooLong = significant > 18;
+  return r;
+}
+
+std::string countText(std::int64_t n) { return std::to_string(n); }
+
+}  // namespace generator

@@ -1,0 +1,116 @@
+#include "legacy/codepage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace legacy {
+namespace {
+
+struct ByteCase {
+  unsigned char dos;
+  const char* utf8;  // the letter as the log would show it
+  bool ok;
+};
+
+// Converts one DOS byte and shows the Windows-1252 result as UTF-8, so the cases read as letters.
+std::string convert(Codepage cp, unsigned char b, bool& ok) {
+  char out = 0;
+  ok = dosToWindows1252(cp, b, out);
+  return windows1252ToUtf8(std::string(1, out));
+}
+
+TEST(Codepage, Cp850PortugueseLetters) {
+  const ByteCase cases[] = {
+      {0x87, "ç", true}, {0x80, "Ç", true}, {0xA0, "á", true}, {0x82, "é", true}, {0xC6, "ã", true},
+      {0xC7, "Ã", true}, {0xE4, "õ", true}, {0xE5, "Õ", true}, {0xA2, "ó", true}, {0x93, "ô", true},
+      {0x88, "ê", true}, {0xB5, "Á", true}, {0x90, "É", true}, {0x85, "à", true}, {0xA1, "í", true},
+      {0xA3, "ú", true}, {0xB6, "Â", true}, {0xD2, "Ê", true}, {0xE0, "Ó", true}, {0xE2, "Ô", true},
+      {0xD6, "Í", true}, {0xE9, "Ú", true}, {0xA6, "ª", true}, {0xA7, "º", true}, {0xF8, "°", true},
+      {0x9F, "ƒ", true},  // Windows-1252 has it at 0x83
+      {0xC4, "?", false},  // box drawing
+      {0xB0, "?", false},  // shade
+      {0xD5, "?", false},  // dotless i
+      {0xF2, "?", false},  // double low line
+      {0xFF, "\u00A0", true},
+  };
+  for (const ByteCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.dos));
+    bool ok = false;
+    EXPECT_EQ(convert(Codepage::Cp850, c.dos, ok), c.utf8);
+    EXPECT_EQ(ok, c.ok);
+  }
+}
+
+TEST(Codepage, Cp437Letters) {
+  const ByteCase cases[] = {
+      {0x87, "ç", true}, {0x80, "Ç", true}, {0xA0, "á", true}, {0x82, "é", true}, {0x93, "ô", true},
+      {0x88, "ê", true}, {0x90, "É", true}, {0xA4, "ñ", true}, {0x9B, "¢", true}, {0xE1, "ß", true},
+      {0xE6, "µ", true}, {0xF8, "°", true},
+      {0xC6, "?", false},  // box drawing where cp850 has ã
+      {0xE0, "?", false},  // alpha
+      {0x9E, "?", false},  // peseta sign
+  };
+  for (const ByteCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.dos));
+    bool ok = false;
+    EXPECT_EQ(convert(Codepage::Cp437, c.dos, ok), c.utf8);
+    EXPECT_EQ(ok, c.ok);
+  }
+}
+
+TEST(Codepage, AsciiAndNoneAreUnchanged) {
+  for (int b = 0; b < 256; ++b) {
+    char out = 0;
+    EXPECT_TRUE(dosToWindows1252(Codepage::None, static_cast<unsigned char>(b), out));
+    EXPECT_EQ(static_cast<unsigned char>(out), b);
+    if (b < 0x80) {
+      EXPECT_TRUE(dosToWindows1252(Codepage::Cp850, static_cast<unsigned char>(b), out));
+      EXPECT_EQ(static_cast<unsigned char>(out), b);
+    }
+  }
+}
+
+TEST(Codepage, EveryDosLetterLandsOnADefinedWindows1252Byte) {
+  for (Codepage cp : {Codepage::Cp850, Codepage::Cp437}) {
+    for (int b = 0x80; b < 0x100; ++b) {
+      char out = 0;
+      if (dosToWindows1252(cp, static_cast<unsigned char>(b), out)) {
+        EXPECT_EQ(windows1252ToUtf8(std::string(1, out)).find("\uFFFD"), std::string::npos) << b;
+      } else {
+        EXPECT_EQ(out, '?');
+      }
+    }
+  }
+}
+
+TEST(Windows1252ToUtf8, TableOfCases) {
+  EXPECT_EQ(windows1252ToUtf8("abc"), "abc");
+  EXPECT_EQ(windows1252ToUtf8("Jo\xE3o"), "João");
+  EXPECT_EQ(windows1252ToUtf8("\xC7\xE3"), "Çã");
+  EXPECT_EQ(windows1252ToUtf8("\x80"), "€");
+  EXPECT_EQ(windows1252ToUtf8("\x93x\x94"), "“x”");
+  EXPECT_EQ(windows1252ToUtf8("\x9F"), "Ÿ");
+  EXPECT_EQ(windows1252ToUtf8("\x83"), "ƒ");
+  EXPECT_EQ(windows1252ToUtf8("\xA0"), "\u00A0");
+  EXPECT_EQ(windows1252ToUtf8("\xFF"), "ÿ");
+  for (const char* undefined : {"\x81", "\x8D", "\x8F", "\x90", "\x9D"}) {
+    EXPECT_EQ(windows1252ToUtf8(undefined), "\uFFFD");
+  }
+  EXPECT_EQ(windows1252ToUtf8(std::string_view("a\0b", 3)), std::string("a\0b", 3));
+}
+
+TEST(Codepage, Names) {
+  EXPECT_EQ(parseCodepage("cp850"), Codepage::Cp850);
+  EXPECT_EQ(parseCodepage("CP850"), Codepage::Cp850);
+  EXPECT_EQ(parseCodepage("Cp437"), Codepage::Cp437);
+  EXPECT_FALSE(parseCodepage("cp1252").has_value());
+  EXPECT_FALSE(parseCodepage("850").has_value());
+  EXPECT_FALSE(parseCodepage("").has_value());
+  EXPECT_EQ(codepageName(Codepage::Cp850), "cp850");
+  EXPECT_EQ(codepageName(Codepage::Cp437), "cp437");
+  EXPECT_EQ(parseCodepage(codepageName(Codepage::Cp437)), Codepage::Cp437);
+}
+
+}  // namespace
+}  // namespace legacy

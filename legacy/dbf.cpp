@@ -1,0 +1,341 @@
+// Our own dBase III driver in place of the platform's: header, records in physical order, create.
+#include "legacy/dbf.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+
+namespace legacy {
+
+namespace {
+
+constexpr std::size_t kBlockBytes = 64 * 1024;  // streaming reads whole records in blocks of about this
+constexpr std::uint32_t kCountLimit = 0xFFFFFFFF;
+constexpr unsigned char kTerminator = 0x0D;
+constexpr char kEndMarker = 0x1A;
+constexpr int kVfpBacklink = 263;  // Visual FoxPro keeps the database container's path after the terminator
+
+bool acceptedVersion(int v) {
+  switch (v) {
+    case 0x03:  // dBase III
+    case 0x83:  // dBase III with memo (memo columns are never read)
+    case 0x8B:  // dBase IV with memo
+    case 0xF5:  // FoxPro with memo
+    case 0x30:  // Visual FoxPro
+    case 0x31:  // Visual FoxPro with autoincrement
+      return true;
+    default:
+      return false;
+  }
+}
+
+unsigned byteAt(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
+unsigned le16(std::string_view s, std::size_t i) { return byteAt(s, i) | byteAt(s, i + 1) << 8; }
+std::uint32_t le32(std::string_view s, std::size_t i) {
+  return static_cast<std::uint32_t>(le16(s, i)) | static_cast<std::uint32_t>(le16(s, i + 2)) << 16;
+}
+void putLe16(std::string& s, std::size_t i, unsigned v) {
+  s[i] = static_cast<char>(v & 0xFF);
+  s[i + 1] = static_cast<char>((v >> 8) & 0xFF);
+}
+void putLe32(std::string& s, std::size_t i, std::uint32_t v) {
+  putLe16(s, i, v & 0xFFFF);
+  putLe16(s, i + 2, v >> 16);
+}
+
+char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
+  }
+  return true;
+}
+
+std::string hexByte(unsigned b) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", b & 0xFF);
+  return text;
+}
+
+DbfOpenStatus badFile(const std::string& why) {
+  return DbfOpenStatus{DbfOpenError::BadFile, why + " (" + std::to_string(kDbfErrorBadHeader) + ")"};
+}
+
+DbfOpenStatus readError() { return DbfOpenStatus{DbfOpenError::Other, describeErrno(EIO)}; }
+
+// A raw column descriptor: the name up to its NUL, and the bytes whose meaning depends on the type.
+struct RawColumn {
+  std::string name;
+  char type;
+  unsigned low;   // byte 16: the width
+  unsigned high;  // byte 17: decimals, or for FoxPro's wide C columns the high byte of the width
+};
+
+std::uint64_t sumOfWidths(const std::vector<RawColumn>& raw, bool wideText) {
+  std::uint64_t sum = 0;
+  for (const RawColumn& c : raw) sum += c.low + ((wideText && c.type == 'C') ? 256 * c.high : 0);
+  return sum;
+}
+
+}  // namespace
+
+DbfFile::~DbfFile() = default;
+
+std::unique_ptr<DbfFile> DbfFile::open(FileIo& io, const std::string& path, bool writable, DbfOpenStatus& status) {
+  status = DbfOpenStatus{};
+  FileStatus fs;
+  std::unique_ptr<ReadFile> file = io.open(path, writable, fs);
+  if (!file) {
+    switch (fs.error) {
+      case FileError::NotFound: status.error = DbfOpenError::NotFound; break;
+      case FileError::AccessDenied: status.error = DbfOpenError::AccessDenied; break;
+      default: status.error = DbfOpenError::Other; break;
+    }
+    status.text = fs.text;
+    return nullptr;
+  }
+
+  const std::int64_t size = file->size();
+  if (size < 0) {
+    status = readError();
+    return nullptr;
+  }
+  if (size == 0) {
+    status = badFile("Arquivo vazio, sem cabeçalho de tabela");
+    return nullptr;
+  }
+  std::string head(32, '\0');
+  const std::int64_t got = file->readAt(0, head.data(), head.size());
+  if (got < 0) {
+    status = readError();
+    return nullptr;
+  }
+  if (got < 32) {
+    status = badFile("Arquivo truncado: " + std::to_string(got) + " bytes, menos que os 32 do cabeçalho");
+    return nullptr;
+  }
+
+  const int version = static_cast<int>(byteAt(head, 0));
+  if (!acceptedVersion(version)) {
+    status = badFile("Versão de tabela não suportada: " + hexByte(version));
+    return nullptr;
+  }
+  const std::uint32_t headerCount = le32(head, 4);
+  const unsigned headerLength = le16(head, 8);
+  const unsigned recordLength = le16(head, 10);
+  const auto fileSize = static_cast<std::uint64_t>(size);
+  if (headerLength > fileSize) {
+    status = badFile("Arquivo truncado: o cabeçalho declara " + std::to_string(headerLength) +
+                     " bytes, o arquivo tem " + std::to_string(fileSize));
+    return nullptr;
+  }
+
+  // Look for the terminator beyond the header length too, so that a header length that is too
+  // small can be told from a header without terminator. Every column is at least one byte wide,
+  // so there can be no more descriptors than the record length allows.
+  const std::uint64_t maxColumns = recordLength > 0 ? recordLength - 1 : 0;
+  const std::uint64_t scanEnd = std::min<std::uint64_t>(fileSize, std::max<std::uint64_t>(headerLength, 33 + 32 * maxColumns));
+  std::string header(static_cast<std::size_t>(scanEnd), '\0');
+  const std::int64_t gotHeader = file->readAt(0, header.data(), header.size());
+  if (gotHeader < 0 || static_cast<std::uint64_t>(gotHeader) < scanEnd) {
+    status = readError();
+    return nullptr;
+  }
+  std::vector<RawColumn> raw;
+  std::size_t at = 32;
+  while (at < scanEnd && byteAt(header, at) != kTerminator && at + 32 <= scanEnd) {
+    const std::string_view d(header.data() + at, 32);
+    std::size_t n = 0;
+    while (n < 11 && d[n] != '\0') ++n;
+    while (n > 0 && d[n - 1] == ' ') --n;
+    raw.push_back(RawColumn{std::string(d.substr(0, n)), d[11], byteAt(d, 16), byteAt(d, 17)});
+    at += 32;
+  }
+  if (at >= scanEnd || byteAt(header, at) != kTerminator) {
+    status = badFile("Cabeçalho sem o terminador 0x0D após as descrições das colunas");
+    return nullptr;
+  }
+  if (headerLength < at + 1) {
+    status = badFile("Comprimento do cabeçalho " + std::to_string(headerLength) + " menor que o das " +
+                     std::to_string(raw.size()) + " colunas descritas (" + std::to_string(at + 1) + ")");
+    return nullptr;
+  }
+
+  // FoxPro keeps C widths above 255 in bytes 16-17, where dBase keeps width and decimals; some
+  // spreadsheet programs write decimals for C columns too. The record length tells which is meant.
+  const bool wideText = sumOfWidths(raw, false) + 1 != recordLength && sumOfWidths(raw, true) + 1 == recordLength;
+  auto dbf = std::unique_ptr<DbfFile>(new DbfFile());
+  int offset = 1;
+  for (const RawColumn& r : raw) {
+    DbfColumn c;
+    c.name = r.name;
+    c.type = r.type;
+    if (r.type == 'C') {
+      c.width = static_cast<int>(r.low + (wideText ? 256 * r.high : 0));
+    } else {
+      c.width = static_cast<int>(r.low);
+      c.decimals = static_cast<int>(r.high);
+    }
+    if (c.width == 0) {
+      status = badFile("Coluna " + c.name + " com largura zero");
+      return nullptr;
+    }
+    c.offset = offset;
+    offset += c.width;
+    dbf->columns_.push_back(std::move(c));
+  }
+  if (static_cast<unsigned>(offset) != recordLength) {
+    status = badFile("Comprimento de registro " + std::to_string(recordLength) +
+                     " diferente da soma das larguras das colunas mais 1 (" + std::to_string(offset) + ")");
+    return nullptr;
+  }
+  if (writable && headerCount == kCountLimit) {
+    status = DbfOpenStatus{DbfOpenError::RecordLimit,
+                           "Limite de registros atingido: " + std::to_string(headerCount) + " (" +
+                               std::to_string(kDbfErrorBadHeader) + ")"};
+    return nullptr;
+  }
+
+  dbf->path_ = path;
+  dbf->version_ = version;
+  dbf->headerLength_ = static_cast<int>(headerLength);
+  dbf->recordLength_ = static_cast<int>(recordLength);
+  dbf->headerCount_ = headerCount;
+  dbf->recordsInFile_ = (fileSize - headerLength) / recordLength;
+  dbf->limit_ = std::min<std::uint64_t>(headerCount, dbf->recordsInFile_);
+
+  // The count agrees with the size when the records fill the file exactly, or all but one
+  // trailing end-of-file marker.
+  char last = 0;
+  if (fileSize > headerLength && file->readAt(fileSize - 1, &last, 1) != 1) {
+    status = readError();
+    return nullptr;
+  }
+  const bool endMarker = fileSize > headerLength && last == kEndMarker;
+  const std::uint64_t counted = headerLength + static_cast<std::uint64_t>(headerCount) * recordLength;
+  if (fileSize != counted && !(endMarker && fileSize == counted + 1)) {
+    std::string w = "O cabeçalho de " + path + " indica " + std::to_string(headerCount) +
+                    " registro(s), mas o arquivo contém " + std::to_string(dbf->recordsInFile_) + " registro(s)";
+    std::uint64_t extra = fileSize - headerLength - dbf->recordsInFile_ * recordLength;
+    if (endMarker && extra > 0) --extra;
+    if (extra > 0) w += " e mais " + std::to_string(extra) + " byte(s)";
+    w += "; serão lidos no máximo " + std::to_string(dbf->limit_);
+    dbf->headerWarnings_.push_back(std::move(w));
+  }
+
+  // One buffer for the table's whole life: a block of whole records, or less for a small table.
+  const std::uint64_t blockRecords = std::max<std::uint64_t>(1, kBlockBytes / recordLength);
+  const std::uint64_t bufferRecords = std::max<std::uint64_t>(1, std::min(blockRecords, dbf->limit_));
+  dbf->buffer_.resize(static_cast<std::size_t>(bufferRecords * recordLength));
+  dbf->file_ = std::move(file);
+  return dbf;
+}
+
+int DbfFile::findColumn(std::string_view name) const {
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    if (equalsIgnoreAsciiCase(columns_[i].name, name)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void DbfFile::rewind() {
+  position_ = 0;
+  bufferRecords_ = 0;
+  current_ = nullptr;
+  readFailed_ = false;
+  ended_ = false;
+}
+
+void DbfFile::setStreaming(bool on) {
+  if (!on) bufferRecords_ = 0;  // what a block held is not read again without streaming
+  streaming_ = on;
+}
+
+bool DbfFile::fill(std::uint64_t recordIndex) {
+  const auto length = static_cast<std::uint64_t>(recordLength_);
+  const std::uint64_t capacity = buffer_.size() / length;
+  const std::uint64_t wanted = streaming_ ? std::min(capacity, limit_ - recordIndex) : 1;
+  const std::int64_t got = file_->readAt(static_cast<std::uint64_t>(headerLength_) + recordIndex * length,
+                                         buffer_.data(), static_cast<std::size_t>(wanted * length));
+  // A file that shrank since the open reads short: as much an error as a failed read.
+  if (got < 0 || static_cast<std::uint64_t>(got) < length) return false;
+  bufferFirst_ = recordIndex;
+  bufferRecords_ = static_cast<std::uint64_t>(got) / length;
+  return true;
+}
+
+bool DbfFile::next(WarningReporter* reporter) {
+  if (ended_ || !file_) return false;
+  while (position_ < limit_) {
+    const std::uint64_t index = position_;
+    if (index < bufferFirst_ || index >= bufferFirst_ + bufferRecords_) {
+      if (!fill(index)) {
+        readFailed_ = true;
+        ended_ = true;
+        current_ = nullptr;
+        return false;
+      }
+    }
+    const char* rec = buffer_.data() + (index - bufferFirst_) * static_cast<std::uint64_t>(recordLength_);
+    const char flag = rec[0];
+    if (flag == kEndMarker) break;  // the end-of-file marker ends the table early, without error
+    position_ = index + 1;
+    if (flag == '*') continue;
+    if (flag != ' ' && reporter != nullptr) {
+      reporter->warning("Registro " + std::to_string(position_) + " de " + path_ + " com marca de exclusão " +
+                        hexByte(static_cast<unsigned char>(flag)) + " desconhecida: lido como registro válido");
+    }
+    current_ = rec;
+    return true;
+  }
+  ended_ = true;
+  current_ = nullptr;
+  return false;
+}
+
+std::string DbfFile::image(const std::vector<DbfColumn>& columns, const std::vector<std::string>& records,
+                           int version, bool endMarker) {
+  std::size_t recordLength = 1;
+  for (const DbfColumn& c : columns) recordLength += static_cast<std::size_t>(c.width);
+  const std::size_t backlink = (version == 0x30 || version == 0x31) ? kVfpBacklink : 0;
+  const std::size_t headerLength = 32 + 32 * columns.size() + 1 + backlink;
+
+  std::string out(headerLength, '\0');
+  out[0] = static_cast<char>(version);
+  const std::chrono::year_month_day today{std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())};
+  out[1] = static_cast<char>(static_cast<int>(today.year()) - 1900);  // dBase counts years from 1900
+  out[2] = static_cast<char>(static_cast<unsigned>(today.month()));
+  out[3] = static_cast<char>(static_cast<unsigned>(today.day()));
+  putLe32(out, 4, static_cast<std::uint32_t>(records.size()));
+  putLe16(out, 8, static_cast<unsigned>(headerLength));
+  putLe16(out, 10, static_cast<unsigned>(recordLength));
+  std::size_t at = 32;
+  for (const DbfColumn& c : columns) {
+    for (std::size_t i = 0; i < c.name.size() && i < 10; ++i) out[at + i] = c.name[i];
+    out[at + 11] = c.type;
+    const auto width = static_cast<unsigned>(c.width);
+    out[at + 16] = static_cast<char>(width & 0xFF);
+    out[at + 17] = static_cast<char>(c.type == 'C' ? (width >> 8) : static_cast<unsigned>(c.decimals));
+    at += 32;
+  }
+  out[at] = static_cast<char>(kTerminator);
+
+  out.reserve(headerLength + records.size() * recordLength + 1);
+  for (const std::string& r : records) {
+    std::string record = r.substr(0, recordLength - 1);
+    record.resize(recordLength - 1, ' ');
+    out += ' ';
+    out += record;
+  }
+  if (endMarker) out += kEndMarker;
+  return out;
+}
+
+FileStatus DbfFile::create(FileIo& io, const std::string& path, const std::vector<DbfColumn>& columns) {
+  return io.create(path, image(columns, {}));
+}
+
+}  // namespace legacy

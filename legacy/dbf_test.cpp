@@ -1,0 +1,681 @@
+#include "legacy/dbf.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "legacy/codepage.h"
+#include "legacy/values.h"
+#include "tests/support/fixtures.h"
+
+namespace legacy {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path dataDir() { return fs::path(__FILE__).parent_path().parent_path() / "tests" / "data" / "dbf"; }
+
+std::unique_ptr<DbfFile> openSample(const std::string& name, DbfOpenStatus& status) {
+  return DbfFile::open(systemFileIo(), (dataDir() / name).string(), false, status);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files held in memory, with every read recorded and a read that can be made to fail.
+// ---------------------------------------------------------------------------------------------
+
+struct ReadLog {
+  std::vector<std::pair<std::uint64_t, std::size_t>> reads;  // offset, size
+  int failAt = -1;                                           // index of the read that fails
+};
+
+class MemoryFile : public ReadFile {
+ public:
+  MemoryFile(const std::string& bytes, ReadLog& log) : bytes_(bytes), log_(log) {}
+  std::int64_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
+    const int index = static_cast<int>(log_.reads.size());
+    log_.reads.emplace_back(offset, size);
+    if (index == log_.failAt) return -1;
+    if (offset >= bytes_.size()) return 0;
+    const std::size_t n = std::min<std::size_t>(size, bytes_.size() - offset);
+    bytes_.copy(buffer, n, offset);
+    return static_cast<std::int64_t>(n);
+  }
+  std::int64_t size() override { return static_cast<std::int64_t>(bytes_.size()); }
+
+ private:
+  const std::string& bytes_;
+  ReadLog& log_;
+};
+
+class MemoryIo : public FileIo {
+ public:
+  std::unique_ptr<ReadFile> open(const std::string& path, bool, FileStatus& status) override {
+    auto it = files.find(path);
+    if (it == files.end()) {
+      status = FileStatus{FileError::NotFound, 2, describeErrno(2)};
+      return nullptr;
+    }
+    status = FileStatus{};
+    return std::make_unique<MemoryFile>(it->second, log);
+  }
+  FileStatus create(const std::string& path, std::string_view content) override {
+    if (files.count(path) != 0) return FileStatus{FileError::Other, 17, describeErrno(17)};
+    files[path] = std::string(content);
+    return FileStatus{};
+  }
+  bool exists(const std::string& path) override { return files.count(path) != 0; }
+  bool isDirectory(const std::string&) override { return false; }
+  bool list(const std::string&, std::vector<std::string>&) override { return false; }
+
+  std::map<std::string, std::string> files;
+  ReadLog log;
+};
+
+// A plain table of two columns (C 6, N 4,1), with records "r1".."rn".
+std::vector<DbfColumn> twoColumns() {
+  return {DbfColumn{"NAME", 'C', 6, 0, 0}, DbfColumn{"VALUE", 'N', 4, 1, 0}};
+}
+std::string tableOf(int records, int version = 0x03, bool endMarker = true) {
+  std::vector<std::string> rows;
+  for (int i = 1; i <= records; ++i) {
+    std::string name = "r" + std::to_string(i);
+    name.resize(6, ' ');
+    rows.push_back(name + " 1.5");
+  }
+  return DbfFile::image(twoColumns(), rows, version, endMarker);
+}
+constexpr std::size_t kHeader = 32 + 2 * 32 + 1;  // header length of twoColumns()
+constexpr std::size_t kRecord = 11;                // record length of twoColumns()
+
+void setFlag(std::string& image, int record, char flag) { image[kHeader + (record - 1) * kRecord] = flag; }
+void setCount(std::string& image, std::uint32_t count) {
+  for (int i = 0; i < 4; ++i) image[4 + i] = static_cast<char>((count >> (8 * i)) & 0xFF);
+}
+
+std::string nameOf(const DbfFile& f) { return std::string(f.record() + 1, 6); }
+
+struct Scan {
+  std::vector<std::uint64_t> numbers;
+  std::vector<std::string> names;
+};
+Scan scanAll(DbfFile& f, WarningReporter* reporter = nullptr) {
+  Scan s;
+  f.rewind();
+  while (f.next(reporter)) {
+    s.numbers.push_back(f.recordNumber());
+    s.names.push_back(nameOf(f));
+  }
+  return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Real files written by other tools, against what dbfread read from them
+// ---------------------------------------------------------------------------------------------
+
+std::string unescapeTsv(const std::string& s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size()) {
+      const char c = s[++i];
+      out += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+std::vector<std::vector<std::string>> readTsv(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::vector<std::string>> rows;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> cells;
+    std::string cell;
+    std::istringstream fields(line);
+    while (std::getline(fields, cell, '\t')) cells.push_back(unescapeTsv(cell));
+    if (!line.empty() && line.back() == '\t') cells.emplace_back();
+    rows.push_back(std::move(cells));
+  }
+  return rows;
+}
+
+std::string digitsText(const Decimal& d) {
+  std::string s;
+  UInt128 v = d.digits;
+  do {
+    s.insert(s.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
+    v /= 10;
+  } while (v != 0);
+  while (static_cast<int>(s.size()) <= d.scale) s.insert(s.begin(), '0');
+  if (d.scale > 0) s.insert(s.end() - d.scale, '.');
+  return (d.negative ? "-" : "") + s;
+}
+
+std::string dateText(const Date& d) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
+  return text;
+}
+
+std::string stripRight(std::string_view s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
+  return std::string(s);
+}
+
+struct Sample {
+  const char* file;
+  bool compareTexts;  // false where dbfread decoded the texts from a code page other than Windows-1252
+};
+
+class RealSample : public ::testing::TestWithParam<Sample> {};
+
+TEST_P(RealSample, RowsFlagsAndValuesAgreeWithDbfread) {
+  const Sample sample = GetParam();
+  const auto tsv = readTsv(dataDir() / (std::string(sample.file) + ".expected.tsv"));
+  ASSERT_FALSE(tsv.empty());
+  DbfOpenStatus status;
+  auto f = openSample(sample.file, status);
+  ASSERT_TRUE(f) << status.text;
+  EXPECT_TRUE(f->headerWarnings().empty()) << f->headerWarnings().front();
+  ASSERT_EQ(tsv[0].size(), f->columns().size() + 1);
+  const std::size_t rows = tsv.size() - 1;
+  EXPECT_EQ(f->count(), rows);
+  EXPECT_EQ(f->recordsInFile(), rows);
+
+  std::vector<std::uint64_t> live;
+  for (std::size_t i = 1; i <= rows; ++i) {
+    ASSERT_EQ(tsv[i].size(), tsv[0].size()) << "row " << i;
+    if (tsv[i][0] == "0") live.push_back(i);
+  }
+
+  for (bool streaming : {false, true}) {
+    SCOPED_TRACE(streaming ? "streaming" : "record by record");
+    f->setStreaming(streaming);
+    fixtures::RecordingWarnings warnings;
+    f->rewind();
+    std::vector<std::uint64_t> delivered;
+    while (f->next(&warnings)) {
+      const std::uint64_t n = f->recordNumber();
+      delivered.push_back(n);
+      ASSERT_LE(n, rows);
+      const std::vector<std::string>& expected = tsv[n];
+      for (std::size_t c = 0; c < f->columns().size(); ++c) {
+        const DbfColumn& col = f->columns()[c];
+        const std::string_view raw(f->record() + col.offset, static_cast<std::size_t>(col.width));
+        const std::string& want = expected[c + 1];
+        SCOPED_TRACE("record " + std::to_string(n) + " column " + col.name + " raw \"" + std::string(raw) + "\"");
+        if (col.type == 'C') {
+          if (sample.compareTexts) EXPECT_EQ(windows1252ToUtf8(stripRight(raw)), want);
+        } else if (col.type == 'N' || col.type == 'F') {
+          Decimal d;
+          EXPECT_TRUE(parseNumberColumn(raw, d));
+          if (want.empty()) {
+            EXPECT_TRUE(d.isZero());
+          } else {
+            EXPECT_EQ(std::strtod(digitsText(d).c_str(), nullptr), std::strtod(want.c_str(), nullptr));
+          }
+        } else if (col.type == 'D') {
+          Date d;
+          EXPECT_TRUE(parseDateColumn(raw, d));
+          EXPECT_EQ(d.empty() ? std::string() : dateText(d), want);
+        }
+      }
+    }
+    EXPECT_FALSE(f->readFailed());
+    EXPECT_TRUE(warnings.messages.empty());
+    EXPECT_EQ(delivered, live);  // deleted rows are exactly the ones skipped
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RealSample,
+    ::testing::Values(Sample{"dbf__dbase_03.dbf", true}, Sample{"dbf__dbase_31.dbf", true},
+                      Sample{"dbf__dbase_8b.dbf", true}, Sample{"dbf__polygon.dbf", true},
+                      Sample{"dbf__cp1251.dbf", false}, Sample{"dbase-rs__stations.dbf", true},
+                      Sample{"dbase-rs__KUNDEN-schema-only.DBF", true}, Sample{"dbase-rs__cp936.dbf", false},
+                      Sample{"dbfread__people.dbf", true}, Sample{"dbfread__memotest.dbf", true},
+                      Sample{"DBFFile__PYACFL.DBF", true}, Sample{"DBFFile__vfp9_30_memo.dbf", true},
+                      Sample{"javadbf__agencias.dbf", true}, Sample{"javadbf__continents.dbf", true},
+                      Sample{"javadbf__javadbf.dbf", true}, Sample{"javadbf__provincias_es.dbf", true},
+                      Sample{"javadbf__sids.dbf", true}, Sample{"shapelib__cities.dbf", true},
+                      Sample{"shapelib__csah.dbf", true}),
+    [](const ::testing::TestParamInfo<Sample>& info) {
+      std::string name;
+      for (const char* p = info.param.file; *p != '\0'; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      return name;
+    });
+
+TEST(RealFiles, PeopleHasItsThirdRowDeleted) {
+  DbfOpenStatus status;
+  auto f = openSample("dbfread__people.dbf", status);
+  ASSERT_TRUE(f) << status.text;
+  EXPECT_EQ(f->version(), 0x03);
+  ASSERT_EQ(f->columns().size(), 2u);
+  EXPECT_EQ(f->columns()[0].name, "NAME");
+  EXPECT_EQ(f->columns()[0].type, 'C');
+  EXPECT_EQ(f->columns()[0].offset, 1);
+  EXPECT_EQ(f->columns()[1].name, "BIRTHDATE");
+  EXPECT_EQ(f->columns()[1].type, 'D');
+  EXPECT_EQ(f->columns()[1].width, 8);
+  EXPECT_EQ(f->findColumn("birthdate"), 1);
+  EXPECT_EQ(f->findColumn("AGE"), -1);
+  EXPECT_EQ(f->count(), 3u);  // deleted rows included
+  const Scan s = scanAll(*f);
+  EXPECT_EQ(s.numbers, (std::vector<std::uint64_t>{1, 2}));
+}
+
+TEST(RealFiles, DBaseIIIWithMemoIsReadWithoutItsMemoFile) {
+  DbfOpenStatus status;
+  auto f = openSample("dbf__dbase_83.dbf", status);
+  ASSERT_TRUE(f) << status.text;
+  EXPECT_EQ(f->version(), 0x83);
+  EXPECT_EQ(f->count(), 67u);
+  EXPECT_EQ(scanAll(*f).numbers.size(), 67u);
+  EXPECT_TRUE(f->headerWarnings().empty());
+}
+
+TEST(RealFiles, CyrillicTextsAreReadByteForByte) {
+  for (const char* name : {"javadbf__060.dbf", "dbf__dbase_03_cyrillic.dbf"}) {
+    DbfOpenStatus status;
+    auto f = openSample(name, status);
+    ASSERT_TRUE(f) << name << ": " << status.text;
+    EXPECT_EQ(scanAll(*f).numbers.size(), f->count()) << name;
+  }
+}
+
+TEST(RealFiles, NumberPaddedWithNulBytes) {
+  DbfOpenStatus status;
+  auto f = openSample("dbase-rs__contain_null_padded_numeric.dbf", status);
+  ASSERT_TRUE(f) << status.text;
+  ASSERT_TRUE(f->next(nullptr));
+  const DbfColumn& c = f->columns()[0];
+  Decimal d;
+  EXPECT_TRUE(parseNumberColumn(std::string_view(f->record() + c.offset, static_cast<std::size_t>(c.width)), d));
+  EXPECT_EQ(digitsText(d), "1234");
+}
+
+TEST(RealFiles, TextColumnWithADecimalByteKeepsItsPlainWidth) {
+  DbfOpenStatus status;
+  auto f = openSample("javadbf__wrong-exented-character-field.dbf", status);
+  ASSERT_TRUE(f) << status.text;
+  const int i = f->findColumn("FLUGHOEHE");
+  ASSERT_GE(i, 0);
+  EXPECT_EQ(f->columns()[static_cast<std::size_t>(i)].width, 8);
+  EXPECT_EQ(f->recordLength(), 121);
+  EXPECT_EQ(scanAll(*f).numbers.size(), 16u);
+}
+
+TEST(RealFiles, DBase7IsRefusedNamingItsVersion) {
+  DbfOpenStatus status;
+  EXPECT_FALSE(openSample("dbf__dbase_8c.dbf", status));
+  EXPECT_EQ(status.error, DbfOpenError::BadFile);
+  EXPECT_EQ(status.text, "Versão de tabela não suportada: 0x8C (90)");
+}
+
+TEST(RealFiles, HeaderWithoutTerminatorIsRefused) {
+  DbfOpenStatus status;
+  EXPECT_FALSE(openSample("javadbf__continents_no_header_record_terminator.dbf", status));
+  EXPECT_EQ(status.error, DbfOpenError::BadFile);
+  EXPECT_EQ(status.text, "Cabeçalho sem o terminador 0x0D após as descrições das colunas (90)");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Headers that are not a dBase table
+// ---------------------------------------------------------------------------------------------
+
+class BadHeader : public ::testing::Test {
+ protected:
+  DbfOpenStatus openImage(const std::string& image) {
+    io.files["T.DBF"] = image;
+    DbfOpenStatus status;
+    auto f = DbfFile::open(io, "T.DBF", false, status);
+    EXPECT_FALSE(f);
+    EXPECT_EQ(status.error, DbfOpenError::BadFile);
+    return status;
+  }
+  MemoryIo io;
+  std::string good = tableOf(3);
+};
+
+TEST_F(BadHeader, ZeroLengthFile) {
+  EXPECT_EQ(openImage("").text, "Arquivo vazio, sem cabeçalho de tabela (90)");
+}
+
+TEST_F(BadHeader, ShorterThanTheFixedHeader) {
+  EXPECT_EQ(openImage(good.substr(0, 20)).text, "Arquivo truncado: 20 bytes, menos que os 32 do cabeçalho (90)");
+}
+
+TEST_F(BadHeader, CutInsideTheColumnDescriptors) {
+  EXPECT_EQ(openImage(good.substr(0, 50)).text,
+            "Arquivo truncado: o cabeçalho declara 97 bytes, o arquivo tem 50 (90)");
+}
+
+TEST_F(BadHeader, UnknownVersion) {
+  for (int version : {0x00, 0x02, 0x04, 0x7B, 0x8C, 0xFB, 0xFF}) {
+    std::string image = good;
+    image[0] = static_cast<char>(version);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02X", version);
+    EXPECT_EQ(openImage(image).text, "Versão de tabela não suportada: " + std::string(hex) + " (90)");
+  }
+}
+
+TEST_F(BadHeader, NoTerminator) {
+  std::string image = good;
+  image[kHeader - 1] = ' ';
+  EXPECT_EQ(openImage(image).text, "Cabeçalho sem o terminador 0x0D após as descrições das colunas (90)");
+}
+
+TEST_F(BadHeader, HeaderLengthShorterThanItsColumns) {
+  std::string image = good;
+  image[8] = static_cast<char>(kHeader - 1);  // 32 + 32 x 2, one short of the terminator
+  EXPECT_EQ(openImage(image).text, "Comprimento do cabeçalho 96 menor que o das 2 colunas descritas (97) (90)");
+}
+
+TEST_F(BadHeader, RecordLengthNotTheSumOfTheWidths) {
+  for (int length : {0, 10, 12, 255}) {
+    std::string image = good;
+    image[10] = static_cast<char>(length);
+    EXPECT_EQ(openImage(image).text, "Comprimento de registro " + std::to_string(length) +
+                                         " diferente da soma das larguras das colunas mais 1 (11) (90)");
+  }
+}
+
+TEST_F(BadHeader, ZeroWidthColumn) {
+  std::string image = good;
+  image[32 + 32 + 16] = 0;  // VALUE
+  image[10] = 7;            // and a record length that agrees
+  EXPECT_EQ(openImage(image).text, "Coluna VALUE com largura zero (90)");
+}
+
+TEST(DbfOpen, FailuresOfTheFileLayerKeepTheirText) {
+  MemoryIo io;
+  DbfOpenStatus status;
+  EXPECT_FALSE(DbfFile::open(io, "NONE.DBF", true, status));
+  EXPECT_EQ(status.error, DbfOpenError::NotFound);
+  EXPECT_EQ(status.text, "Arquivo ou diretório não encontrado (2)");
+
+  fixtures::TempDir dir;
+  std::filesystem::create_directory(dir.path() / "T.DBF");
+  EXPECT_FALSE(DbfFile::open(systemFileIo(), (dir.path() / "T.DBF").string(), false, status));
+  EXPECT_EQ(status.error, DbfOpenError::Other);
+  EXPECT_EQ(status.text, "É um diretório (21)");
+}
+
+TEST(DbfOpen, ReadErrorInTheHeader) {
+  MemoryIo io;
+  io.files["T.DBF"] = tableOf(2);
+  io.log.failAt = 0;
+  DbfOpenStatus status;
+  EXPECT_FALSE(DbfFile::open(io, "T.DBF", false, status));
+  EXPECT_EQ(status.error, DbfOpenError::Other);
+  EXPECT_EQ(status.text, "Erro de entrada/saída (5)");
+}
+
+TEST(DbfOpen, EveryAcceptedVersionReadsTheSameRows) {
+  for (int version : {0x03, 0x83, 0x8B, 0xF5, 0x30, 0x31}) {
+    SCOPED_TRACE(version);
+    MemoryIo io;
+    io.files["T.DBF"] = tableOf(3, version);
+    DbfOpenStatus status;
+    auto f = DbfFile::open(io, "T.DBF", false, status);
+    ASSERT_TRUE(f) << status.text;
+    EXPECT_EQ(f->version(), version);
+    EXPECT_TRUE(f->headerWarnings().empty());
+    EXPECT_EQ(scanAll(*f).names, (std::vector<std::string>{"r1    ", "r2    ", "r3    "}));
+  }
+}
+
+TEST(DbfOpen, CountAtTheFormatsLimitRefusesWritableOpens) {
+  MemoryIo io;
+  std::string image = tableOf(2);
+  setCount(image, 0xFFFFFFFF);
+  io.files["T.DBF"] = image;
+  DbfOpenStatus status;
+  EXPECT_FALSE(DbfFile::open(io, "T.DBF", true, status));
+  EXPECT_EQ(status.error, DbfOpenError::RecordLimit);
+  auto f = DbfFile::open(io, "T.DBF", false, status);
+  ASSERT_TRUE(f) << status.text;
+  EXPECT_EQ(scanAll(*f).numbers.size(), 2u);  // as many as the file holds
+}
+
+TEST(DbfOpen, WideFoxProTextColumn) {
+  // FoxPro keeps a C width of 300 as 44 + 256 x 1 in bytes 16-17.
+  std::vector<DbfColumn> columns = {DbfColumn{"LONG", 'C', 300, 0, 0}, DbfColumn{"N", 'N', 2, 0, 0}};
+  MemoryIo io;
+  io.files["T.DBF"] = DbfFile::image(columns, {std::string(299, 'x') + "y" + " 7"});
+  DbfOpenStatus status;
+  auto f = DbfFile::open(io, "T.DBF", false, status);
+  ASSERT_TRUE(f) << status.text;
+  EXPECT_EQ(f->columns()[0].width, 300);
+  EXPECT_EQ(f->columns()[1].offset, 301);
+  ASSERT_TRUE(f->next(nullptr));
+  EXPECT_EQ(f->record()[300], 'y');
+  EXPECT_EQ(std::string(f->record() + 301, 2), " 7");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Deletion flags, end markers and counts that lie
+// ---------------------------------------------------------------------------------------------
+
+class Records : public ::testing::Test {
+ protected:
+  std::unique_ptr<DbfFile> openImage(const std::string& image) {
+    io.files["/data/T.DBF"] = image;
+    DbfOpenStatus status;
+    auto f = DbfFile::open(io, "/data/T.DBF", false, status);
+    EXPECT_TRUE(f) << status.text;
+    return f;
+  }
+  // No read reaches past the end of the file.
+  void expectReadsInside(std::size_t size) {
+    for (const auto& [offset, length] : io.log.reads) EXPECT_LE(offset + length, size) << "read at " << offset;
+  }
+  MemoryIo io;
+  fixtures::RecordingWarnings warnings;
+};
+
+TEST_F(Records, DeletedRowsAreSkippedButCounted) {
+  std::string image = tableOf(4);
+  setFlag(image, 2, '*');
+  setFlag(image, 4, '*');
+  auto f = openImage(image);
+  EXPECT_EQ(f->count(), 4u);
+  const Scan s = scanAll(*f, &warnings);
+  EXPECT_EQ(s.numbers, (std::vector<std::uint64_t>{1, 3}));
+  EXPECT_EQ(s.names, (std::vector<std::string>{"r1    ", "r3    "}));
+  EXPECT_TRUE(warnings.messages.empty());
+}
+
+TEST_F(Records, AnUnusualFlagIsDeliveredWithAWarning) {
+  std::string image = tableOf(3);
+  setFlag(image, 2, 'X');
+  auto f = openImage(image);
+  EXPECT_EQ(scanAll(*f, &warnings).numbers, (std::vector<std::uint64_t>{1, 2, 3}));
+  ASSERT_EQ(warnings.messages.size(), 1u);
+  EXPECT_EQ(warnings.messages[0],
+            "Registro 2 de /data/T.DBF com marca de exclusão 0x58 desconhecida: lido como registro válido");
+}
+
+TEST_F(Records, AnEndMarkerWhereAFlagShouldBeEndsTheScan) {
+  std::string image = tableOf(5);
+  setFlag(image, 3, 0x1A);
+  auto f = openImage(image);
+  EXPECT_EQ(scanAll(*f, &warnings).numbers, (std::vector<std::uint64_t>{1, 2}));
+  EXPECT_FALSE(f->readFailed());
+  EXPECT_FALSE(f->next(&warnings));  // and stays at the end
+  EXPECT_TRUE(warnings.messages.empty());
+}
+
+TEST_F(Records, CountLargerThanTheFileHolds) {
+  std::string image = tableOf(3);
+  setCount(image, 10);
+  auto f = openImage(image);
+  EXPECT_EQ(f->count(), 10u);
+  EXPECT_EQ(f->recordsInFile(), 3u);
+  ASSERT_EQ(f->headerWarnings().size(), 1u);
+  EXPECT_EQ(f->headerWarnings()[0],
+            "O cabeçalho de /data/T.DBF indica 10 registro(s), mas o arquivo contém 3 registro(s); "
+            "serão lidos no máximo 3");
+  for (bool streaming : {false, true}) {
+    f->setStreaming(streaming);
+    EXPECT_EQ(scanAll(*f).numbers.size(), 3u);
+  }
+  expectReadsInside(image.size());
+}
+
+TEST_F(Records, CountSmallerThanTheFileHolds) {
+  std::string image = tableOf(3);
+  setCount(image, 2);
+  auto f = openImage(image);
+  ASSERT_EQ(f->headerWarnings().size(), 1u);
+  EXPECT_EQ(f->headerWarnings()[0],
+            "O cabeçalho de /data/T.DBF indica 2 registro(s), mas o arquivo contém 3 registro(s); "
+            "serão lidos no máximo 2");
+  EXPECT_EQ(scanAll(*f).numbers, (std::vector<std::uint64_t>{1, 2}));
+}
+
+TEST_F(Records, FileCutInsideARecord) {
+  const std::string image = tableOf(4, 0x03, false).substr(0, kHeader + 3 * kRecord + 5);
+  auto f = openImage(image);
+  EXPECT_EQ(f->recordsInFile(), 3u);
+  ASSERT_EQ(f->headerWarnings().size(), 1u);
+  EXPECT_EQ(f->headerWarnings()[0],
+            "O cabeçalho de /data/T.DBF indica 4 registro(s), mas o arquivo contém 3 registro(s) e mais 5 byte(s); "
+            "serão lidos no máximo 3");
+  f->setStreaming(true);
+  EXPECT_EQ(scanAll(*f).numbers.size(), 3u);
+  expectReadsInside(image.size());
+}
+
+TEST_F(Records, ACountThatAgreesGivesNoWarning) {
+  EXPECT_TRUE(openImage(tableOf(3, 0x03, true))->headerWarnings().empty());   // one trailing end marker
+  EXPECT_TRUE(openImage(tableOf(3, 0x03, false))->headerWarnings().empty());  // none
+  EXPECT_TRUE(openImage(tableOf(0, 0x03, true))->headerWarnings().empty());
+  std::string otherByte = tableOf(3, 0x03, false) + " ";
+  EXPECT_EQ(openImage(otherByte)->headerWarnings().size(), 1u);
+  std::string twoMarkers = tableOf(3, 0x03, true) + "\x1A";
+  EXPECT_EQ(openImage(twoMarkers)->headerWarnings().size(), 1u);
+}
+
+TEST_F(Records, AnEmptyTableDeliversNothing) {
+  auto f = openImage(tableOf(0));
+  EXPECT_EQ(f->count(), 0u);
+  EXPECT_FALSE(f->next(nullptr));
+  EXPECT_FALSE(f->readFailed());
+}
+
+TEST_F(Records, AReadErrorEndsTheScan) {
+  for (bool streaming : {false, true}) {
+    io.log = ReadLog{};
+    auto f = openImage(tableOf(5));
+    f->setStreaming(streaming);
+    io.log.failAt = static_cast<int>(io.log.reads.size()) + (streaming ? 0 : 2);  // the block, or the third record
+    const Scan s = scanAll(*f);
+    EXPECT_EQ(s.numbers.size(), streaming ? 0u : 2u);
+    EXPECT_TRUE(f->readFailed());
+    EXPECT_FALSE(f->next(nullptr));
+    // A rewind starts over.
+    io.log.failAt = -1;
+    EXPECT_EQ(scanAll(*f).numbers.size(), 5u);
+    EXPECT_FALSE(f->readFailed());
+  }
+}
+
+TEST_F(Records, StreamingReadsWholeRecordsInBlocks) {
+  const int count = 20000;  // 220,000 bytes of records
+  const std::string image = tableOf(count);
+  auto f = openImage(image);
+  f->setStreaming(true);
+  const std::size_t before = io.log.reads.size();
+  const Scan s = scanAll(*f);
+  ASSERT_EQ(s.numbers.size(), static_cast<std::size_t>(count));
+  EXPECT_EQ(s.names[count - 1], "r20000");
+  const std::size_t reads = io.log.reads.size() - before;
+  EXPECT_EQ(reads, 4u);  // 65,536 / 11 = 5,957 records a block
+  for (std::size_t i = before; i < io.log.reads.size(); ++i) {
+    const auto [offset, size] = io.log.reads[i];
+    EXPECT_EQ((offset - kHeader) % kRecord, 0u);
+    EXPECT_EQ(size % kRecord, 0u);
+    EXPECT_LE(size, 64u * 1024u);
+  }
+  expectReadsInside(image.size());
+
+  f->setStreaming(false);
+  const std::size_t unbuffered = io.log.reads.size();
+  EXPECT_EQ(scanAll(*f).numbers.size(), static_cast<std::size_t>(count));
+  EXPECT_EQ(io.log.reads.size() - unbuffered, static_cast<std::size_t>(count));  // one read per record
+}
+
+TEST_F(Records, StreamingCanBeSwitchedInTheMiddleOfAScan) {
+  auto f = openImage(tableOf(6));
+  f->rewind();
+  ASSERT_TRUE(f->next(nullptr));
+  f->setStreaming(true);
+  ASSERT_TRUE(f->next(nullptr));
+  EXPECT_EQ(nameOf(*f), "r2    ");
+  f->setStreaming(false);
+  std::vector<std::string> rest;
+  while (f->next(nullptr)) rest.push_back(nameOf(*f));
+  EXPECT_EQ(rest, (std::vector<std::string>{"r3    ", "r4    ", "r5    ", "r6    "}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tables we write
+// ---------------------------------------------------------------------------------------------
+
+TEST(DbfCreate, AnEmptyDBaseIIITable) {
+  MemoryIo io;
+  const std::vector<DbfColumn> columns = {DbfColumn{"DTALAN", 'D', 8, 0, 0}, DbfColumn{"COMPLE", 'C', 180, 0, 0},
+                                          DbfColumn{"VALOR", 'N', 15, 2, 0}};
+  ASSERT_TRUE(DbfFile::create(io, "NEW.DBF", columns).ok());
+  const std::string& bytes = io.files["NEW.DBF"];
+  ASSERT_EQ(bytes.size(), 32u + 3 * 32 + 1 + 1);
+  EXPECT_EQ(bytes[0], 0x03);
+  EXPECT_GE(static_cast<unsigned char>(bytes[1]), 124);  // years since 1900
+  EXPECT_GE(bytes[2], 1);
+  EXPECT_LE(bytes[2], 12);
+  EXPECT_GE(bytes[3], 1);
+  EXPECT_LE(bytes[3], 31);
+  EXPECT_EQ(bytes.substr(4, 4), std::string(4, '\0'));
+  EXPECT_EQ(static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8, 129);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[10]) | static_cast<unsigned char>(bytes[11]) << 8, 204);
+  EXPECT_EQ(bytes.substr(64, 11), std::string("COMPLE\0\0\0\0\0", 11));
+  EXPECT_EQ(bytes[64 + 11], 'C');
+  EXPECT_EQ(static_cast<unsigned char>(bytes[64 + 16]), 180);
+  EXPECT_EQ(bytes[96 + 11], 'N');
+  EXPECT_EQ(bytes[96 + 16], 15);
+  EXPECT_EQ(bytes[96 + 17], 2);
+  EXPECT_EQ(bytes[128], 0x0D);
+  EXPECT_EQ(bytes[129], 0x1A);
+
+  DbfOpenStatus status;
+  auto f = DbfFile::open(io, "NEW.DBF", true, status);
+  ASSERT_TRUE(f) << status.text;
+  EXPECT_EQ(f->count(), 0u);
+  ASSERT_EQ(f->columns().size(), 3u);
+  EXPECT_EQ(f->columns()[2].name, "VALOR");
+  EXPECT_EQ(f->columns()[2].width, 15);
+  EXPECT_EQ(f->columns()[2].decimals, 2);
+  EXPECT_EQ(f->columns()[2].offset, 189);
+  EXPECT_TRUE(f->headerWarnings().empty());
+
+  EXPECT_FALSE(DbfFile::create(io, "NEW.DBF", columns).ok());  // never over an existing file
+}
+
+TEST(DbfCreate, ImageRecordsGetABlankFlagAndTheirExactLength) {
+  const std::string image = DbfFile::image(twoColumns(), {"abc", "0123456789XYZ"}, 0x03, false);
+  ASSERT_EQ(image.size(), kHeader + 2 * kRecord);
+  EXPECT_EQ(image.substr(kHeader, kRecord), " abc       ");
+  EXPECT_EQ(image.substr(kHeader + kRecord, kRecord), " 0123456789");
+}
+
+}  // namespace
+}  // namespace legacy

@@ -1,0 +1,168 @@
+#include "legacy/file_io.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/fixtures.h"
+
+namespace legacy {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(DescribeErrno, PortugueseTextWithTheNumber) {
+  EXPECT_EQ(describeErrno(ENOENT), "Arquivo ou diretório não encontrado (2)");
+  EXPECT_EQ(describeErrno(EACCES), "Permissão negada (13)");
+  EXPECT_EQ(describeErrno(EISDIR), "É um diretório (21)");
+  EXPECT_EQ(describeErrno(ENAMETOOLONG), "Nome de arquivo muito longo (36)");
+  EXPECT_EQ(describeErrno(EROFS), "Sistema de arquivos somente leitura (30)");
+  EXPECT_EQ(describeErrno(9999), "Erro de sistema (9999)");
+}
+
+TEST(SystemFileIo, OpensReadsAndSizesARegularFile) {
+  fixtures::TempDir dir;
+  fixtures::writeFile(dir.path() / "a.dbf", "0123456789");
+  FileStatus status;
+  auto file = systemFileIo().open((dir.path() / "a.dbf").string(), false, status);
+  ASSERT_TRUE(file) << status.text;
+  EXPECT_TRUE(status.ok());
+  EXPECT_EQ(file->size(), 10);
+  char buffer[8] = {};
+  EXPECT_EQ(file->readAt(6, buffer, sizeof buffer), 4);  // short at the end
+  EXPECT_EQ(std::string(buffer, 4), "6789");
+  EXPECT_EQ(file->readAt(10, buffer, sizeof buffer), 0);
+  // The shared read/write mode opens the same file; nothing is written through it.
+  auto writable = systemFileIo().open((dir.path() / "a.dbf").string(), true, status);
+  ASSERT_TRUE(writable) << status.text;
+  writable.reset();
+  EXPECT_EQ(fixtures::readFile(dir.path() / "a.dbf"), "0123456789");
+}
+
+TEST(SystemFileIo, RefusesADirectoryInBothModes) {
+  fixtures::TempDir dir;
+  fs::create_directory(dir.path() / "DIARIO.DBF");
+  for (bool writable : {false, true}) {
+    FileStatus status;
+    EXPECT_FALSE(systemFileIo().open((dir.path() / "DIARIO.DBF").string(), writable, status));
+    EXPECT_EQ(status.error, FileError::NotAFile);
+    EXPECT_EQ(status.code, EISDIR);
+    EXPECT_EQ(status.text, "É um diretório (21)");
+  }
+}
+
+TEST(SystemFileIo, RefusesADevice) {
+  if (!fs::exists("/dev/null")) GTEST_SKIP();
+  FileStatus status;
+  EXPECT_FALSE(systemFileIo().open("/dev/null", false, status));
+  EXPECT_EQ(status.error, FileError::NotAFile);
+}
+
+TEST(SystemFileIo, MissingFileAndMissingDirectoryAreNotFound) {
+  fixtures::TempDir dir;
+  FileStatus status;
+  EXPECT_FALSE(systemFileIo().open((dir.path() / "none.dbf").string(), false, status));
+  EXPECT_EQ(status.error, FileError::NotFound);
+  EXPECT_EQ(status.text, "Arquivo ou diretório não encontrado (2)");
+  EXPECT_FALSE(systemFileIo().open((dir.path() / "none" / "x.dbf").string(), true, status));
+  EXPECT_EQ(status.error, FileError::NotFound);
+  fixtures::writeFile(dir.path() / "file", "x");
+  EXPECT_FALSE(systemFileIo().open((dir.path() / "file" / "x.dbf").string(), false, status));
+  EXPECT_EQ(status.error, FileError::NotFound);  // ENOTDIR
+  EXPECT_EQ(status.code, ENOTDIR);
+}
+
+TEST(SystemFileIo, APathTooLongFailsAndIsNotCut) {
+  fixtures::TempDir dir;
+  const std::string longName(300, 'A');
+  fixtures::writeFile(dir.path() / "AAAA", "x");
+  FileStatus status;
+  EXPECT_FALSE(systemFileIo().open((dir.path() / longName).string(), false, status));
+  EXPECT_EQ(status.error, FileError::Other);
+  EXPECT_EQ(status.code, ENAMETOOLONG);
+  EXPECT_EQ(status.text, "Nome de arquivo muito longo (36)");
+  const FileStatus created = systemFileIo().create((dir.path() / longName).string(), "x");
+  EXPECT_EQ(created.code, ENAMETOOLONG);
+}
+
+TEST(SystemFileIo, CreateWritesTheContentAndNeverReplacesAFile) {
+  fixtures::TempDir dir;
+  const std::string path = (dir.path() / "NEW.DBF").string();
+  EXPECT_TRUE(systemFileIo().create(path, std::string("ab\0c", 4)).ok());
+  EXPECT_EQ(fixtures::readFile(path), std::string("ab\0c", 4));
+  const FileStatus again = systemFileIo().create(path, "other");
+  EXPECT_FALSE(again.ok());
+  EXPECT_EQ(again.code, EEXIST);
+  EXPECT_EQ(fixtures::readFile(path), std::string("ab\0c", 4));
+  const FileStatus noDir = systemFileIo().create((dir.path() / "none" / "X.DBF").string(), "x");
+  EXPECT_EQ(noDir.error, FileError::NotFound);
+  EXPECT_EQ(noDir.text, "Arquivo ou diretório não encontrado (2)");
+}
+
+TEST(SystemFileIo, ExistsIsDirectoryAndList) {
+  fixtures::TempDir dir;
+  fixtures::writeFile(dir.path() / "b.txt", "x");
+  fs::create_directory(dir.path() / "Sub");
+  FileIo& io = systemFileIo();
+  EXPECT_TRUE(io.exists((dir.path() / "b.txt").string()));
+  EXPECT_TRUE(io.exists((dir.path() / "Sub").string()));
+  EXPECT_FALSE(io.exists((dir.path() / "c.txt").string()));
+  EXPECT_TRUE(io.isDirectory((dir.path() / "Sub").string()));
+  EXPECT_FALSE(io.isDirectory((dir.path() / "b.txt").string()));
+  std::vector<std::string> names;
+  ASSERT_TRUE(io.list(dir.path().string(), names));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Sub", "b.txt"}));
+  EXPECT_FALSE(io.list((dir.path() / "none").string(), names));
+}
+
+class ResolvePathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fixtures::writeFile(dir.path() / "EMP00012" / "2005" / "diario.dbf", "x");
+    fixtures::writeFile(dir.path() / "EMP00012" / "Lanpad.DBF", "x");
+    fixtures::writeFile(dir.path() / "empresas.dbf", "x");
+  }
+  std::string resolve(std::string_view relative) { return resolvePath(systemFileIo(), dir.root(), relative); }
+  fixtures::TempDir dir;
+};
+
+TEST_F(ResolvePathTest, ExactNamesStay) {
+  EXPECT_EQ(resolve("EMP00012/2005/diario.dbf"), dir.root() + "EMP00012/2005/diario.dbf");
+}
+
+TEST_F(ResolvePathTest, EveryComponentIsMatchedIgnoringCase) {
+  EXPECT_EQ(resolve("emp00012/2005/DIARIO.DBF"), dir.root() + "EMP00012/2005/diario.dbf");
+  EXPECT_EQ(resolve("EMP00012/LANPAD.DBF"), dir.root() + "EMP00012/Lanpad.DBF");
+  EXPECT_EQ(resolve("EMPRESAS.DBF"), dir.root() + "empresas.dbf");
+}
+
+TEST_F(ResolvePathTest, AnExactMatchWinsOverAnotherCase) {
+  fixtures::writeFile(dir.path() / "EMPRESAS.DBF", "y");
+  EXPECT_EQ(resolve("EMPRESAS.DBF"), dir.root() + "EMPRESAS.DBF");
+  EXPECT_EQ(resolve("empresas.dbf"), dir.root() + "empresas.dbf");
+  // Neither exactly: of the two, the same one every time.
+  EXPECT_EQ(resolve("Empresas.Dbf"), dir.root() + "EMPRESAS.DBF");
+}
+
+TEST_F(ResolvePathTest, TheRestStaysAsFormedFromTheFirstComponentThatMatchesNothing) {
+  EXPECT_EQ(resolve("emp00012/2006/DIARIO.DBF"), dir.root() + "EMP00012/2006/DIARIO.DBF");
+  EXPECT_EQ(resolve("emp00099/2005/DIARIO.DBF"), dir.root() + "emp00099/2005/DIARIO.DBF");
+  EXPECT_EQ(resolve("emp00012/histor.dbf"), dir.root() + "EMP00012/histor.dbf");
+}
+
+TEST_F(ResolvePathTest, SeparatorsAreKeptAsWritten) {
+  EXPECT_EQ(resolve("emp00012//2005/"), dir.root() + "EMP00012//2005/");
+  EXPECT_EQ(resolve("./emp00012/./lanpad.dbf"), dir.root() + "./EMP00012/./Lanpad.DBF");
+}
+
+TEST_F(ResolvePathTest, AnAbsolutePathResolvesFromAnEmptyRoot) {
+  std::string upper = dir.root() + "EMP00012/2005/DIARIO.DBF";
+  EXPECT_EQ(resolvePath(systemFileIo(), "", upper), dir.root() + "EMP00012/2005/diario.dbf");
+}
+
+}  // namespace
+}  // namespace legacy

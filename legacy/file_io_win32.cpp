@@ -1,0 +1,234 @@
+// Win32 file layer under the table driver: CreateFileA/ReadFile/GetFileSizeEx/FindFirstFileA,
+// written by hand in place of the platform's file access. The POSIX layer is in file_io.cpp.
+#ifdef _WIN32
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <string>
+
+#include "legacy/file_io.h"
+
+namespace legacy {
+
+namespace {
+
+// The ANSI calls take at most MAX_PATH characters with the terminating zero. A longer path is
+// refused here, before any call, so that it can never reach a layer that would cut it.
+constexpr std::size_t kMaxAnsiPath = MAX_PATH - 1;
+
+// Portuguese texts for the Windows error codes a table open, read or create can meet, with the
+// number in parentheses, the way describeErrno words the POSIX ones.
+std::string describeWin32Error(DWORD code) {
+  const char* text = nullptr;
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND: text = "O sistema não pode encontrar o arquivo especificado"; break;
+    case ERROR_PATH_NOT_FOUND: text = "O sistema não pode encontrar o caminho especificado"; break;
+    case ERROR_TOO_MANY_OPEN_FILES: text = "Arquivos abertos demais"; break;
+    case ERROR_ACCESS_DENIED: text = "Acesso negado"; break;
+    case ERROR_INVALID_HANDLE: text = "Identificador de arquivo inválido"; break;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: text = "Memória insuficiente"; break;
+    case ERROR_INVALID_DRIVE: text = "O sistema não pode encontrar a unidade especificada"; break;
+    case ERROR_WRITE_PROTECT: text = "A mídia está protegida contra gravação"; break;
+    case ERROR_NOT_READY: text = "O dispositivo não está pronto"; break;
+    case ERROR_READ_FAULT: text = "Erro de leitura no dispositivo"; break;
+    case ERROR_WRITE_FAULT: text = "Erro de gravação no dispositivo"; break;
+    case ERROR_SHARING_VIOLATION: text = "O arquivo está sendo usado por outro processo"; break;
+    case ERROR_LOCK_VIOLATION: text = "Parte do arquivo está bloqueada por outro processo"; break;
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_FULL: text = "Não há espaço suficiente no disco"; break;
+    case ERROR_BAD_NETPATH: text = "O caminho de rede não foi encontrado"; break;
+    case ERROR_NETNAME_DELETED: text = "O nome de rede especificado não está mais disponível"; break;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: text = "O arquivo já existe"; break;
+    case ERROR_INVALID_PARAMETER: text = "Parâmetro inválido"; break;
+    case ERROR_INVALID_NAME: text = "A sintaxe do nome do arquivo, do diretório ou do volume está incorreta"; break;
+    case ERROR_DIRECTORY: text = "O nome do diretório é inválido"; break;
+    case ERROR_FILENAME_EXCED_RANGE: text = "O nome do arquivo ou a extensão é muito grande"; break;
+    default: text = "Erro de sistema"; break;
+  }
+  return std::string(text) + " (" + std::to_string(code) + ")";
+}
+
+bool isDirectoryAttribute(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+FileStatus failure(FileError error, DWORD code) {
+  return FileStatus{error, static_cast<int>(code), describeWin32Error(code)};
+}
+
+FileStatus failureOf(const std::string& path, DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+      return failure(FileError::NotFound, code);
+    case ERROR_ACCESS_DENIED:
+      // Windows answers an open of a directory with "access denied"; that is no table, and the
+      // read-only fallback must not be tried on it.
+      if (isDirectoryAttribute(GetFileAttributesA(path.c_str()))) return failure(FileError::NotAFile, ERROR_DIRECTORY);
+      return failure(FileError::AccessDenied, code);
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+      return failure(FileError::AccessDenied, code);
+    default:
+      // ERROR_FILENAME_EXCED_RANGE among them: a path too long fails, it is never cut.
+      return failure(FileError::Other, code);
+  }
+}
+
+bool tooLong(const std::string& path) { return path.size() > kMaxAnsiPath; }
+
+// A NUL inside the path would name another file than the one asked for.
+bool unusable(const std::string& path) { return path.empty() || path.find('\0') != std::string::npos; }
+
+class Win32ReadFile : public ReadFile {
+ public:
+  explicit Win32ReadFile(HANDLE handle) : handle_(handle) {}
+  ~Win32ReadFile() override { CloseHandle(handle_); }
+  Win32ReadFile(const Win32ReadFile&) = delete;
+  Win32ReadFile& operator=(const Win32ReadFile&) = delete;
+
+  std::int64_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
+    std::size_t done = 0;
+    while (done < size) {
+      // ReadFile counts in DWORDs; the driver's blocks are far smaller, but a caller may ask more.
+      const std::size_t rest = size - done;
+      const DWORD chunk = rest > 0x40000000u ? 0x40000000u : static_cast<DWORD>(rest);
+      OVERLAPPED at{};
+      const std::uint64_t position = offset + done;
+      at.Offset = static_cast<DWORD>(position & 0xFFFFFFFFu);
+      at.OffsetHigh = static_cast<DWORD>(position >> 32);
+      DWORD got = 0;
+      if (!::ReadFile(handle_, buffer + done, chunk, &got, &at)) {
+        if (GetLastError() == ERROR_HANDLE_EOF) break;
+        return -1;
+      }
+      if (got == 0) break;
+      done += got;
+    }
+    return static_cast<std::int64_t>(done);
+  }
+
+  std::int64_t size() override {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(handle_, &size)) return -1;
+    return static_cast<std::int64_t>(size.QuadPart);
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+class Win32FileIo : public FileIo {
+ public:
+  std::unique_ptr<ReadFile> open(const std::string& path, bool writable, FileStatus& status) override {
+    if (unusable(path)) {
+      status = failure(FileError::NotFound, ERROR_INVALID_NAME);
+      return nullptr;
+    }
+    if (tooLong(path)) {
+      status = failure(FileError::Other, ERROR_FILENAME_EXCED_RANGE);
+      return nullptr;
+    }
+    // Shared the way the legacy programs open their tables: others may read and write meanwhile.
+    const DWORD access = writable ? (GENERIC_READ | GENERIC_WRITE) : GENERIC_READ;
+    HANDLE handle = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      status = failureOf(path, GetLastError());
+      return nullptr;
+    }
+    // NUL, CON, COM1 and their kind open as devices; a table is only ever a file on a disk.
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+      CloseHandle(handle);
+      status = failure(FileError::NotAFile, ERROR_INVALID_NAME);
+      return nullptr;
+    }
+    status = FileStatus{};
+    return std::make_unique<Win32ReadFile>(handle);
+  }
+
+  FileStatus create(const std::string& path, std::string_view content) override {
+    if (unusable(path)) return failure(FileError::NotFound, ERROR_INVALID_NAME);
+    if (tooLong(path)) return failure(FileError::Other, ERROR_FILENAME_EXCED_RANGE);
+    // CREATE_NEW: only a missing file is made; a file that appeared meanwhile is left alone.
+    HANDLE handle =
+        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return failureOf(path, GetLastError());
+    DWORD code = ERROR_SUCCESS;
+    std::size_t done = 0;
+    while (done < content.size()) {
+      const std::size_t rest = content.size() - done;
+      const DWORD chunk = rest > 0x40000000u ? 0x40000000u : static_cast<DWORD>(rest);
+      DWORD written = 0;
+      if (!WriteFile(handle, content.data() + done, chunk, &written, nullptr)) {
+        code = GetLastError();
+        break;
+      }
+      if (written == 0) {
+        code = ERROR_WRITE_FAULT;
+        break;
+      }
+      done += written;
+    }
+    if (!CloseHandle(handle) && code == ERROR_SUCCESS) code = GetLastError();
+    if (code != ERROR_SUCCESS) {
+      // A half-written table would be read as a broken one at the next open: leave none behind.
+      DeleteFileA(path.c_str());
+      return failureOf(path, code);
+    }
+    return FileStatus{};
+  }
+
+  bool exists(const std::string& path) override {
+    if (unusable(path) || tooLong(path)) return false;
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
+
+  bool isDirectory(const std::string& path) override {
+    if (unusable(path) || tooLong(path)) return false;
+    return isDirectoryAttribute(GetFileAttributesA(path.c_str()));
+  }
+
+  bool list(const std::string& directory, std::vector<std::string>& names) override {
+    names.clear();
+    std::string pattern = directory.empty() ? std::string(".") : directory;
+    if (pattern.back() != '\\' && pattern.back() != '/' && pattern.back() != ':') pattern += '\\';
+    pattern += '*';
+    if ((!directory.empty() && unusable(directory)) || tooLong(pattern)) return false;
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA(pattern.c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) {
+      // An empty directory still has "." and ".."; only a root can list nothing at all.
+      return GetLastError() == ERROR_FILE_NOT_FOUND && isDirectory(directory.empty() ? "." : directory);
+    }
+    do {
+      const std::string_view name = entry.cFileName;
+      if (name != "." && name != "..") names.emplace_back(name);
+    } while (FindNextFileA(find, &entry));
+    const DWORD code = GetLastError();
+    FindClose(find);
+    return code == ERROR_NO_MORE_FILES;
+  }
+};
+
+}  // namespace
+
+FileIo& systemFileIo() {
+  static Win32FileIo io;
+  return io;
+}
+
+}  // namespace legacy
+
+#endif  // _WIN32

@@ -1,0 +1,358 @@
+#include "legacy/tables.h"
+
+#include <cstdio>
+
+namespace legacy {
+
+namespace {
+
+constexpr ColumnDecl text(std::string_view name, int width) { return {name, ColumnKind::Text, width, 0}; }
+constexpr ColumnDecl number(std::string_view name, int width, int decimals) {
+  return {name, ColumnKind::Number, width, decimals};
+}
+constexpr ColumnDecl date(std::string_view name) { return {name, ColumnKind::Date, 8, 0}; }
+// SIGNAT stands in every table and is never used: matched by name, not decoded.
+constexpr ColumnDecl kSignat{"SIGNAT", ColumnKind::Number, 2, 0, false};
+
+constexpr ColumnDecl kEmpresas[] = {
+    number("CODEMP", 5, 0), text("RAZAO", 40), text("CPF", 11),   text("CGC", 14),    text("INSEST", 18),
+    text("ENDER", 40),      text("BAIRR", 20), text("CIDAD", 20), text("ESTAD", 2),   text("CEP", 8),
+    text("DDD", 4),         text("FONE1", 8),  text("FONE2", 8),  text("FAX", 8),     text("PLANO", 1),
+    text("REPRES", 30),     text("CARGO", 30), text("DOCUM", 30), text("DOCU1", 30),  number("CTRSOC", 12, 2),
+    date("DINIAT"),         text("REGNA", 40), text("SOBNU", 40), date("DTAREG"),     kSignat,
+};
+constexpr ColumnDecl kHistorico[] = {number("CODHIS", 5, 0), text("DESCR", 30), kSignat};
+constexpr ColumnDecl kPlano[] = {text("CODCTA", 8), text("CODRED", 5), text("DESCR", 40), text("TIPO", 1), kSignat};
+constexpr ColumnDecl kLancamento[] = {text("CODLP", 5), text("CTADEB", 8), text("CTACRE", 8), number("CODHIS", 5, 0),
+                                      kSignat};
+constexpr ColumnDecl kDiario[] = {
+    date("DTALAN"),      text("CTADEB", 8),        text("CTACRE", 8),    number("CODHIS", 5, 0), text("DOCUM", 15),
+    text("COMPLE", 180), number("VALOR", 15, 2),   number("LOTE", 5, 0), kSignat,
+};
+
+// The record length of a declaration, the deletion flag included.
+template <std::size_t N>
+constexpr int recordLength(const ColumnDecl (&columns)[N]) {
+  int length = 1;
+  for (const ColumnDecl& c : columns) length += c.width;
+  return length;
+}
+static_assert(recordLength(kEmpresas) == 438);
+static_assert(recordLength(kHistorico) == 38);
+static_assert(recordLength(kPlano) == 57);
+static_assert(recordLength(kLancamento) == 29);
+static_assert(recordLength(kDiario) == 247);
+
+template <std::size_t N>
+constexpr TableDecl declare(std::string_view label, std::string_view prefix, std::string_view file,
+                            const ColumnDecl (&columns)[N]) {
+  return TableDecl{label, prefix, file, columns, N};
+}
+
+char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
+  }
+  return true;
+}
+
+std::string withoutTrailingBlanks(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return std::string(s);
+}
+
+// A raw column value for a log line: without its padding, as UTF-8, control bytes made visible.
+std::string rawForLog(std::string_view raw) {
+  while (!raw.empty() && (raw.front() == ' ' || raw.front() == '\0')) raw.remove_prefix(1);
+  while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\0')) raw.remove_suffix(1);
+  std::string visible;
+  for (char c : raw) {
+    if (static_cast<unsigned char>(c) < 0x20) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
+      visible += hex;
+    } else {
+      visible += c;
+    }
+  }
+  return windows1252ToUtf8(visible);
+}
+
+// The path to open: the bound one when it exists, else the same path matched case-insensitively
+// component by component (the legacy files come from a DOS drive, where case never mattered).
+std::string locate(FileIo& io, const std::string& path) {
+  if (io.exists(path)) return path;
+  return resolvePath(io, "", path);
+}
+
+// Where a missing table is created: in the directory found for it, under the declared upper-case
+// name when the bound name is that name in another case.
+std::string creationPath(const std::string& resolved, std::string_view declaredName) {
+  const std::size_t slash = resolved.find_last_of('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const std::string_view name = std::string_view(resolved).substr(nameStart);
+  return resolved.substr(0, nameStart) + std::string(equalsIgnoreAsciiCase(name, declaredName) ? declaredName : name);
+}
+
+std::string missingColumnText(const std::string& missing) {
+  const bool several = missing.find(',') != std::string::npos;
+  return std::string(several ? "Colunas " : "Coluna ") + missing + (several ? " não encontradas" : " não encontrada") +
+         " (" + std::to_string(kDbfErrorMissingColumn) + ")";
+}
+
+}  // namespace
+
+const TableDecl EMPDOS::kDecl = declare("EMPRESAS_DOS", "EMPDOS", "EMPRESAS.DBF", kEmpresas);
+const TableDecl HISDOS::kDecl = declare("HISTORICO_DOS", "HISDOS", "HISTOR.DBF", kHistorico);
+const TableDecl PLCDOS::kDecl = declare("PLANO_CONTAS", "PLCDOS", "PLCONTAS.DBF", kPlano);
+const TableDecl LANDOS::kDecl = declare("LANCAMENTO_PADRAO_DOS", "LANDOS", "LANPAD.DBF", kLancamento);
+const TableDecl DIADOS::kDecl = declare("DIARIO_DOS", "DIADOS", "DIARIO.DBF", kDiario);
+
+std::vector<DbfColumn> TableDecl::dbfColumns() const {
+  std::vector<DbfColumn> out;
+  out.reserve(columnCount);
+  int offset = 1;
+  for (std::size_t i = 0; i < columnCount; ++i) {
+    const ColumnDecl& c = columns[i];
+    DbfColumn d;
+    d.name = std::string(c.name);
+    d.type = c.kind == ColumnKind::Text ? 'C' : c.kind == ColumnKind::Number ? 'N' : 'D';
+    d.width = c.width;
+    d.decimals = c.decimals;
+    d.offset = offset;
+    offset += c.width;
+    out.push_back(std::move(d));
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// RowDecoder
+// ---------------------------------------------------------------------------------------------
+
+RowDecoder::RowDecoder(const TableDecl& decl, const DbfFile& file, Codepage codepage)
+    : decl_(decl), path_(file.path()), codepage_(codepage) {
+  slots_.reserve(decl.columnCount);
+  for (std::size_t i = 0; i < decl.columnCount; ++i) {
+    const ColumnDecl& c = decl.columns[i];
+    const int found = file.findColumn(c.name);
+    if (found < 0) {
+      if (!missing_.empty()) missing_ += ", ";
+      missing_ += c.name;
+      slots_.push_back(Slot{});
+      continue;
+    }
+    const DbfColumn& f = file.columns()[static_cast<std::size_t>(found)];
+    Slot slot{f.offset, f.width, c.decoded};
+    if (c.kind == ColumnKind::Text && f.width > c.width) {
+      cut_.push_back("A coluna " + std::string(c.name) + " de " + path_ + " tem " + std::to_string(f.width) +
+                     " caracteres, mais que os " + std::to_string(c.width) + " declarados: os textos serão cortados");
+      slot.width = c.width;
+    }
+    slots_.push_back(slot);
+  }
+}
+
+void RowDecoder::begin(const char* record, std::uint64_t row, WarningReporter* reporter) {
+  record_ = record;
+  row_ = row;
+  reporter_ = reporter;
+  index_ = 0;
+}
+
+void RowDecoder::field(Decimal& d) {
+  const Slot& s = slots_[index_++];
+  if (!s.decoded) {
+    d = Decimal{};
+    return;
+  }
+  const std::string_view raw(record_ + s.offset, static_cast<std::size_t>(s.width));
+  if (!parseNumberColumn(raw, d)) warn("Valor numérico inválido, lido como 0", rawForLog(raw));
+}
+
+void RowDecoder::field(Date& d) {
+  const Slot& s = slots_[index_++];
+  if (!s.decoded) {
+    d = Date{};
+    return;
+  }
+  const std::string_view raw(record_ + s.offset, static_cast<std::size_t>(s.width));
+  if (!parseDateColumn(raw, d)) warn("Data inválida, lida como sem data", rawForLog(raw));
+}
+
+void RowDecoder::text(char* out, std::size_t width) {
+  const Slot& s = slots_[index_++];
+  const std::size_t n = s.decoded ? std::min(width, static_cast<std::size_t>(s.width)) : 0;
+  const char* in = record_ + s.offset;
+  bool lost = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto b = static_cast<unsigned char>(in[i]);
+    // Some tools pad texts with NUL bytes; a NUL would otherwise reach the integration file.
+    if (b == 0) {
+      out[i] = ' ';
+    } else if (!dosToWindows1252(codepage_, b, out[i])) {
+      lost = true;
+    }
+  }
+  for (std::size_t i = n; i < width; ++i) out[i] = ' ';
+  if (lost) warn("Caractere sem equivalente no Windows-1252, trocado por '?'", rawForLog({out, width}));
+}
+
+void RowDecoder::warn(std::string_view what, std::string_view value) {
+  if (reporter_ == nullptr) return;
+  std::string m(what);
+  m += ": arquivo ";
+  m += path_;
+  m += ", registro ";
+  m += std::to_string(row_);
+  m += ", coluna ";
+  m += decl_.columns[index_ - 1].name;
+  m += ", valor \"";
+  m += value;
+  m += '"';
+  reporter_->warning(m);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TableBase: the file manager of one table instance
+// ---------------------------------------------------------------------------------------------
+
+TableBase::TableBase(const TableDecl& decl, FileIo& io) : decl_(decl), io_(io) {}
+
+TableBase::~TableBase() = default;
+
+bool TableBase::open(ErrorReporter& errors) {
+  ++openCount_;
+  if (openCount_ > 1 || file_) return true;
+  if (!openFile(errors)) {
+    --openCount_;
+    return false;
+  }
+  return true;
+}
+
+bool TableBase::openFile(ErrorReporter& errors) {
+  const std::string file = withoutTrailingBlanks(path_);  // %File, and the path to open
+  DbfOpenStatus status;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const std::string path = locate(io_, file);
+    std::unique_ptr<DbfFile> dbf = DbfFile::open(io_, path, writable_, status);
+    if (!dbf && status.error == DbfOpenError::AccessDenied) {
+      // Lock recovery: the platform hands its driver "Recover=10" and tries once more at once.
+      // Our driver has no lock to recover; the second try is what remains of it.
+      dbf = DbfFile::open(io_, path, writable_, status);
+    }
+    if (dbf) {
+      auto decoder = std::make_unique<RowDecoder>(decl_, *dbf, codepage_);
+      if (!decoder->missingColumn().empty()) {
+        errors.fatal(table_errors::accessTitle(),
+                     table_errors::accessText(file, missingColumnText(decoder->missingColumn())));
+        return false;
+      }
+      file_ = std::move(dbf);
+      decoder_ = std::move(decoder);
+      return true;
+    }
+    switch (status.error) {
+      case DbfOpenError::NotFound: {
+        const FileStatus created = DbfFile::create(io_, creationPath(path, decl_.fileName), decl_.dbfColumns());
+        if (!created.ok()) {
+          errors.fatal(table_errors::createTitle(), table_errors::createText(file, created.text));
+          return false;
+        }
+        continue;
+      }
+      case DbfOpenError::AccessDenied:
+      case DbfOpenError::RecordLimit:
+        if (writable_) {
+          writable_ = false;
+          if (status.error == DbfOpenError::AccessDenied) {
+            errors.notice(table_errors::deniedTitle(), table_errors::deniedText(file));
+          } else {
+            errors.notice(table_errors::limitTitle(), table_errors::limitText(file));
+          }
+          continue;
+        }
+        break;
+      default:
+        break;
+    }
+    errors.fatal(table_errors::accessTitle(), table_errors::accessText(file, status.text));
+    return false;
+  }
+  errors.fatal(table_errors::accessTitle(), table_errors::accessText(file, status.text));
+  return false;
+}
+
+void TableBase::close() {
+  if (openCount_ == 0) return;
+  if (--openCount_ == 0) {
+    file_.reset();
+    decoder_.reset();
+  }
+}
+
+const std::string& TableBase::openPath() const {
+  static const std::string kNone;
+  return file_ ? file_->path() : kNone;
+}
+
+void TableBase::rewind() {
+  if (file_) file_->rewind();
+}
+
+std::int64_t TableBase::count() const { return file_ ? static_cast<std::int64_t>(file_->count()) : 0; }
+
+void TableBase::streamOn() {
+  if (file_) file_->setStreaming(true);
+}
+
+void TableBase::streamOff() {
+  if (file_) file_->setStreaming(false);
+}
+
+std::vector<std::string> TableBase::headerWarnings() const {
+  std::vector<std::string> out;
+  if (!file_) return out;
+  out = file_->headerWarnings();
+  out.insert(out.end(), decoder_->cutColumns().begin(), decoder_->cutColumns().end());
+  return out;
+}
+
+bool TableBase::nextRecord() { return file_ ? file_->next(reporter_) : false; }
+
+const char* TableBase::record() const { return file_->record(); }
+
+std::uint64_t TableBase::recordNumber() const { return file_->recordNumber(); }
+
+// ---------------------------------------------------------------------------------------------
+// Texts of the table errors
+// ---------------------------------------------------------------------------------------------
+
+namespace table_errors {
+
+std::string accessTitle() { return "Erro de Acesso de arquivo"; }
+std::string accessText(std::string_view file, std::string_view err) {
+  return "Arquivo " + std::string(file) + " não pôde ser aberto.  Erro: " + std::string(err) + "." +
+         std::string(kFatalSuffix);
+}
+std::string createTitle() { return "Erro na criação do arquivo"; }
+std::string createText(std::string_view file, std::string_view err) {
+  return "Erro: (" + std::string(err) + ") criando " + std::string(file) + "." + std::string(kFatalSuffix);
+}
+std::string deniedTitle() { return "Acesso Negado"; }
+std::string deniedText(std::string_view file) {
+  return "Não pôde adquirir acesso para " + std::string(file) + " somente leitura.";
+}
+std::string limitTitle() { return "Limite de registro Excedeu"; }
+std::string limitText(std::string_view file) {
+  return "Não será permitido incluir registros para arquivar " + std::string(file) +
+         ". Será aberto como somente-leitura";
+}
+
+}  // namespace table_errors
+
+}  // namespace legacy

@@ -1,0 +1,133 @@
+#include "legacy/values.h"
+
+#include <limits>
+
+namespace legacy {
+
+namespace {
+
+constexpr UInt128 kMaxU128 = std::numeric_limits<UInt128>::max();
+
+// 10^38 is the largest power of ten an unsigned 128-bit integer holds.
+constexpr int kMaxPow10 = 38;
+
+constexpr UInt128 pow10(int n) {
+  UInt128 p = 1;
+  for (int i = 0; i < n; ++i) p *= 10;
+  return p;
+}
+
+bool isPadding(char c) { return c == ' ' || c == '\0'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool isLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int daysInMonth(int y, int m) {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && isLeapYear(y) ? 29 : kDays[m - 1];
+}
+
+int digitsValue(std::string_view s) {
+  int v = 0;
+  for (char c : s) v = v * 10 + (c - '0');
+  return v;
+}
+
+}  // namespace
+
+Decimal Decimal::fromInteger(std::int64_t v) {
+  Decimal d;
+  d.negative = v < 0;
+  // Through unsigned arithmetic so that INT64_MIN keeps its magnitude.
+  const std::uint64_t magnitude = d.negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+  d.digits = magnitude;
+  return d;
+}
+
+WholeNumber Decimal::rounded(int shift) const {
+  WholeNumber w;
+  const int exponent = shift - scale;
+  if (exponent >= 0) {
+    // A value too large for 128 bits saturates: every picture will find it too wide.
+    UInt128 m = digits;
+    for (int i = 0; i < exponent && m != 0; ++i) {
+      if (m > kMaxU128 / 10) {
+        m = kMaxU128;
+        break;
+      }
+      m *= 10;
+    }
+    w.magnitude = m;
+  } else if (-exponent > kMaxPow10) {
+    // 10^39 exceeds twice the largest 128-bit value: the result rounds to zero.
+    w.magnitude = 0;
+  } else {
+    const UInt128 p = pow10(-exponent);
+    const UInt128 q = digits / p;
+    const UInt128 r = digits % p;
+    // Halves away from zero: r >= p/2, written without overflow for odd and even p.
+    w.magnitude = (r >= p - r) ? q + 1 : q;
+  }
+  w.negative = negative && w.magnitude != 0;
+  return w;
+}
+
+bool parseNumberColumn(std::string_view raw, Decimal& out) {
+  out = Decimal{};
+  std::size_t b = 0, e = raw.size();
+  while (b < e && isPadding(raw[b])) ++b;
+  while (e > b && isPadding(raw[e - 1])) --e;
+  std::string_view s = raw.substr(b, e - b);
+  if (s.empty() || s == ".") return true;
+
+  bool negative = false;
+  std::size_t i = 0;
+  if (s[0] == '+' || s[0] == '-') {
+    negative = s[0] == '-';
+    ++i;
+  }
+  Decimal d;
+  bool anyDigit = false;
+  bool point = false;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (!isDigit(c)) return false;
+    const unsigned v = static_cast<unsigned>(c - '0');
+    if (d.digits > (kMaxU128 - v) / 10) return false;
+    d.digits = d.digits * 10 + v;
+    if (point) ++d.scale;
+    anyDigit = true;
+  }
+  if (!anyDigit) return false;  // a sign without digits, "-."
+  d.negative = negative && d.digits != 0;
+  out = d;
+  return true;
+}
+
+bool parseDateColumn(std::string_view raw, Date& out) {
+  out = Date{};
+  bool onlyEmpty = true;
+  for (char c : raw) {
+    if (c != ' ' && c != '0' && c != '\0') {
+      onlyEmpty = false;
+      break;
+    }
+  }
+  if (onlyEmpty) return true;
+  if (raw.size() != 8) return false;
+  for (char c : raw) {
+    if (!isDigit(c)) return false;
+  }
+  const int y = digitsValue(raw.substr(0, 4));
+  const int m = digitsValue(raw.substr(4, 2));
+  const int d = digitsValue(raw.substr(6, 2));
+  if (y < 1 || m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m)) return false;
+  out = Date{y, m, d};
+  return true;
+}
+
+}  // namespace legacy

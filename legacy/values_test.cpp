@@ -1,0 +1,189 @@
+#include "legacy/values.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace legacy {
+namespace {
+
+using namespace std::string_literals;
+
+UInt128 pow10(int n) {
+  UInt128 p = 1;
+  while (n-- > 0) p *= 10;
+  return p;
+}
+
+std::string str(UInt128 v) {
+  if (v == 0) return "0";
+  std::string s;
+  while (v != 0) {
+    s.insert(s.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
+    v /= 10;
+  }
+  return s;
+}
+
+struct NumberCase {
+  std::string raw;
+  bool ok;
+  bool negative;
+  std::string digits;  // decimal text of Decimal::digits
+  int scale;
+};
+
+TEST(ParseNumberColumn, TableOfCases) {
+  const NumberCase cases[] = {
+      {"    12", true, false, "12", 0},
+      {"12    ", true, false, "12", 0},
+      {"  -3.50", true, true, "350", 2},
+      {"+7", true, false, "7", 0},
+      {"   0.00", true, false, "0", 2},
+      {"  -0.00", true, false, "0", 2},  // no negative zero
+      {"1234.", true, false, "1234", 0},
+      {".5", true, false, "5", 1},
+      {"     ", true, false, "0", 0},
+      {"", true, false, "0", 0},
+      {"  .  ", true, false, "0", 0},
+      {"\0\0 42\0"s, true, false, "42", 0},
+      {"1234.                \0\0\0"s, true, false, "1234", 0},
+      {"000123.450", true, false, "123450", 3},
+      {"*****", false, false, "0", 0},
+      {"12,50", false, false, "0", 0},
+      {"1 2", false, false, "0", 0},
+      {"12a", false, false, "0", 0},
+      {"-", false, false, "0", 0},
+      {"-.", false, false, "0", 0},
+      {"1.2.3", false, false, "0", 0},
+      {"--1", false, false, "0", 0},
+      {"1-", false, false, "0", 0},
+      {"1e5", false, false, "0", 0},
+      // The largest 128-bit value still fits; one digit more does not.
+      {"340282366920938463463374607431768211455", true, false, "340282366920938463463374607431768211455", 0},
+      {"340282366920938463463374607431768211456", false, false, "0", 0},
+      {"9999999999999999999999999999999999999999", false, false, "0", 0},
+  };
+  for (const NumberCase& c : cases) {
+    SCOPED_TRACE("raw \"" + c.raw + "\"");
+    Decimal d;
+    d.digits = 99;  // must be overwritten
+    EXPECT_EQ(parseNumberColumn(c.raw, d), c.ok);
+    EXPECT_EQ(d.negative, c.negative);
+    EXPECT_EQ(str(d.digits), c.digits);
+    EXPECT_EQ(d.scale, c.scale);
+  }
+}
+
+TEST(Decimal, FromInteger) {
+  EXPECT_EQ(Decimal::fromInteger(0), (Decimal{false, 0, 0}));
+  EXPECT_EQ(Decimal::fromInteger(42), (Decimal{false, 42, 0}));
+  EXPECT_EQ(Decimal::fromInteger(-42), (Decimal{true, 42, 0}));
+  const Decimal min = Decimal::fromInteger(std::numeric_limits<std::int64_t>::min());
+  EXPECT_TRUE(min.negative);
+  EXPECT_EQ(str(min.digits), "9223372036854775808");
+}
+
+struct RoundCase {
+  std::string raw;
+  int shift;
+  bool negative;
+  std::string magnitude;
+};
+
+TEST(Decimal, RoundedHalvesAwayFromZero) {
+  const RoundCase cases[] = {
+      {"12.34", 0, false, "12"},
+      {"12.5", 0, false, "13"},
+      {"12.49", 0, false, "12"},
+      {"-12.5", 0, true, "13"},
+      {"-12.4", 0, true, "12"},
+      {"-0.4", 0, false, "0"},  // rounds to zero: no sign left
+      {"0.5", 0, false, "1"},
+      {"1234.56", 2, false, "123456"},  // hundredths
+      {"1234.565", 2, false, "123457"},
+      {"1234.5649", 2, false, "123456"},
+      {"-1234.565", 2, true, "123457"},
+      {"7", 2, false, "700"},
+      {"7", -1, false, "1"},   // 0.7 -> 1
+      {"14", -1, false, "1"},  // 1.4 -> 1
+      {"15", -1, false, "2"},  // 1.5 -> 2
+      {"0.000", 2, false, "0"},
+  };
+  for (const RoundCase& c : cases) {
+    SCOPED_TRACE(c.raw + " shift " + std::to_string(c.shift));
+    Decimal d;
+    ASSERT_TRUE(parseNumberColumn(c.raw, d));
+    const WholeNumber w = d.rounded(c.shift);
+    EXPECT_EQ(w.negative, c.negative);
+    EXPECT_EQ(str(w.magnitude), c.magnitude);
+  }
+}
+
+TEST(Decimal, RoundedAtTheEdgesOf128Bits) {
+  // Far more decimals than 128 bits hold: rounds to zero without overflowing the power of ten.
+  Decimal tiny{false, 5, 60};
+  EXPECT_EQ(tiny.rounded(2), (WholeNumber{false, 0}));
+  Decimal half{false, 5 * pow10(37), 38};  // 0.5 with 38 decimals
+  EXPECT_EQ(half.rounded(0), (WholeNumber{false, 1}));
+  // A value scaled past 128 bits saturates rather than wrapping around.
+  Decimal big{false, pow10(30), 0};
+  EXPECT_EQ(big.rounded(20).magnitude, std::numeric_limits<UInt128>::max());
+  EXPECT_EQ(big.rounded(8).magnitude, pow10(38));
+}
+
+struct DateCase {
+  std::string raw;
+  bool ok;
+  Date date;
+};
+
+TEST(ParseDateColumn, TableOfCases) {
+  const DateCase cases[] = {
+      {"20240131", true, {2024, 1, 31}},
+      {"20240229", true, {2024, 2, 29}},  // leap year
+      {"20000229", true, {2000, 2, 29}},  // divisible by 400
+      {"19000229", false, {}},            // divisible by 100 only
+      {"20230229", false, {}},
+      {"20230431", false, {}},
+      {"20231301", false, {}},
+      {"20230001", false, {}},
+      {"20230100", false, {}},
+      {"00000101", false, {}},  // year 0 does not exist
+      {"00010101", true, {1, 1, 1}},
+      {"19991231", true, {1999, 12, 31}},
+      {"        ", true, {}},
+      {"00000000", true, {}},
+      {"       0", true, {}},
+      {"\0\0\0\0\0\0\0\0"s, true, {}},
+      {" 0 \0 0 0"s, true, {}},
+      {"", true, {}},
+      {"2024013", false, {}},   // seven digits
+      {"2024-1-3", false, {}},
+      {"2024013 ", false, {}},
+      {" 2024013", false, {}},
+      {"31/01/24", false, {}},
+      {"abcdefgh", false, {}},
+  };
+  for (const DateCase& c : cases) {
+    SCOPED_TRACE("raw \"" + c.raw + "\"");
+    Date d{1, 1, 1};
+    EXPECT_EQ(parseDateColumn(c.raw, d), c.ok);
+    EXPECT_EQ(d, c.date);
+    EXPECT_EQ(d.empty(), c.date.year == 0);
+  }
+}
+
+TEST(Text, PadsAndTrims) {
+  Text<5> t("ab");
+  EXPECT_EQ(t.view(), "ab   ");
+  EXPECT_EQ(t.trimmed(), "ab");
+  EXPECT_FALSE(t.isBlank());
+  EXPECT_TRUE(Text<3>().isBlank());
+  EXPECT_EQ(Text<2>("abc").view(), "ab");
+}
+
+}  // namespace
+}  // namespace legacy

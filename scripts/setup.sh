@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Prepara uma máquina Debian 12, compila o projeto em build/ e:
+#   bash scripts/setup.sh run    roda o ctbgen numa cópia do exemplo samples/legacy/ e mostra o log
+#   bash scripts/setup.sh test   roda todos os testes com ctest
+# Pode ser repetido: instala só os pacotes que faltam e recompila só o que mudou.
+set -euo pipefail
+
+mode=${1:-}
+case "$mode" in
+  run | test) ;;
+  *)
+    echo "uso: bash scripts/setup.sh run|test" >&2
+    exit 2
+    ;;
+esac
+
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+root=$PWD
+build=$root/build
+
+packages=(
+  build-essential cmake ninja-build
+  libgtest-dev libgmock-dev libcli11-dev libbenchmark-dev
+  qt6-base-dev fonts-liberation xvfb xauth
+)
+
+install_missing() {
+  if ! command -v dpkg-query >/dev/null 2>&1; then
+    echo "==> Sem dpkg: instale à mão ${packages[*]}" >&2
+    return
+  fi
+  local missing=() p
+  for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
+      missing+=("$p")
+    fi
+  done
+  if [ ${#missing[@]} -eq 0 ]; then
+    echo "==> Pacotes já instalados"
+    return
+  fi
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  echo "==> Instalando ${missing[*]}"
+  "${sudo[@]}" apt-get update
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+}
+
+configure_and_build() {
+  local generator=()
+  # A build/ configured before keeps its generator; a new one uses Ninja.
+  [ -f "$build/CMakeCache.txt" ] || generator=(-G Ninja)
+  echo "==> Configurando em $build"
+  cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release
+  echo "==> Compilando"
+  cmake --build "$build" --parallel "$(nproc)"
+}
+
+run_sample() {
+  local work=$build/sample
+  rm -rf "$work"
+  mkdir -p "$work"
+  cp -r "$root/samples/legacy" "$work/legacy"
+  echo "==> ctbgen --codepage cp850 $work/legacy"
+  echo
+  local rc=0
+  "$build/cli/ctbgen" --codepage cp850 "$work/legacy" || rc=$?
+  echo
+  if [ -f "$work/legacy/CTB.TXT" ]; then
+    echo "CTB.TXT gravado em $work/legacy/CTB.TXT ($(wc -l <"$work/legacy/CTB.TXT") linhas). Linhas por tipo:"
+    cut -c1-3 "$work/legacy/CTB.TXT" | sort | uniq -c
+  fi
+  echo "ctbgen terminou com o código $rc"
+  return "$rc"
+}
+
+run_tests() {
+  echo "==> Testes"
+  ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$(nproc)"
+}
+
+install_missing
+configure_and_build
+case "$mode" in
+  run) run_sample ;;
+  test) run_tests ;;
+esac

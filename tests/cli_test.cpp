@@ -1,0 +1,286 @@
+// End-to-end tests of the ctbgen contract: the binary run over small legacy trees, its stdout,
+// stderr, exit code and CTB.TXT as other tools see them.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "legacy/tables.h"
+#include "tests/support/fixtures.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#else
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+extern char** environ;
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::Row;
+using fixtures::TempDir;
+
+constexpr std::string_view kNotFound = "Atenção!!! Diretório não encontrado!!!";
+constexpr std::string_view kCompletion = "Geração do arquivo texto concluída com sucesso!!!\n";
+
+struct Outcome {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// Starts ctbgen with stdout and stderr going to these files and waits for it; its exit code, or -1.
+int spawnCtbgen(std::vector<std::string> argvText, const std::string& outPath, const std::string& errPath) {
+#ifdef _WIN32
+  // The child inherits our descriptors 1 and 2: point them at the files for the time of the call.
+  for (std::string& a : argvText) {
+    if (a.empty() || a.find(' ') != std::string::npos) a = "\"" + a + "\"";
+  }
+  std::vector<const char*> argv;
+  for (const std::string& a : argvText) argv.push_back(a.c_str());
+  argv.push_back(nullptr);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const int savedOut = _dup(1), savedErr = _dup(2);
+  const int out = _open(outPath.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, 0644);
+  const int err = _open(errPath.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, 0644);
+  _dup2(out, 1);
+  _dup2(err, 2);
+  const intptr_t rc = _spawnv(_P_WAIT, CTBGEN_EXE, argv.data());
+  _dup2(savedOut, 1);
+  _dup2(savedErr, 2);
+  for (int fd : {out, err, savedOut, savedErr}) _close(fd);
+  return static_cast<int>(rc);
+#else
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<char*> argv;
+  for (std::string& a : argvText) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, CTBGEN_EXE, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+#endif
+}
+
+// Runs ctbgen with these arguments, stdout and stderr caught in files (so neither is a terminal).
+Outcome ctbgen(const std::vector<std::string>& args) {
+  TempDir capture;
+  const std::string outPath = (capture.path() / "stdout").string();
+  const std::string errPath = (capture.path() / "stderr").string();
+  std::vector<std::string> argvText{CTBGEN_EXE};
+  argvText.insert(argvText.end(), args.begin(), args.end());
+  Outcome result;
+  result.exitCode = spawnCtbgen(argvText, outPath, errPath);
+  if (result.exitCode < 0) {
+    ADD_FAILURE() << "cannot run " << CTBGEN_EXE;
+    return result;
+  }
+  result.out = fixtures::readFile(outPath);
+  result.err = fixtures::readFile(errPath);
+  return result;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(at));
+      break;
+    }
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+bool endsWith(const std::string& s, std::string_view tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The record types of CTB.TXT in order; fails the test when a line is not 1200 characters + CR LF.
+std::vector<std::string> recordTypes(const fs::path& file) {
+  const std::string bytes = fixtures::readFile(file);
+  EXPECT_EQ(bytes.size() % 1202, 0u) << "file size " << bytes.size();
+  std::vector<std::string> types;
+  for (std::size_t at = 0; at + 1202 <= bytes.size(); at += 1202) {
+    EXPECT_EQ(bytes.substr(at + 1200, 2), "\r\n") << "line " << types.size() + 1;
+    types.push_back(bytes.substr(at, 3));
+  }
+  return types;
+}
+
+TEST(Ctbgen, ADirectoryThatDoesNotExistIsRefusedWithExit2) {
+  TempDir dir;
+  const Outcome r = ctbgen({(dir.path() / "NAOEXISTE").string()});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find(kNotFound), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_FALSE(fs::exists(dir.path() / "NAOEXISTE"));
+}
+
+TEST(Ctbgen, AFileInPlaceOfTheDirectoryIsRefusedWithExit2) {
+  TempDir dir;
+  fixtures::writeFile(dir.path() / "arquivo", "x");
+  const Outcome r = ctbgen({(dir.path() / "arquivo").string()});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find(kNotFound), std::string::npos) << r.err;
+}
+
+TEST(Ctbgen, BadUsageGivesExit2) {
+  TempDir dir;
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {},
+           {"--opcao-que-nao-existe", dir.root()},
+           {dir.root(), dir.root()},
+           {"--codepage", "cp1252", dir.root()},
+           {dir.root(), "--codepage"},
+       }) {
+    std::string shown;
+    for (const auto& a : args) shown += a + " ";
+    SCOPED_TRACE(shown);
+    const Outcome r = ctbgen(args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("--help"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_TRUE(fs::is_empty(dir.path())) << "nothing is written on bad usage";
+}
+
+TEST(Ctbgen, AnUnknownCodepageIsNamedInTheMessage) {
+  TempDir dir;
+  const Outcome r = ctbgen({"--codepage", "cp1252", dir.root()});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("cp850"), std::string::npos) << r.err;
+}
+
+TEST(Ctbgen, HelpIsInPortuguese) {
+  const Outcome r = ctbgen({"--help"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find("Uso:"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Gera o arquivo de integração CTB.TXT"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("--codepage"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Mostra esta ajuda"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Códigos de saída"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Print this help"), std::string::npos) << r.out;
+}
+
+TEST(Ctbgen, VersionIsPrinted) {
+  const Outcome r = ctbgen({"--version"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "ctbgen 1.0.0\n");
+}
+
+TEST(Ctbgen, AnEmptyDirectoryGivesTheChartStructureLineOnly) {
+  TempDir dir;
+  const Outcome r = ctbgen({dir.path().string()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "") << "no progress when stderr is not a terminal";
+  EXPECT_TRUE(endsWith(r.out, kCompletion)) << r.out;
+  const std::vector<std::string> log = linesOf(r.out);
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log.front(), "Gerando registro do tipo 080.");
+  EXPECT_NE(r.out.find("Registro do tipo 080 gerado com sucesso.0 de 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Armazenando cadastro de empresas em mem\xC3\xB3ria.\n"), std::string::npos)
+      << "the log is UTF-8";
+  EXPECT_EQ(recordTypes(dir.path() / "CTB.TXT"), std::vector<std::string>{"070"});
+}
+
+TEST(Ctbgen, TheTrailingSeparatorIsOptional) {
+  TempDir a, b;
+  const Outcome ra = ctbgen({a.path().string()});
+  const Outcome rb = ctbgen({b.root()});
+  EXPECT_EQ(ra.exitCode, 0);
+  EXPECT_EQ(rb.exitCode, 0);
+  EXPECT_EQ(ra.out, rb.out);
+  EXPECT_EQ(fixtures::readFile(a.path() / "CTB.TXT"), fixtures::readFile(b.path() / "CTB.TXT"));
+}
+
+TEST(Ctbgen, TheLogGoesToStdoutInOrderWithTheNoticeLast) {
+  TempDir dir;
+  fixtures::writeTable(dir.path() / "HISTOR.DBF", legacy::HISDOS::kDecl,
+                       {{{"CODHIS", "1"}, {"DESCR", "PAGAMENTO"}}, {{"CODHIS", "2"}, {"DESCR", "RECEBIMENTO"}}});
+  fixtures::writeTable(dir.path() / "PLCONTAS.DBF", legacy::PLCDOS::kDecl,
+                       {{{"CODCTA", "1"}, {"DESCR", "ATIVO"}}});
+  const Outcome r = ctbgen({dir.root()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<std::string> log = linesOf(r.out);
+  ASSERT_GE(log.size(), 7u) << r.out;
+  EXPECT_EQ(log[0], "Gerando registro do tipo 080.");
+  EXPECT_EQ(log[1], "Registro do tipo 080 gerado com sucesso.2 de 2");
+  EXPECT_EQ(log[2], "Gerando registro do tipo 090.");
+  EXPECT_EQ(log[3], "Registro do tipo 090 gerado com sucesso. 1 de 1");
+  EXPECT_EQ(log[4], "Gerando registro do tipo 100.");
+  EXPECT_EQ(log[5], "Registro do tipo 100 gerado com sucesso.0 de 0");
+  EXPECT_EQ(log.back(), "Geração do arquivo texto concluída com sucesso!!!");
+  EXPECT_EQ(recordTypes(dir.path() / "CTB.TXT"), (std::vector<std::string>{"070", "080", "080", "090"}));
+}
+
+TEST(Ctbgen, WarningsGiveExit3AndTheirLinesInTheLog) {
+  TempDir dir;
+  // A code the legacy program overflowed: asterisks in a number column.
+  fixtures::writeTable(dir.path() / "HISTOR.DBF", legacy::HISDOS::kDecl, {{{"CODHIS", "*****"}, {"DESCR", "X"}}});
+  const Outcome r = ctbgen({dir.root()});
+  EXPECT_EQ(r.exitCode, 3) << r.out << r.err;
+  EXPECT_NE(r.out.find("\nAviso: "), std::string::npos) << r.out;
+  EXPECT_TRUE(endsWith(r.out, kCompletion)) << r.out;
+  const std::vector<std::string> log = linesOf(r.out);
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[log.size() - 2].rfind("Aviso: ", 0), 0u) << "the count of warnings comes just before the notice";
+}
+
+TEST(Ctbgen, AFatalTableErrorGivesExit1WithoutTheNotice) {
+  TempDir dir;
+  // A directory where a table should be: the table cannot be opened.
+  fs::create_directory(dir.path() / "HISTOR.DBF");
+  const Outcome r = ctbgen({dir.root()});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("Erro de Acesso de arquivo: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("  Press OK to end this application"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find(kCompletion), std::string::npos) << r.out;
+}
+
+TEST(Ctbgen, AnOldOutputThatCannotBeDeletedStopsTheRunWithExit1) {
+  TempDir dir;
+  fixtures::writeFile(dir.path() / "CTB.TXT" / "dentro", "x");  // a non-empty directory: not deletable
+  const Outcome r = ctbgen({dir.root()});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("CTB.TXT"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find(kCompletion), std::string::npos) << r.out;
+  EXPECT_EQ(fixtures::readFile(dir.path() / "CTB.TXT" / "dentro"), "x");
+}
+
+TEST(Ctbgen, CodepageConvertsTheTextsOfTheTables) {
+  // "CRÉDITO" as a DOS program stored it: É is 0x90 in cp850, 0xC9 in Windows-1252.
+  const Row row{{"CODHIS", "1"}, {"DESCR", "CR\x90" "DITO"}};
+  TempDir plain, converted;
+  fixtures::writeTable(plain.path() / "HISTOR.DBF", legacy::HISDOS::kDecl, {row});
+  fixtures::writeTable(converted.path() / "HISTOR.DBF", legacy::HISDOS::kDecl, {row});
+
+  EXPECT_EQ(ctbgen({plain.root()}).exitCode, 0);
+  EXPECT_NE(fixtures::readFile(plain.path() / "CTB.TXT").find("CR\x90" "DITO"), std::string::npos)
+      << "without the option the bytes are written as they stand";
+
+  EXPECT_EQ(ctbgen({"--codepage", "cp850", converted.root()}).exitCode, 0);
+  EXPECT_NE(fixtures::readFile(converted.path() / "CTB.TXT").find("CR\xC9" "DITO"), std::string::npos);
+  EXPECT_EQ(ctbgen({"--codepage", "CP850", converted.root()}).exitCode, 0) << "the name is case-insensitive";
+}
+
+}  // namespace
