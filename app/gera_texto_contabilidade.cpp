@@ -59,7 +59,7 @@ void showBar(QProgressBar* p, const BarModel& model) {
 }  // namespace
 
 Gera_Texto_Contabilidade::Gera_Texto_Contabilidade(const QString& directory, FatalEnd fatalEnd, QWidget* parent)
-    : QDialog(parent), directory_(directory), errors_(this, std::move(fatalEnd)) {
+    : QDialog(parent), directory_(directory), errors_(parent, std::move(fatalEnd)) {
   setObjectName(QStringLiteral("Gera_Texto_Contabilidade"));
   setWindowTitle(QStringLiteral("Contabilidade DOS"));
   setWindowFlags((windowFlags() | Qt::WindowMinMaxButtonsHint) & ~Qt::WindowContextHelpButtonHint);
@@ -177,6 +177,8 @@ void Gera_Texto_Contabilidade::onOpened(bool ok) {
     emit openFailed();
     return;
   }
+  // Until now a message was about the dialog's choice; from here on it is about this window.
+  errors_.setParent(this);
   list_->setFocus();
   emit ready();
 }

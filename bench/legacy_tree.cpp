@@ -379,7 +379,10 @@ TreeSummary makeLegacyTree(const std::filesystem::path& root, const TreeOptions&
       w.begin();
       w.setNumber(0, i);
       std::string text = kHistoryTexts[static_cast<std::size_t>(i - 1) % kHistoryTexts.size()];
-      if (i > static_cast<int>(kHistoryTexts.size())) text += " " + std::to_string(i);
+      if (i > static_cast<int>(kHistoryTexts.size())) {
+        text += ' ';
+        text += std::to_string(i);
+      }
       w.setText(1, text);
       w.setNumber(2, 0);
       w.end();
@@ -442,12 +445,12 @@ TreeSummary makeLegacyTree(const std::filesystem::path& root, const TreeOptions&
       else w.setText(3, digitsText(rng, 14));                                                // CGC
       w.setText(4, rng.chance(80) ? digitsText(rng, 3) + "." + digitsText(rng, 3) + "." + digitsText(rng, 3)
                                   : std::string("ISENTO"));                                  // INSEST
-      w.setText(5, "RUA " + std::string(pick(rng, kPeople)) + ", " + std::to_string(rng.between(1, 3000)));
+      w.setText(5, std::string("RUA ") + std::string(pick(rng, kPeople)) + ", " + std::to_string(rng.between(1, 3000)));
       w.setText(6, pick(rng, kDistricts));
       w.setText(7, kCities[city]);
       w.setText(8, kStates[city]);
       w.setText(9, rng.chance(70) ? digitsText(rng, 8) : digitsText(rng, 5) + "-" + digitsText(rng, 3));  // CEP
-      w.setText(10, "0" + digitsText(rng, 2));                                                // DDD
+      w.setText(10, std::string("0") + digitsText(rng, 2));                                                // DDD
       w.setText(11, digitsText(rng, 3) + "-" + digitsText(rng, 4));                           // FONE1
       if (rng.chance(40)) w.setText(12, digitsText(rng, 7));                                  // FONE2
       if (rng.chance(30)) w.setText(13, digitsText(rng, 7));                                  // FAX
@@ -456,10 +459,10 @@ TreeSummary makeLegacyTree(const std::filesystem::path& root, const TreeOptions&
         w.setText(15, pick(rng, kPeople));                                                    // REPRES
         w.setText(16, pick(rng, kPositions));                                                 // CARGO
       }
-      w.setText(17, "RG " + digitsText(rng, 9));                                              // DOCUM
+      w.setText(17, std::string("RG ") + digitsText(rng, 9));                                              // DOCUM
       w.setNumber(19, static_cast<std::int64_t>(rng.below(100000000)));                       // CTRSOC
       w.setDate(20, c.firstYear - static_cast<int>(rng.below(20)), rng.between(1, 12), rng.between(1, 28));
-      w.setText(21, "JUCESP " + digitsText(rng, 8));                                          // REGNA
+      w.setText(21, std::string("JUCESP ") + digitsText(rng, 8));                                          // REGNA
       w.setText(22, digitsText(rng, 11));                                                     // SOBNU
       if (rng.chance(70)) w.setDate(23, c.firstYear, rng.between(1, 12), rng.between(1, 28));  // DTAREG
       w.setNumber(24, 0);
@@ -501,7 +504,7 @@ TreeSummary makeLegacyTree(const std::filesystem::path& root, const TreeOptions&
   int lot = 0;
   for (std::size_t i = 0; i < companies.size(); ++i) {
     const Company& c = companies[i];
-    const fs::path dir = root / ("EMP" + fiveDigits(c.code));
+    const fs::path dir = root / (std::string("EMP") + fiveDigits(c.code));
     s.expectedLines += 1 + (c.representative ? 1 : 0);
     std::vector<Account> own;
     const std::vector<Account>* chart = &general;

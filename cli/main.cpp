@@ -61,15 +61,18 @@ void portugueseHelp(CLI::App& app) {
   });
 }
 
-void prepareStdout() {
+// Everything ctbgen prints is UTF-8, help and messages included.
+void prepareConsole() {
 #ifdef _WIN32
   // The log is UTF-8 bytes: no CR LF translation, and a console that shows them as UTF-8.
   _setmode(_fileno(stdout), _O_BINARY);
   SetConsoleOutputCP(CP_UTF8);
 #endif
+}
+
+void bufferStdout() {
   // A log written to a file or a pipe goes out in large blocks; on a terminal line by line.
-  static char buffer[1 << 16];
-  std::setvbuf(stdout, buffer, isatty(fileno(stdout)) ? _IOLBF : _IOFBF, sizeof buffer);
+  std::setvbuf(stdout, nullptr, isatty(fileno(stdout)) ? _IOLBF : _IOFBF, 1 << 16);
 }
 
 int exitCodeOf(const generator::RunResult& result) {
@@ -86,6 +89,7 @@ int exitCodeOf(const generator::RunResult& result) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  prepareConsole();
   CLI::App app{
       "Gera o arquivo de integração CTB.TXT a partir das tabelas dBase III do sistema\n"
       "contábil DOS (EMPRESAS.DBF, HISTOR.DBF, PLCONTAS.DBF, LANPAD.DBF e, nos\n"
@@ -142,7 +146,7 @@ int main(int argc, char** argv) {
   generator::RunOptions options;
   if (!codepageName.empty()) options.codepage = *legacy::parseCodepage(codepageName);
 
-  prepareStdout();
+  bufferStdout();
   const bool progress = isatty(fileno(stderr)) != 0;
   cli::ConsoleDisplay display(stdout, stderr, progress, progress && isatty(fileno(stdout)) != 0,
                               progress ? cli::terminalColumns(fileno(stderr)) : 80);
@@ -154,7 +158,8 @@ int main(int argc, char** argv) {
     if (session.open()) {
       const generator::RunResult result = session.run();
       session.close();
-      code = exitCodeOf(result);
+      // A fatal table error ends the application whatever the run made of it.
+      code = errors.hadFatal() ? kExitFailed : exitCodeOf(result);
     }
   }
   display.finish();

@@ -57,7 +57,7 @@ FormatProblem formatZeroPadded(const legacy::WholeNumber& value, char* out, int 
     writeZeroPadded(value.magnitude, out, width);
     return FormatProblem::None;
   }
-  // D7: the sign takes the first position, so the magnitude has one digit less.
+  // The sign takes the first position, so the magnitude has one digit less.
   if (!fitsDigits(value.magnitude, width - 1)) {
     fillHashes(out, width);
     return FormatProblem::Overflow;
@@ -117,7 +117,7 @@ TextNumber textAsNumber(std::string_view text) {
       continue;
     }
     switch (ch) {
-      // NUL counts as a blank, as in the number columns (D4): DOS programs leave them in texts too.
+      // NUL counts as a blank, as in the number columns: DOS programs leave them in texts too.
       case ' ': case '\0': case '.': case '-': case '/': case '(': case ')': case ',':
         break;
       default:

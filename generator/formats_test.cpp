@@ -60,7 +60,7 @@ TEST(FormatZeroPadded, Table) {
       {"@n014", whole(11222333000100), 14, "11222333000100", FormatProblem::None},
       {"@n014", whole(11122233344), 14, "00011122233344", FormatProblem::None},
       {"@n014", pow10Number(14), 14, "##############", FormatProblem::Overflow},
-      // D7: a negative value is '-' and the magnitude in W-1 digits, '#' x W when it does not fit.
+      // A negative value is '-' and the magnitude in W-1 digits, '#' x W when it does not fit.
       {"@n05", whole(-7), 5, "-0007", FormatProblem::Negative},
       {"@n05", whole(-9999), 5, "-9999", FormatProblem::Negative},
       {"@n05", whole(-10000), 5, "#####", FormatProblem::Overflow},

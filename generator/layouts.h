@@ -1,6 +1,6 @@
 #pragma once
 // The record layouts of CTB.TXT as data, one table per record type, written row for row from the
-// layout tables of Parts 3.2 to 3.5: first column, width, and what fills the columns. The builders
+// layout tables of the integration file: first column, width, and what fills the columns. The builders
 // (records.cpp) walk a layout in column order and fill one fixed 1200-column line; the
 // static_asserts below check that every layout tiles columns 1 to 1200 with no gap and no overlap.
 // Records 520/530/540 have no layout of their own: they are 080/090/100 with another type code.
@@ -88,7 +88,7 @@ constexpr Field field(int first, int width, Source source, std::string_view name
   return {first, width, Fill::Source, name, source};
 }
 
-// Record 070, chart structure (Part 3.2).
+// Record 070, chart structure.
 inline constexpr std::array k070{
     literal(1, 3, "070"),
     literal(4, 5, "00001"),
@@ -97,7 +97,7 @@ inline constexpr std::array k070{
     spaces(69, 1132),
 };
 
-// Records 080 and 520, history text (Parts 3.2, 3.4).
+// Records 080 and 520, history text.
 inline constexpr std::array kHistory{
     field(1, 3, Source::Type, "type"),
     field(4, 5, Source::HisCODHIS, "CODHIS"),
@@ -105,7 +105,7 @@ inline constexpr std::array kHistory{
     spaces(49, 1152),
 };
 
-// Records 090 and 530, account of a chart (Parts 3.2, 3.4).
+// Records 090 and 530, account of a chart.
 inline constexpr std::array kAccount{
     field(1, 3, Source::Type, "type"),
     field(4, 40, Source::PlcCODCTA, "CODCTA"),
@@ -117,7 +117,7 @@ inline constexpr std::array kAccount{
     spaces(115, 1086),
 };
 
-// Records 100 and 540, standard entry (Parts 3.2, 3.4).
+// Records 100 and 540, standard entry.
 inline constexpr std::array kStandardEntry{
     field(1, 3, Source::Type, "type"),
     field(4, 5, Source::LanCODLP, "CODLP"),
@@ -129,7 +129,7 @@ inline constexpr std::array kStandardEntry{
     spaces(164, 1037),
 };
 
-// Record 500, company data (Part 3.3).
+// Record 500, company data.
 inline constexpr std::array k500{
     literal(1, 3, "500"),
     field(4, 5, Source::EmpCODEMP, "CODEMP"),
@@ -168,7 +168,7 @@ inline constexpr std::array k500{
     spaces(591, 610),
 };
 
-// Record 506, the company's representative (Part 3.3).
+// Record 506, the company's representative.
 inline constexpr std::array k506{
     literal(1, 3, "506"),
     field(4, 5, Source::EmpCODEMP, "CODEMP"),
@@ -210,7 +210,7 @@ inline constexpr std::array k506{
     spaces(903, 298),
 };
 
-// Record 550, journal entry (Part 3.5).
+// Record 550, journal entry.
 inline constexpr std::array k550{
     literal(1, 3, "550"),
     field(4, 10, Source::DiaDTALAN, "DTALAN"),

@@ -46,17 +46,16 @@ void addIssue(FieldIssues& issues, std::string_view field, FieldIssue::Kind kind
 // OddText issue for the field (its columns as copied), the one place where a text is not copied
 // byte for byte. Literals and pictures never hold them, so only a source field can be hit.
 void blankLineBreaks(std::span<const Field> layout, Line& line, FieldIssues& issues) {
-  const Field* reported = nullptr;
-  for (int col = 1; col <= kLineWidth; ++col) {
-    char& ch = line[static_cast<std::size_t>(col - 1)];
-    if (ch != '\r' && ch != '\n') continue;
-    const Field* f = layouts::fieldAt(layout, col);
-    if (f != nullptr && f != reported) {
-      reported = f;
-      addIssue(issues, f->text, FieldIssue::Kind::OddText,
-               std::string_view(line.data() + (f->first - 1), static_cast<std::size_t>(f->width)));
-    }
-    ch = ' ';
+  // Only source fields are looked at, each with memchr: this runs for every line of the file, and
+  // a walk of all 1200 columns byte by byte cost more than building the line.
+  for (const Field& f : layout) {
+    if (f.fill != Fill::Source) continue;
+    char* const first = line.data() + (f.first - 1);
+    const auto width = static_cast<std::size_t>(f.width);
+    if (std::memchr(first, '\r', width) == nullptr && std::memchr(first, '\n', width) == nullptr) continue;
+    addIssue(issues, f.text, FieldIssue::Kind::OddText, std::string_view(first, width));
+    for (std::size_t i = 0; i < width; ++i)
+      if (first[i] == '\r' || first[i] == '\n') first[i] = ' ';
   }
 }
 
@@ -102,7 +101,7 @@ void decimalPicture(const legacy::Decimal& value, int shift, std::string_view na
   if (isProblem(formatZeroPadded(value.rounded(shift), out, width), kind)) addIssue(issues, name, kind, decimalText(value));
 }
 
-// A text read as a number (D6) under a zero-padded picture. `raw` is the field as stored, for the issue.
+// A text read as a number under a zero-padded picture. `raw` is the field as stored, for the issue.
 void textNumberPicture(std::string_view text, std::string_view raw, std::string_view name, char* out, int width,
                        FieldIssues& issues) {
   const TextNumber n = textAsNumber(text);
@@ -116,7 +115,7 @@ void textNumberPicture(std::string_view text, std::string_view raw, std::string_
   if (isProblem(formatZeroPadded(n.value, out, width), kind)) addIssue(issues, name, kind, raw);
 }
 
-// Telephone rule (Part 3.3): without trailing blanks, every space removed by TrocaCaractere, then
+// Telephone rule: without trailing blanks, every space removed by TrocaCaractere, then
 // read as a number. The text is at most 8 characters, so the string stays in its small buffer.
 template <std::size_t N>
 void telephone(const legacy::Text<N>& phone, std::string_view name, char* out, int width, FieldIssues& issues) {
@@ -125,7 +124,7 @@ void telephone(const legacy::Text<N>& phone, std::string_view name, char* out, i
   textNumberPicture(digits, phone.view(), name, out, width, issues);
 }
 
-// Date rule (Part 3.3): no date gives "00/00/0000", so the column never stays blank.
+// Date rule: no date gives "00/00/0000", so the column never stays blank.
 void dateRule(const legacy::Date& date, char* out) {
   if (date.empty()) {
     std::memcpy(out, "00/00/0000", kDateWidth);
@@ -245,7 +244,7 @@ void build550(const legacy::DIADOS& row, const legacy::Text<15>& lot, Line& line
       case Source::DiaCTACRE: copyInto(row.CTACRE.view(), out, f.width); break;
       case Source::DiaCODHIS: decimalPicture(row.CODHIS, 0, f.text, out, f.width, issues); break;
       case Source::DiaLot: copyInto(lot.view(), out, f.width); break;
-      // D8: the hundredths exactly from the decimal value, never through a floating-point product.
+      // The hundredths exactly from the decimal value, never through a floating-point product.
       case Source::DiaAmount:
         decimalPicture(row.VALOR, 2, f.text, out, f.width, issues);
         amount = out;

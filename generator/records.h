@@ -1,6 +1,6 @@
 #pragma once
 // Builders of the integration lines, one per record type, each filling one fixed 1200-column line
-// from its layout table (records_layouts.h). The 520/530/540 records are 080/090/100 with another
+// from its layout table (layouts.h). The 520/530/540 records are 080/090/100 with another
 // type code: the same builders, with the type passed in.
 
 #include <array>
@@ -26,7 +26,8 @@ struct FieldIssue {
   Kind kind;
   std::string value;       // the source value as stored (Windows-1252 bytes)
 };
-// Issues of one line. Reused from line to line: clear() keeps its storage, so a scan allocates nothing.
+// Issues of one line; every builder clears them before it fills its line. Reused from line to line:
+// clear() keeps the storage, so a scan allocates nothing.
 using FieldIssues = std::vector<FieldIssue>;
 
 // Record type codes that share a layout.

@@ -191,7 +191,7 @@ Text<N> txt(std::string_view s) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// 070, 080/520, 090/530, 100/540 (Parts 3.2, 3.4)
+// 070, 080/520, 090/530, 100/540
 
 TEST(Record070, IsTheFixedLine) {
   Line line;
@@ -372,7 +372,7 @@ TEST(RecordStandardEntry, CodeAsNumberAndAsText) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// 500 and 506 (Part 3.3)
+// 500 and 506
 
 QueEmpresa company() {
   QueEmpresa e;
@@ -695,7 +695,7 @@ TEST(Record506, FullTextsFillTheirColumns) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// 550 (Part 3.5)
+// 550
 
 legacy::DIADOS journalEntry() {
   legacy::DIADOS row;

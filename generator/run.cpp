@@ -300,7 +300,6 @@ bool GenerationSession::Impl::scan(Table<Rec>& table, Builder build) {
   table.rewind();
   reportHeaderWarnings(table);
   while (table.next()) {
-    issues_.clear();
     build(table.row(), line_, issues_);
     if (!issues_.empty()) {
       reportIssues(table.openPath() + ", registro " + countText(static_cast<std::int64_t>(table.recordNumber())));
@@ -436,7 +435,6 @@ bool GenerationSession::Impl::companyRecords(const RegisterEntry& entry) {
   const QueEmpresa& company = entry.data;
   const std::string where = tables_.EMPRESAS_DOS.openPath() + ", registro " +
                             countText(static_cast<std::int64_t>(entry.row));
-  issues_.clear();
   build500(company, line_, issues_);
   reportIssues(where);
   if (!writeLine()) return false;
@@ -447,7 +445,6 @@ bool GenerationSession::Impl::companyRecords(const RegisterEntry& entry) {
       legacy::windows1252ToUtf8(company.RAZAO.trimmed()) + " gerado com sucesso.");
 
   if (!company.REPRES.isBlank()) {
-    issues_.clear();
     build506(company, line_, issues_);
     reportIssues(where);
     if (!writeLine()) return false;

@@ -15,7 +15,7 @@ std::string_view withoutTrailingBlanks(std::string_view s) {
 
 }  // namespace
 
-// Part 3.3, step by step. The trimming of P before every append is what drops inner blanks even
+// Step by step. The trimming of P before every append is what drops inner blanks even
 // when C does not match them; it is the legacy routine's behaviour and the stated contract.
 std::string TrocaCaractere(std::string_view s, std::size_t n, std::string_view c, std::string_view r) {
   n = std::min(n, s.size());

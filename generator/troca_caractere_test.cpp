@@ -18,7 +18,7 @@ struct Case {
 
 TEST(TrocaCaractere, Table) {
   const std::vector<Case> cases = {
-      // The five examples of Part 3.3.
+      // The cases that show how blanks are handled.
       {"a b c", 5, " ", "", "abc"},
       {"1-2", 3, "-", "", "12"},
       {"a b", 3, "x", "", "ab"},   // an inner space is lost even though C does not match it

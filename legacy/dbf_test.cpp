@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -185,13 +186,26 @@ TEST_P(RealSample, RowsFlagsAndValuesAgreeWithDbfread) {
   ASSERT_TRUE(f) << status.text;
   EXPECT_TRUE(f->headerWarnings().empty()) << f->headerWarnings().front();
   ASSERT_EQ(tsv[0].size(), f->columns().size() + 1);
+  // dbfread keeps its rows as dictionaries: of columns that share a name (dbf__dbase_03.dbf has
+  // two Point_ID), a row holds one value, the last column's, at the place of the first.
+  std::vector<std::string> names;
+  std::vector<int> cell(f->columns().size(), -1);  // the row cell holding a file column's value
+  for (std::size_t c = 0; c < f->columns().size(); ++c) {
+    const std::string& name = tsv[0][c + 1];
+    auto it = std::find(names.begin(), names.end(), name);
+    if (it == names.end()) it = names.insert(names.end(), name);
+    for (std::size_t earlier = 0; earlier < c; ++earlier) {
+      if (tsv[0][earlier + 1] == name) cell[earlier] = -1;
+    }
+    cell[c] = static_cast<int>(it - names.begin()) + 1;
+  }
   const std::size_t rows = tsv.size() - 1;
   EXPECT_EQ(f->count(), rows);
   EXPECT_EQ(f->recordsInFile(), rows);
 
   std::vector<std::uint64_t> live;
   for (std::size_t i = 1; i <= rows; ++i) {
-    ASSERT_EQ(tsv[i].size(), tsv[0].size()) << "row " << i;
+    ASSERT_EQ(tsv[i].size(), names.size() + 1) << "row " << i;
     if (tsv[i][0] == "0") live.push_back(i);
   }
 
@@ -207,12 +221,15 @@ TEST_P(RealSample, RowsFlagsAndValuesAgreeWithDbfread) {
       ASSERT_LE(n, rows);
       const std::vector<std::string>& expected = tsv[n];
       for (std::size_t c = 0; c < f->columns().size(); ++c) {
+        if (cell[c] < 0) continue;
         const DbfColumn& col = f->columns()[c];
         const std::string_view raw(f->record() + col.offset, static_cast<std::size_t>(col.width));
-        const std::string& want = expected[c + 1];
+        const std::string& want = expected[static_cast<std::size_t>(cell[c])];
         SCOPED_TRACE("record " + std::to_string(n) + " column " + col.name + " raw \"" + std::string(raw) + "\"");
         if (col.type == 'C') {
-          if (sample.compareTexts) EXPECT_EQ(windows1252ToUtf8(stripRight(raw)), want);
+          if (sample.compareTexts) {
+            EXPECT_EQ(windows1252ToUtf8(stripRight(raw)), want);
+          }
         } else if (col.type == 'N' || col.type == 'F') {
           Decimal d;
           EXPECT_TRUE(parseNumberColumn(raw, d));

@@ -103,6 +103,34 @@ std::string missingColumnText(const std::string& missing) {
          " (" + std::to_string(kDbfErrorMissingColumn) + ")";
 }
 
+// Each text byte of every row goes through this: a table per code page, built once, instead of
+// a call per byte. NUL becomes a blank (some tools pad texts with NUL, and a NUL would otherwise
+// reach the integration file).
+struct ByteMap {
+  char to[256];
+  bool kept[256];  // false: no Windows-1252 equivalent, written as '?'
+};
+
+ByteMap makeByteMap(Codepage cp) {
+  ByteMap m{};
+  for (int b = 0; b < 256; ++b) m.kept[b] = dosToWindows1252(cp, static_cast<unsigned char>(b), m.to[b]);
+  m.to[0] = ' ';
+  m.kept[0] = true;
+  return m;
+}
+
+const ByteMap& byteMap(Codepage cp) {
+  static const ByteMap kNone = makeByteMap(Codepage::None);
+  static const ByteMap kCp850 = makeByteMap(Codepage::Cp850);
+  static const ByteMap kCp437 = makeByteMap(Codepage::Cp437);
+  switch (cp) {
+    case Codepage::Cp850: return kCp850;
+    case Codepage::Cp437: return kCp437;
+    case Codepage::None: break;
+  }
+  return kNone;
+}
+
 }  // namespace
 
 const TableDecl EMPDOS::kDecl = declare("EMPRESAS_DOS", "EMPDOS", "EMPRESAS.DBF", kEmpresas);
@@ -188,13 +216,15 @@ void RowDecoder::text(char* out, std::size_t width) {
   const std::size_t n = s.decoded ? std::min(width, static_cast<std::size_t>(s.width)) : 0;
   const char* in = record_ + s.offset;
   bool lost = false;
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto b = static_cast<unsigned char>(in[i]);
-    // Some tools pad texts with NUL bytes; a NUL would otherwise reach the integration file.
-    if (b == 0) {
-      out[i] = ' ';
-    } else if (!dosToWindows1252(codepage_, b, out[i])) {
-      lost = true;
+  if (codepage_ == Codepage::None) {
+    // Byte for byte but for NUL: a loop the compiler turns into a vector copy.
+    for (std::size_t i = 0; i < n; ++i) out[i] = in[i] == '\0' ? ' ' : in[i];
+  } else {
+    const ByteMap& map = byteMap(codepage_);
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto b = static_cast<unsigned char>(in[i]);
+      out[i] = map.to[b];
+      lost |= !map.kept[b];
     }
   }
   for (std::size_t i = n; i < width; ++i) out[i] = ' ';

@@ -18,6 +18,9 @@ namespace {
 std::atomic<std::size_t> gAllocations{0};
 }  // namespace
 
+// GCC takes free() of what a replaced operator new returned for a mismatch; here both sides are ours.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
   ++gAllocations;
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
@@ -25,6 +28,7 @@ void* operator new(std::size_t size) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace legacy {
 namespace {
@@ -266,6 +270,7 @@ TEST_F(TableTest, AnExistingTableIsReadAndNeverModified) {
 }
 
 TEST_F(TableTest, CountedOpenAndClose) {
+  write<HISDOS>("HISTOR.DBF", {});
   Table<HISDOS> t(io);
   t.bind(path("HISTOR.DBF"));
   ASSERT_TRUE(t.open(errors));

@@ -12,6 +12,12 @@
 #include "generator/run.h"
 #include "tests/support/fixtures.h"
 
+#ifdef _WIN32
+// std::system hands back the program's exit code itself on Windows.
+#define WIFEXITED(status) ((status) != -1)
+#define WEXITSTATUS(status) (status)
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -53,7 +59,12 @@ TEST(ReferenceRun, ConsoleFrontEndReproducesFileAndLog) {
   const fs::path out = dir.path() / "stdout.txt";
   const std::string command = std::string("\"") + CTBGEN_EXE + "\" \"" + dir.path().string() + "\" > \"" +
                               out.string() + "\" 2> \"" + (dir.path() / "stderr.txt").string() + "\"";
+#ifdef _WIN32
+  // cmd.exe drops the first and the last quote of a command line that holds more than two.
+  const int status = std::system(("\"" + command + "\"").c_str());
+#else
   const int status = std::system(command.c_str());
+#endif
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << fixtures::readFile(dir.path() / "stderr.txt");
   expectSameFile(fixtures::readFile(dir.path() / "CTB.TXT"), fixtures::readFile(kReference / "expected" / "CTB.TXT"));

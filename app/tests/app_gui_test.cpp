@@ -237,7 +237,10 @@ void GuiTest::missingDirectoryKeepsTheDialog() {
     seen.icon = box->icon();
     seen.boxName = QString::number(box->buttons().size());
   });
-  child<QPushButton>(d.dialog, "SELECIONA")->click();
+  // As after a click on the button, the focus is on it when the box comes up.
+  auto* seleciona = child<QPushButton>(d.dialog, "SELECIONA");
+  seleciona->setFocus();
+  seleciona->click();
   QVERIFY(answerer->seen());
   QCOMPARE(seen.title, QStringLiteral("Atenção!!!"));
   QCOMPARE(seen.text, kMissingText);
@@ -277,7 +280,7 @@ void GuiTest::folderChooserReplacesOrKeepsTheEntry() {
     auto* chooser = static_cast<QFileDialog*>(w);
     chooser->setDirectory(chosen);
     chooser->selectFile(chosen);
-    chooser->accept();
+    QMetaObject::invokeMethod(chooser, "accept");
   });
   lookup->click();
   QVERIFY(accept.seen());

@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# Whole-run benchmark: on one generated legacy tree, times the GravaLinha floor, ctbgen, the
+# desktop window's run (headless) and the table scan against cat, reads peak memory, and prints
+# medians and the ratios against our targets.
+#
+#   bench/run.sh [BUILD_DIR] [SIZE] [REPEATS]
+#
+# BUILD_DIR  a configured and built tree with the benchmarks (default: build)
+# SIZE       small (10,000 journal lines), medium (100,000, the default) or large (1,000,000)
+# REPEATS    how many times each measure is taken (default 5); the median is reported
+#
+# Trees and outputs go under BUILD_DIR/bench-trees (or $CTB_BENCH_WORK). The trees are kept for the
+# next invocation; every CTB.TXT is deleted once measured. Builds nothing.
+set -euo pipefail
+
+build=${1:-build}
+size=${2:-medium}
+repeats=${3:-5}
+work=${CTB_BENCH_WORK:-$build/bench-trees}
+seed=1
+
+die() { echo "run.sh: $*" >&2; exit 1; }
+
+case "$size" in small | medium | large) ;; *) die "SIZE must be small, medium or large, not '$size'" ;; esac
+[[ "$repeats" =~ ^[1-9][0-9]*$ ]] || die "REPEATS must be a positive number"
+for exe in bench/make_legacy_tree bench/grava_floor bench/scan_tree cli/ctbgen; do
+  [[ -x "$build/$exe" ]] || die "$build/$exe not found: configure with -DCTB_BUILD_BENCH=ON and build first"
+done
+[[ -x /usr/bin/time ]] || die "/usr/bin/time not found: install the package 'time' (apt-get install time)"
+
+desktop=""
+if [[ -x "$build/bench/desktop_run" ]]; then desktop="$build/bench/desktop_run"; fi
+
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+scratch=$(mktemp -d "$work/run.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
+# A tree per size and seed, written once; the summary beside it says what it holds.
+tree_for() {
+  local s=$1 dir="$work/$1-seed$seed"
+  if [[ ! -s "$dir.summary" || ! -d "$dir" ]]; then
+    rm -rf "$dir" "$dir.summary"
+    echo "writing the $s tree into $dir ..." >&2
+    "$build/bench/make_legacy_tree" "$dir" --scale "$s" --seed "$seed" > "$dir.summary.tmp"
+    mv "$dir.summary.tmp" "$dir.summary"
+  fi
+  echo "$dir"
+}
+summary_value() { sed -n "s/^$2=//p" "$1.summary"; }
+
+# measure NAME CMD...: one timed run. Wall time from the clock in nanoseconds, peak RSS from
+# /usr/bin/time -v; stdout is discarded, stderr kept for when the command fails.
+measure() {
+  local name=$1
+  shift
+  local t0 t1 rss
+  t0=$(date +%s%N)
+  if ! /usr/bin/time -v -o "$scratch/time.txt" "$@" > /dev/null 2> "$scratch/stderr.txt"; then
+    cat "$scratch/stderr.txt" >&2
+    die "$name failed: $*"
+  fi
+  t1=$(date +%s%N)
+  rss=$(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$scratch/time.txt")
+  echo "$(( (t1 - t0) / 1000 )) $rss" >> "$scratch/$name"
+}
+
+# Median of column 1 (microseconds) or 2 (KiB) of a measure's samples.
+median() {
+  sort -n -k"$2,$2" "$scratch/$1" | awk -v c="$2" '{ v[NR] = $c } END {
+    if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+extreme() { sort -n -k1,1 "$scratch/$1" | awk -v w="$2" 'NR == 1 { lo = $1 } { hi = $1 } END { print (w == "min" ? lo : hi) }'; }
+seconds() { awk -v us="$1" 'BEGIN { printf "%.3f", us / 1e6 }'; }
+mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "n/a" }'; }
+verdict() { awk -v r="$1" -v t="$2" 'BEGIN { if (r == "n/a") print "n/a"; else print (r <= t ? "ok" : "MISSED") }'; }
+
+tree=$(tree_for "$size")
+small=$(tree_for small)
+mapfile -t dbfs < <(find "$tree" -name '*.DBF' -type f | sort)
+
+# A first run warms the page cache and tells how many lines the run writes: the floor writes as many.
+rm -f "$tree/CTB.TXT"
+"$build/cli/ctbgen" "$tree" > /dev/null 2> "$scratch/warmup.txt" || { cat "$scratch/warmup.txt" >&2; die "ctbgen failed on $tree"; }
+bytes=$(stat -c %s "$tree/CTB.TXT")
+lines=$(( bytes / 1202 ))
+expected=$(summary_value "$tree" expected_lines)
+[[ "$lines" == "$expected" ]] || echo "run.sh: note: ctbgen wrote $lines lines, the tree's summary expects $expected" >&2
+rm -f "$tree/CTB.TXT"
+cat "${dbfs[@]}" > /dev/null
+
+echo "measuring $size ($lines lines, $(summary_value "$tree" dbf_files) tables, $(summary_value "$tree" dbf_bytes) table bytes), $repeats times each ..." >&2
+mkdir -p "$scratch/out"
+for ((i = 1; i <= repeats; i++)); do
+  rm -f "$scratch/out/CTB.TXT"
+  measure floor "$build/bench/grava_floor" "$scratch/out/CTB.TXT" "$lines"
+  rm -f "$scratch/out/CTB.TXT"
+
+  rm -f "$tree/CTB.TXT"
+  measure ctbgen "$build/cli/ctbgen" "$tree"
+  [[ $(stat -c %s "$tree/CTB.TXT") == "$bytes" ]] || die "ctbgen wrote another CTB.TXT than the first run"
+  rm -f "$tree/CTB.TXT"
+
+  if [[ -n "$desktop" ]]; then
+    measure desktop env QT_QPA_PLATFORM=offscreen "$desktop" "$tree"
+    [[ $(stat -c %s "$tree/CTB.TXT") == "$bytes" ]] || die "the desktop run wrote another CTB.TXT than ctbgen"
+    rm -f "$tree/CTB.TXT"
+  fi
+
+  measure cat cat "${dbfs[@]}"
+  measure scan "$build/bench/scan_tree" "$tree"
+  measure scan_raw "$build/bench/scan_tree" --raw "$tree"
+
+  rm -f "$small/CTB.TXT"
+  measure ctbgen_small "$build/cli/ctbgen" "$small"
+  rm -f "$small/CTB.TXT"
+done
+
+row() {
+  local name=$1 label=$2
+  if [[ ! -s "$scratch/$name" ]]; then
+    printf '  %-34s %10s\n' "$label" "pending"
+    return
+  fi
+  printf '  %-34s %10s %10s %10s %10s\n' "$label" "$(seconds "$(median "$name" 1)")" \
+    "$(seconds "$(extreme "$name" min)")" "$(seconds "$(extreme "$name" max)")" "$(mib "$(median "$name" 2)")"
+}
+
+echo
+echo "ctbgen benchmark: $(date -u +%Y-%m-%d), $(nproc) cores, $size tree ($lines lines of CTB.TXT, $(( bytes / 1048576 )) MiB), $repeats runs each"
+printf '  %-34s %10s %10s %10s %10s\n' "measure" "median s" "min s" "max s" "RSS MiB"
+row floor "GravaLinha floor (grava_floor)"
+row ctbgen "ctbgen"
+row desktop "desktop window run (offscreen)"
+row cat "cat of the tables"
+row scan "table scan, rows decoded"
+row scan_raw "table scan, driver only"
+row ctbgen_small "ctbgen on the small tree"
+
+floor_us=$(median floor 1)
+ctbgen_us=$(median ctbgen 1)
+cat_us=$(median cat 1)
+scan_us=$(median scan 1)
+raw_us=$(median scan_raw 1)
+rss_big=$(median ctbgen 2)
+rss_small=$(median ctbgen_small 2)
+rss_delta=$(( rss_big - rss_small ))
+
+echo
+echo "ratios (target):"
+r=$(ratio "$ctbgen_us" "$floor_us")
+printf '  %-44s %8s   <= 1.15   %s\n' "ctbgen / GravaLinha floor" "$r" "$(verdict "$r" 1.15)"
+if [[ -s "$scratch/desktop" ]]; then
+  r=$(ratio "$(median desktop 1)" "$ctbgen_us")
+  printf '  %-44s %8s   <= 1.10   %s\n' "desktop run / ctbgen" "$r" "$(verdict "$r" 1.10)"
+else
+  printf '  %-44s %8s   <= 1.10   %s\n' "desktop run / ctbgen" "n/a" "pending (no desktop_run in $build/bench)"
+fi
+r=$(ratio "$scan_us" "$cat_us")
+printf '  %-44s %8s   <= 2      %s\n' "table scan (rows decoded) / cat" "$r" "$(verdict "$r" 2)"
+r=$(ratio "$raw_us" "$cat_us")
+printf '  %-44s %8s   <= 2      %s\n' "table scan (driver only) / cat" "$r" "$(verdict "$r" 2)"
+rss_note=""
+[[ "$size" == large ]] || rss_note=" (the target is for the large tree; this is $size)"
+ok=$(awk -v d="$rss_delta" 'BEGIN { print (d <= 2048 ? "ok" : "MISSED") }')
+printf '  %-44s %8s   <= 2048   %s%s\n' "peak RSS ctbgen $size - small, KiB" "$rss_delta" "$ok" "$rss_note"

@@ -1,0 +1,401 @@
+// GravaLinha over the Windows calls: status codes, the port test, the OpenFile path limit and
+// backslash paths. Runs on Windows (and under Wine on the build machine).
+#ifdef _WIN32
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "generator/grava_linha.h"
+#include "tests/support/fixtures.h"
+
+namespace generator {
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::readFile;
+using fixtures::TempDir;
+using fixtures::writeFile;
+
+// A line as the run passes it: 1200 characters, recognisable at both ends.
+std::string sampleLine(char fill = 'x') {
+  std::string s(1200, fill);
+  s.front() = '0';
+  s.back() = '9';
+  return s;
+}
+
+std::string withLineEnd(const std::string& text) { return text + "\r\n"; }
+
+// The directory's full Windows path with a trailing backslash, as the run forms paths from it.
+std::string windowsRoot(const TempDir& dir) {
+  std::string root = dir.path().string();
+  if (root.back() != '\\') root += '\\';
+  return root;
+}
+
+// Runs a test body with the current directory set to `directory`, and puts the old one back.
+class CurrentDirectory {
+ public:
+  explicit CurrentDirectory(const fs::path& directory) : old_(fs::current_path()) { fs::current_path(directory); }
+  ~CurrentDirectory() { fs::current_path(old_); }
+  CurrentDirectory(const CurrentDirectory&) = delete;
+  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+
+ private:
+  fs::path old_;
+};
+
+// The system's calls, one kind of them failing on request, and a log of what was called with what.
+class FaultyOutputIo : public OutputIo {
+ public:
+  enum class Fail { None, OpenExisting, CreateNew, Seek, Write, Close };
+  explicit FaultyOutputIo(Fail fail = Fail::None) : fail_(fail) {}
+
+  int openExisting(const char* path) override {
+    log("openExisting");
+    opened.push_back(path);
+    return fail_ == Fail::OpenExisting ? -1 : real().openExisting(path);
+  }
+  int createNew(const char* path) override {
+    log("createNew");
+    return fail_ == Fail::CreateNew ? -1 : real().createNew(path);
+  }
+  bool isDevice(int handle) override { return real().isDevice(handle); }
+  std::int64_t seekEnd(int handle) override {
+    log("seekEnd");
+    return fail_ == Fail::Seek ? -1 : real().seekEnd(handle);
+  }
+  std::int64_t write(int handle, const char* data, std::size_t size) override {
+    log("write");
+    if (fail_ == Fail::Write) return -1;
+    if (piece > 0 && size > piece) size = piece;
+    // A disk that fills up: it takes this many bytes in all and then nothing more.
+    if (capacity >= 0) {
+      if (capacity == 0) return 0;
+      if (size > static_cast<std::size_t>(capacity)) size = static_cast<std::size_t>(capacity);
+      capacity -= static_cast<std::int64_t>(size);
+    }
+    return real().write(handle, data, size);
+  }
+  int truncate(int handle, std::int64_t length) override {
+    log("truncate");
+    return real().truncate(handle, length);
+  }
+  int close(int handle) override {
+    log("close");
+    const int rc = real().close(handle);
+    return fail_ == Fail::Close ? -1 : rc;
+  }
+
+  std::int64_t capacity = -1;  // -1: no limit
+  std::size_t piece = 0;       // the most one write takes; 0: no limit
+  std::vector<std::string> calls;
+  std::vector<std::string> opened;
+
+ private:
+  static OutputIo& real() { return systemOutputIo(); }
+  void log(const char* call) { calls.emplace_back(call); }
+  Fail fail_;
+};
+
+// Stands in for a port or a file without touching the system: every call succeeds.
+class PretendOutputIo : public OutputIo {
+ public:
+  explicit PretendOutputIo(bool device) : device_(device) {}
+  int openExisting(const char* path) override {
+    calls.emplace_back("openExisting");
+    opened.push_back(path);
+    return 3;
+  }
+  int createNew(const char*) override {
+    calls.emplace_back("createNew");
+    return 3;
+  }
+  bool isDevice(int) override { return device_; }
+  std::int64_t seekEnd(int) override {
+    calls.emplace_back("seekEnd");
+    return 0;
+  }
+  std::int64_t write(int, const char*, std::size_t size) override {
+    calls.emplace_back("write");
+    written += size;
+    return static_cast<std::int64_t>(size);
+  }
+  int truncate(int, std::int64_t) override {
+    calls.emplace_back("truncate");
+    return 0;
+  }
+  int close(int) override {
+    calls.emplace_back("close");
+    return 0;
+  }
+  std::vector<std::string> calls;
+  std::vector<std::string> opened;
+  std::size_t written = 0;
+
+ private:
+  bool device_;
+};
+
+bool calledSeek(const std::vector<std::string>& calls) {
+  for (const std::string& c : calls) {
+    if (c == "seekEnd") return true;
+  }
+  return false;
+}
+
+// Holds a file open without sharing, the way another program can lock a file on Windows.
+class ExclusiveHolder {
+ public:
+  explicit ExclusiveHolder(const fs::path& file)
+      : handle_(CreateFileA(file.string().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr)) {}
+  ~ExclusiveHolder() {
+    if (held()) CloseHandle(handle_);
+  }
+  ExclusiveHolder(const ExclusiveHolder&) = delete;
+  ExclusiveHolder& operator=(const ExclusiveHolder&) = delete;
+  bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+
+TEST(GravaLinhaWin32, WritesANewFileAndAppendsToAnExistingOne) {
+  TempDir dir;
+  const std::string target = windowsRoot(dir) + "CTB.TXT";
+  const std::string first = sampleLine('a');
+  const std::string second = sampleLine('b');
+  ASSERT_EQ(GravaLinha(first, target), kGravaOk);
+  EXPECT_EQ(readFile(target), withLineEnd(first));
+  ASSERT_EQ(GravaLinha(second, target), kGravaOk);
+  EXPECT_EQ(readFile(target), withLineEnd(first) + withLineEnd(second)) << "the old line first, 2404 bytes";
+
+  // Trailing blanks of the text stay in the line; bytes above 127 go out as they stand.
+  const std::string padded = std::string("090\xC7\xE3o\x80") + std::string(100, ' ');
+  ASSERT_EQ(GravaLinha(padded, target), kGravaOk);
+  EXPECT_EQ(readFile(target).substr(2404), withLineEnd(padded));
+}
+
+TEST(GravaLinhaWin32, TheStatusCodesOfEachFailingCall) {
+  TempDir dir;
+  const std::string target = windowsRoot(dir) + "CTB.TXT";
+  const std::string old = withLineEnd(sampleLine('o'));
+  struct Case {
+    FaultyOutputIo::Fail fail;
+    std::uint8_t status;
+    bool lineWritten;
+  };
+  for (const Case& c : {Case{FaultyOutputIo::Fail::Seek, kGravaSeekFailed, false},
+                        Case{FaultyOutputIo::Fail::Write, kGravaShortWrite, false},
+                        Case{FaultyOutputIo::Fail::Close, kGravaCloseFailed, true}}) {
+    writeFile(target, old);
+    FaultyOutputIo io(c.fail);
+    EXPECT_EQ(GravaLinha(sampleLine(), target, io), c.status) << "failing call " << static_cast<int>(c.fail);
+    EXPECT_EQ(readFile(target), c.lineWritten ? old + withLineEnd(sampleLine()) : old);
+    EXPECT_EQ(io.calls.back(), "close") << "the handle is closed before the status is returned";
+    // An open handle would keep the file from being deleted.
+    EXPECT_TRUE(DeleteFileA(target.c_str())) << "handle left open after status " << int(c.status);
+  }
+}
+
+TEST(GravaLinhaWin32, AShortWriteCutsTheFileBackToItsOldLength) {
+  TempDir dir;
+  const std::string target = windowsRoot(dir) + "CTB.TXT";
+  const std::string old = withLineEnd(sampleLine('o'));
+  writeFile(target, old);
+  FaultyOutputIo io;
+  io.capacity = 700;  // part of the line gets in, then the disk is full
+  EXPECT_EQ(GravaLinha(sampleLine(), target, io), kGravaShortWrite);
+  EXPECT_EQ(readFile(target), old) << "only whole lines stay in the file";
+  EXPECT_EQ(io.calls.back(), "close");
+
+  // Writes that take the line in several pieces still give one whole line.
+  FaultyOutputIo pieces;
+  pieces.piece = 500;
+  EXPECT_EQ(GravaLinha(sampleLine('p'), target, pieces), kGravaOk);
+  EXPECT_EQ(readFile(target), old + withLineEnd(sampleLine('p')));
+  EXPECT_EQ(std::count(pieces.calls.begin(), pieces.calls.end(), "write"), 3);
+}
+
+TEST(GravaLinhaWin32, AMissingFileIsCreatedOnlyWhenTheOpenFails) {
+  TempDir dir;
+  const std::string target = windowsRoot(dir) + "CTB.TXT";
+  FaultyOutputIo io;
+  ASSERT_EQ(GravaLinha(sampleLine(), target, io), kGravaOk);
+  EXPECT_EQ((std::vector<std::string>{"openExisting", "createNew", "seekEnd", "write", "close"}), io.calls);
+
+  // The existing file is opened, never created anew.
+  FaultyOutputIo again;
+  ASSERT_EQ(GravaLinha(sampleLine(), target, again), kGravaOk);
+  EXPECT_EQ((std::vector<std::string>{"openExisting", "seekEnd", "write", "close"}), again.calls);
+  EXPECT_EQ(readFile(target).size(), 2404u);
+
+  // Should the first open of an existing file fail, the creation does not empty it.
+  FaultyOutputIo refused(FaultyOutputIo::Fail::OpenExisting);
+  EXPECT_EQ(GravaLinha(sampleLine(), target, refused), kGravaOpenFailed);
+  EXPECT_EQ(readFile(target).size(), 2404u);
+}
+
+TEST(GravaLinhaWin32, ATargetThatCannotBeWrittenGivesStatus1AndStaysUnchanged) {
+  TempDir dir;
+  const std::string old = withLineEnd(sampleLine('o'));
+
+  const fs::path readOnly = dir.path() / "SOLEITUR.TXT";
+  writeFile(readOnly, old);
+  ASSERT_TRUE(SetFileAttributesA(readOnly.string().c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(GravaLinha(sampleLine(), readOnly.string()), kGravaOpenFailed);
+  EXPECT_EQ(readFile(readOnly), old);
+  EXPECT_NE(GetFileAttributesA(readOnly.string().c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  SetFileAttributesA(readOnly.string().c_str(), FILE_ATTRIBUTE_NORMAL);
+
+  const fs::path locked = dir.path() / "BLOQUEADO.TXT";
+  writeFile(locked, old);
+  {
+    ExclusiveHolder holder(locked);
+    ASSERT_TRUE(holder.held());
+    EXPECT_EQ(GravaLinha(sampleLine(), locked.string()), kGravaOpenFailed);
+  }
+  EXPECT_EQ(readFile(locked), old);
+
+  fs::create_directory(dir.path() / "PASTA");
+  EXPECT_EQ(GravaLinha(sampleLine(), (dir.path() / "PASTA").string()), kGravaOpenFailed);
+  EXPECT_EQ(GravaLinha(sampleLine(), windowsRoot(dir) + "NAOEXISTE\\CTB.TXT"), kGravaOpenFailed);
+  EXPECT_FALSE(fs::exists(dir.path() / "NAOEXISTE"));
+  EXPECT_EQ(GravaLinha(sampleLine(), ""), kGravaOpenFailed);
+  EXPECT_EQ(GravaLinha(sampleLine(), "   "), kGravaOpenFailed);
+}
+
+TEST(GravaLinhaWin32, ATextLongerThan1998CharactersIsNotWritten) {
+  TempDir dir;
+  const std::string target = windowsRoot(dir) + "CTB.TXT";
+  EXPECT_EQ(GravaLinha(std::string(1999, 'x'), target), kGravaShortWrite);
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_EQ(GravaLinha(std::string(1998, 'x'), target), kGravaOk);
+  EXPECT_EQ(readFile(target).size(), 2000u);
+}
+
+// The name test: "COM" or "LPT" in upper case at the start of the path, on a handle that is a port.
+TEST(GravaLinhaWin32, PortsAreWrittenWithoutMovingToTheirEnd) {
+  for (const char* port : {"COM1", "LPT1", "COM2:", "LPT3  "}) {
+    PretendOutputIo io(true);
+    EXPECT_EQ(GravaLinha(sampleLine(), port, io), kGravaOk) << port;
+    EXPECT_FALSE(calledSeek(io.calls)) << port << " is a port";
+    EXPECT_EQ(io.written, 1202u) << port;
+    ASSERT_EQ(io.opened.size(), 1u);
+    EXPECT_EQ(io.opened[0], std::string(port).substr(0, std::string(port).find_last_not_of(' ') + 1))
+        << "a device name is opened as given";
+  }
+  for (const char* notAPort : {"com1", "Com1", "lpt1", "PRN", "CON1"}) {
+    PretendOutputIo io(true);
+    EXPECT_EQ(GravaLinha(sampleLine(), notAPort, io), kGravaOk) << notAPort;
+    EXPECT_TRUE(calledSeek(io.calls)) << notAPort << " does not pass the upper-case test";
+  }
+}
+
+TEST(GravaLinhaWin32, AFileWhosePathBeginsWithComIsAppendedTo) {
+  TempDir dir;
+  CurrentDirectory here(dir.path());
+  fs::create_directory(dir.path() / "COMPRAS");
+  fs::create_directory(dir.path() / "LPTDADOS");
+  for (const char* relative : {"COMPRAS\\CTB.TXT", "LPTDADOS\\CTB.TXT", "COMUM.TXT"}) {
+    ASSERT_EQ(GravaLinha(sampleLine('a'), relative), kGravaOk) << relative;
+    ASSERT_EQ(GravaLinha(sampleLine('b'), relative), kGravaOk) << relative;
+    EXPECT_EQ(readFile(dir.path() / relative), withLineEnd(sampleLine('a')) + withLineEnd(sampleLine('b')))
+        << relative << " must not be overwritten from its start";
+  }
+  // A pretended ordinary file behind a port-like name is moved to its end as well.
+  PretendOutputIo io(false);
+  EXPECT_EQ(GravaLinha(sampleLine(), "COMPRAS\\CTB.TXT", io), kGravaOk);
+  EXPECT_TRUE(calledSeek(io.calls));
+}
+
+TEST(GravaLinhaWin32, APathThatDoesNotFitOpenFilesRecordIsRefusedNotCut) {
+  TempDir dir;
+  const std::string root = windowsRoot(dir);
+  ASSERT_LT(root.size() + 12, std::size_t{OFS_MAXPATHNAME});
+
+  // The longest full path OpenFile keeps: OFS_MAXPATHNAME characters with the terminating zero.
+  const std::size_t longest = OFS_MAXPATHNAME - 1;
+  const std::string fits = root + std::string(longest - root.size() - 4, 'A') + ".TXT";
+  ASSERT_EQ(fits.size(), longest);
+  EXPECT_EQ(GravaLinha(sampleLine(), fits), kGravaOk);
+  EXPECT_EQ(readFile(fits).size(), 1202u);
+
+  const std::string tooLong = root + std::string(longest + 1 - root.size() - 4, 'B') + ".TXT";
+  EXPECT_EQ(GravaLinha(sampleLine(), tooLong), kGravaOpenFailed);
+  EXPECT_EQ(GravaLinha(sampleLine(), tooLong + "    "), kGravaOpenFailed);
+  // Nothing was written under the full name, nor under any cut of it.
+  std::size_t entries = 0;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    ++entries;
+    EXPECT_EQ(entry.path().filename().string()[0], 'A') << entry.path();
+  }
+  EXPECT_EQ(entries, 1u);
+
+  // Trailing blanks do not count against the limit.
+  EXPECT_EQ(GravaLinha(sampleLine(), fits + "     "), kGravaOk);
+  EXPECT_EQ(readFile(fits).size(), 2404u);
+}
+
+TEST(GravaLinhaWin32, TheLimitAppliesToTheFullPathOfARelativeName) {
+  TempDir dir;
+  const std::string root = windowsRoot(dir);
+  const fs::path deep = dir.path() / std::string(OFS_MAXPATHNAME - root.size() - 4, 'D');
+  fs::create_directory(deep);
+  CurrentDirectory here(deep);
+  // Short as given, but its full path does not fit.
+  EXPECT_EQ(GravaLinha(sampleLine(), "CTB.TXT"), kGravaOpenFailed);
+  EXPECT_FALSE(fs::exists(deep / "CTB.TXT"));
+}
+
+TEST(GravaLinhaWin32, BackslashPathsAndTheFileSystemsCaseRule) {
+  TempDir dir;
+  const std::string root = windowsRoot(dir);
+  fs::create_directories(dir.path() / "EMP00012" / "2009");
+  const std::string target = root + "EMP00012\\2009\\CTB.TXT";
+  ASSERT_EQ(GravaLinha(sampleLine('a'), target), kGravaOk);
+  // The same file, named with trailing blanks, in another case and with forward slashes.
+  ASSERT_EQ(GravaLinha(sampleLine('b'), target + "   "), kGravaOk);
+  ASSERT_EQ(GravaLinha(sampleLine('c'), root + "emp00012\\2009\\ctb.txt"), kGravaOk);
+  std::string forward = target;
+  for (char& ch : forward) {
+    if (ch == '\\') ch = '/';
+  }
+  ASSERT_EQ(GravaLinha(sampleLine('d'), forward), kGravaOk);
+  EXPECT_EQ(readFile(dir.path() / "EMP00012" / "2009" / "CTB.TXT"),
+            withLineEnd(sampleLine('a')) + withLineEnd(sampleLine('b')) + withLineEnd(sampleLine('c')) +
+                withLineEnd(sampleLine('d')));
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path() / "EMP00012" / "2009")) ++entries;
+  EXPECT_EQ(entries, 1u);
+}
+
+TEST(GravaLinhaWin32, ABareFileNameIsTheOneInTheCurrentDirectory) {
+  TempDir dir;
+  CurrentDirectory here(dir.path());
+  FaultyOutputIo io;
+  ASSERT_EQ(GravaLinha(sampleLine(), "CTB.TXT", io), kGravaOk);
+  EXPECT_EQ(readFile(dir.path() / "CTB.TXT"), withLineEnd(sampleLine()));
+  ASSERT_EQ(io.opened.size(), 1u);
+  EXPECT_EQ(fs::path(io.opened[0]), dir.path() / "CTB.TXT") << "opened by its full path, not searched for";
+  ASSERT_EQ(GravaLinha(sampleLine(), ".\\CTB.TXT"), kGravaOk);
+  EXPECT_EQ(readFile(dir.path() / "CTB.TXT").size(), 2404u);
+}
+
+}  // namespace
+}  // namespace generator
+
+#endif  // _WIN32

@@ -1,0 +1,207 @@
+// The Win32 file layer under the table driver: what each failure is taken for, reads at offsets,
+// creation of missing tables only, listings and the path limit. Runs on Windows and under Wine.
+#ifdef _WIN32
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "legacy/file_io.h"
+#include "tests/support/fixtures.h"
+
+namespace legacy {
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::readFile;
+using fixtures::TempDir;
+using fixtures::writeFile;
+
+std::string windowsRoot(const TempDir& dir) {
+  std::string root = dir.path().string();
+  if (root.back() != '\\') root += '\\';
+  return root;
+}
+
+TEST(Win32FileIo, ReadsAtOffsetsAndSizesAFile) {
+  TempDir dir;
+  writeFile(dir.path() / "TABELA.DBF", "0123456789");
+  FileStatus status;
+  auto file = systemFileIo().open(windowsRoot(dir) + "TABELA.DBF", false, status);
+  ASSERT_TRUE(file) << status.text;
+  EXPECT_TRUE(status.ok());
+  EXPECT_EQ(file->size(), 10);
+  char buffer[16] = {};
+  EXPECT_EQ(file->readAt(3, buffer, 4), 4);
+  EXPECT_EQ(std::string(buffer, 4), "3456");
+  EXPECT_EQ(file->readAt(8, buffer, 16), 2) << "a read across the end gives what is there";
+  EXPECT_EQ(std::string(buffer, 2), "89");
+  EXPECT_EQ(file->readAt(10, buffer, 4), 0);
+  EXPECT_EQ(file->readAt(1000, buffer, 4), 0);
+  // Reads at explicit offsets do not depend on one another.
+  EXPECT_EQ(file->readAt(0, buffer, 1), 1);
+  EXPECT_EQ(buffer[0], '0');
+
+  // Opened for writing as well, the file is still read the same and nothing is written to it.
+  auto shared = systemFileIo().open(windowsRoot(dir) + "TABELA.DBF", true, status);
+  ASSERT_TRUE(shared) << status.text;
+  EXPECT_EQ(shared->readAt(5, buffer, 5), 5);
+  EXPECT_EQ(std::string(buffer, 5), "56789");
+  shared.reset();
+  file.reset();
+  EXPECT_EQ(readFile(dir.path() / "TABELA.DBF"), "0123456789");
+}
+
+TEST(Win32FileIo, TablesOpenSharedWithOtherReaders) {
+  TempDir dir;
+  writeFile(dir.path() / "TABELA.DBF", "abc");
+  FileStatus status;
+  auto first = systemFileIo().open(windowsRoot(dir) + "TABELA.DBF", true, status);
+  ASSERT_TRUE(first) << status.text;
+  auto second = systemFileIo().open(windowsRoot(dir) + "TABELA.DBF", true, status);
+  EXPECT_TRUE(second) << "a second open of the same table: " << status.text;
+}
+
+TEST(Win32FileIo, WhatAFailedOpenIsTakenFor) {
+  TempDir dir;
+  const std::string root = windowsRoot(dir);
+  FileStatus status;
+
+  EXPECT_FALSE(systemFileIo().open(root + "FALTA.DBF", false, status));
+  EXPECT_EQ(status.error, FileError::NotFound);
+  EXPECT_EQ(status.code, ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(status.text, "O sistema não pode encontrar o arquivo especificado (2)");
+
+  EXPECT_FALSE(systemFileIo().open(root + "FALTA\\DIARIO.DBF", false, status));
+  EXPECT_EQ(status.error, FileError::NotFound) << "a missing directory is a missing table too";
+  EXPECT_EQ(status.code, ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(status.text, "O sistema não pode encontrar o caminho especificado (3)");
+
+  // A directory is no table in either mode, and must not be taken for a read-only file.
+  fs::create_directory(dir.path() / "PASTA.DBF");
+  for (bool writable : {false, true}) {
+    EXPECT_FALSE(systemFileIo().open(root + "PASTA.DBF", writable, status));
+    EXPECT_EQ(status.error, FileError::NotAFile) << "writable " << writable << ": " << status.text;
+  }
+
+  // Neither is a device.
+  EXPECT_FALSE(systemFileIo().open("NUL", false, status));
+  EXPECT_EQ(status.error, FileError::NotAFile) << status.text;
+
+  // A read-only file refuses the writable open only: the driver then falls back to reading.
+  writeFile(dir.path() / "SOLEITUR.DBF", "abc");
+  ASSERT_TRUE(SetFileAttributesA((root + "SOLEITUR.DBF").c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_FALSE(systemFileIo().open(root + "SOLEITUR.DBF", true, status));
+  EXPECT_EQ(status.error, FileError::AccessDenied);
+  EXPECT_EQ(status.text, "Acesso negado (5)");
+  auto readOnly = systemFileIo().open(root + "SOLEITUR.DBF", false, status);
+  EXPECT_TRUE(readOnly) << status.text;
+  readOnly.reset();
+  SetFileAttributesA((root + "SOLEITUR.DBF").c_str(), FILE_ATTRIBUTE_NORMAL);
+
+  // A file another program holds without sharing is denied, not missing.
+  writeFile(dir.path() / "BLOQUEIO.DBF", "abc");
+  HANDLE holder = CreateFileA((root + "BLOQUEIO.DBF").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(systemFileIo().open(root + "BLOQUEIO.DBF", false, status));
+  EXPECT_EQ(status.error, FileError::AccessDenied);
+  EXPECT_EQ(status.code, ERROR_SHARING_VIOLATION);
+  CloseHandle(holder);
+}
+
+TEST(Win32FileIo, APathTooLongFailsAndIsNeverCut) {
+  TempDir dir;
+  const std::string root = windowsRoot(dir);
+  const std::string tooLong = root + std::string(MAX_PATH - root.size(), 'X') + ".DBF";
+  // Were it cut to MAX_PATH - 1 characters, it would name this file.
+  const std::string cut = tooLong.substr(0, MAX_PATH - 1);
+  FileStatus status;
+  EXPECT_FALSE(systemFileIo().open(tooLong, false, status));
+  EXPECT_EQ(status.error, FileError::Other) << "too long is not missing: no table may be created for it";
+  EXPECT_EQ(status.text, "O nome do arquivo ou a extensão é muito grande (206)");
+  const FileStatus created = systemFileIo().create(tooLong, "abc");
+  EXPECT_FALSE(created.ok());
+  EXPECT_EQ(created.code, ERROR_FILENAME_EXCED_RANGE);
+  EXPECT_FALSE(systemFileIo().exists(tooLong));
+  EXPECT_FALSE(fs::exists(cut));
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST(Win32FileIo, CreateMakesAMissingFileOnlyAndNeverReplacesOne) {
+  TempDir dir;
+  const std::string root = windowsRoot(dir);
+  const std::string image = std::string("\x03\x7D\x01\x01", 4) + std::string(60, '\0') + "\r\x1A";
+  ASSERT_TRUE(systemFileIo().create(root + "NOVA.DBF", image).ok());
+  EXPECT_EQ(readFile(dir.path() / "NOVA.DBF"), image) << "written byte for byte, no text-mode CR LF";
+
+  const FileStatus again = systemFileIo().create(root + "NOVA.DBF", "outra coisa");
+  EXPECT_FALSE(again.ok());
+  EXPECT_NE(again.error, FileError::NotFound);
+  EXPECT_EQ(again.code, ERROR_FILE_EXISTS);
+  EXPECT_EQ(again.text, "O arquivo já existe (80)");
+  EXPECT_EQ(readFile(dir.path() / "NOVA.DBF"), image);
+
+  const FileStatus noDirectory = systemFileIo().create(root + "FALTA\\NOVA.DBF", image);
+  EXPECT_EQ(noDirectory.error, FileError::NotFound);
+  EXPECT_FALSE(fs::exists(dir.path() / "FALTA"));
+}
+
+TEST(Win32FileIo, ExistsIsDirectoryAndList) {
+  TempDir dir;
+  const std::string root = windowsRoot(dir);
+  fs::create_directories(dir.path() / "EMP00012" / "2009");
+  writeFile(dir.path() / "EMP00012" / "DIARIO.DBF", "x");
+  writeFile(dir.path() / "EMP00012" / "Plano.dbf", "x");
+
+  EXPECT_TRUE(systemFileIo().exists(root + "EMP00012\\DIARIO.DBF"));
+  EXPECT_TRUE(systemFileIo().exists(root + "EMP00012"));
+  EXPECT_FALSE(systemFileIo().exists(root + "EMP00013"));
+  EXPECT_TRUE(systemFileIo().isDirectory(root + "EMP00012\\2009"));
+  EXPECT_TRUE(systemFileIo().isDirectory(root + "EMP00012\\2009\\"));
+  EXPECT_FALSE(systemFileIo().isDirectory(root + "EMP00012\\DIARIO.DBF"));
+
+  std::vector<std::string> names{"stale"};
+  for (const std::string& directory : {root + "EMP00012", root + "EMP00012\\", root + "EMP00012/"}) {
+    ASSERT_TRUE(systemFileIo().list(directory, names)) << directory;
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"2009", "DIARIO.DBF", "Plano.dbf"})) << directory;
+  }
+  ASSERT_TRUE(systemFileIo().list(root + "EMP00012\\2009", names));
+  EXPECT_TRUE(names.empty());
+  EXPECT_FALSE(systemFileIo().list(root + "EMP00013", names));
+  EXPECT_FALSE(systemFileIo().list(root + "EMP00012\\DIARIO.DBF", names));
+}
+
+TEST(Win32FileIo, NamesAreMatchedIgnoringCaseByTheFileSystem) {
+  TempDir dir;
+  const std::string root = windowsRoot(dir);
+  fs::create_directories(dir.path() / "EMP00012" / "2009");
+  writeFile(dir.path() / "EMP00012" / "2009" / "DIARIO.DBF", "diario");
+  FileStatus status;
+  auto file = systemFileIo().open(root + "emp00012\\2009\\diario.dbf", false, status);
+  ASSERT_TRUE(file) << status.text;
+  char buffer[6];
+  EXPECT_EQ(file->readAt(0, buffer, 6), 6);
+  EXPECT_EQ(std::string(buffer, 6), "diario");
+  // The formed path already names the file, so the look-up keeps it as formed.
+  EXPECT_EQ(resolvePath(systemFileIo(), root, "emp00012\\2009\\Diario.Dbf"), root + "emp00012\\2009\\Diario.Dbf");
+  // A table that is missing keeps its formed name, to be created under it.
+  EXPECT_EQ(resolvePath(systemFileIo(), root, "EMP00012\\2009\\LANPAD.DBF"), root + "EMP00012\\2009\\LANPAD.DBF");
+}
+
+}  // namespace
+}  // namespace legacy
+
+#endif  // _WIN32
