@@ -61,6 +61,7 @@ void showBar(QProgressBar* p, const BarModel& model) {
 Gera_Texto_Contabilidade::Gera_Texto_Contabilidade(const QString& directory, FatalEnd fatalEnd, QWidget* parent)
     : QDialog(parent), directory_(directory), errors_(parent, std::move(fatalEnd)) {
   setObjectName(QStringLiteral("Gera_Texto_Contabilidade"));
+  errors_.setBeforeShow([this] { applyUpdate(); });
   setWindowTitle(QStringLiteral("Contabilidade DOS"));
   setWindowFlags((windowFlags() | Qt::WindowMinMaxButtonsHint) & ~Qt::WindowContextHelpButtonHint);
   setFont(windowFont());

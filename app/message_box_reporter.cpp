@@ -14,6 +14,7 @@ void MessageBoxReporter::show(QMessageBox::Icon icon, std::string_view title, st
   const QString t = fromUtf8(title);
   const QString m = fromUtf8(text);
   auto box = [this, icon, t, m] {
+    if (beforeShow_) beforeShow_();
     QMessageBox message(icon, t, m, QMessageBox::Ok, parent_.data());
     message.setObjectName(QStringLiteral("ERRORMESSAGE"));
     message.exec();

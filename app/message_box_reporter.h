@@ -20,6 +20,8 @@ class MessageBoxReporter : public legacy::ErrorReporter {
   // parent: the window the boxes are modal to; when it has gone they are modal to the application.
   MessageBoxReporter(QWidget* parent, FatalEnd fatalEnd) : parent_(parent), fatalEnd_(std::move(fatalEnd)) {}
   void setParent(QWidget* parent) { parent_ = parent; }
+  // Called on the GUI thread before each box, so the window can show what led up to it.
+  void setBeforeShow(std::function<void()> beforeShow) { beforeShow_ = std::move(beforeShow); }
 
   // The table's notices (access denied, record limit): exclamation icon, the open goes on.
   void notice(std::string_view title, std::string_view text) override;
@@ -34,6 +36,7 @@ class MessageBoxReporter : public legacy::ErrorReporter {
 
   QPointer<QWidget> parent_;
   FatalEnd fatalEnd_;
+  std::function<void()> beforeShow_;
 };
 
 }  // namespace app

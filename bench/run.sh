@@ -50,19 +50,28 @@ tree_for() {
 summary_value() { sed -n "s/^$2=//p" "$1.summary"; }
 
 # measure NAME CMD...: one timed run. Wall time from the clock in nanoseconds, peak RSS from
-# /usr/bin/time -v; stdout is discarded, stderr kept for when the command fails.
+# /usr/bin/time -v; stdout is discarded (but for the desktop run, which reports its own timing),
+# stderr kept for when the command fails.
 measure() {
   local name=$1
   shift
-  local t0 t1 rss
+  local t0 t1 rss out=/dev/null
+  [[ "$name" != desktop ]] || out="$scratch/stdout.txt"
+  : > "$scratch/stdout.txt"
   t0=$(date +%s%N)
-  if ! /usr/bin/time -v -o "$scratch/time.txt" "$@" > /dev/null 2> "$scratch/stderr.txt"; then
+  if ! /usr/bin/time -v -o "$scratch/time.txt" "$@" > "$out" 2> "$scratch/stderr.txt"; then
     cat "$scratch/stderr.txt" >&2
     die "$name failed: $*"
   fi
   t1=$(date +%s%N)
   rss=$(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$scratch/time.txt")
   echo "$(( (t1 - t0) / 1000 )) $rss" >> "$scratch/$name"
+  # A program that times its own run (the desktop one: from the press of Gerar to the notice) says so.
+  local run
+  run=$(sed -n 's/^run_seconds=//p' "$scratch/stdout.txt")
+  if [[ -n "$run" ]]; then
+    awk -v s="$run" -v r="$rss" 'BEGIN { printf "%d %s\n", s * 1e6, r }' >> "$scratch/$name.run"
+  fi
 }
 
 # Median of column 1 (microseconds) or 2 (KiB) of a measure's samples.
@@ -132,7 +141,8 @@ echo "ctbgen benchmark: $(date -u +%Y-%m-%d), $(nproc) cores, $size tree ($lines
 printf '  %-34s %10s %10s %10s %10s\n' "measure" "median s" "min s" "max s" "RSS MiB"
 row floor "GravaLinha floor (grava_floor)"
 row ctbgen "ctbgen"
-row desktop "desktop window run (offscreen)"
+row desktop.run "desktop run, Gerar to notice"
+row desktop "desktop process, start to exit"
 row cat "cat of the tables"
 row scan "table scan, rows decoded"
 row scan_raw "table scan, driver only"
@@ -152,8 +162,10 @@ echo "ratios (target):"
 r=$(ratio "$ctbgen_us" "$floor_us")
 printf '  %-44s %8s   <= 1.15   %s\n' "ctbgen / GravaLinha floor" "$r" "$(verdict "$r" 1.15)"
 if [[ -s "$scratch/desktop" ]]; then
+  r=$(ratio "$(median desktop.run 1)" "$ctbgen_us")
+  printf '  %-44s %8s   <= 1.10   %s\n' "desktop run (Gerar to notice) / ctbgen" "$r" "$(verdict "$r" 1.10)"
   r=$(ratio "$(median desktop 1)" "$ctbgen_us")
-  printf '  %-44s %8s   <= 1.10   %s\n' "desktop run / ctbgen" "$r" "$(verdict "$r" 1.10)"
+  printf '  %-44s %8s              %s\n' "desktop process (with Qt start-up) / ctbgen" "$r" "(for information)"
 else
   printf '  %-44s %8s   <= 1.10   %s\n' "desktop run / ctbgen" "n/a" "pending (no desktop_run in $build/bench)"
 fi

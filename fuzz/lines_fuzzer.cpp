@@ -152,9 +152,16 @@ void fuzzFormats(FuzzedDataProvider& in) {
 
   const std::string text = in.ConsumeRandomLengthString(64);
   const generator::TextNumber number = generator::textAsNumber(text);
-  const long digits = std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-  FUZZ_CHECK(number.tooLong == (digits > 18));
-  if (digits == 0) FUZZ_CHECK(number.value.magnitude == 0);
+  // The digits in order, leading zeros aside, are the number; more than 18 of them are too many.
+  int significant = 0;
+  UInt128 expected = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9' || (significant == 0 && c == '0')) continue;
+    ++significant;
+    if (significant <= 18) expected = expected * 10 + static_cast<unsigned>(c - '0');
+  }
+  FUZZ_CHECK(number.tooLong == (significant > 18));
+  if (!number.tooLong) FUZZ_CHECK(number.value.magnitude == expected);
   FUZZ_CHECK(!number.value.negative);
 
   const std::int64_t count = in.ConsumeIntegralInRange<std::int64_t>(0, INT64_MAX);

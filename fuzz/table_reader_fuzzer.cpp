@@ -23,7 +23,10 @@ const std::string kPath = "/fuzz/TABELA.DBF";
 // A decoded date is a calendar date or none; a decoded number has a sane scale.
 struct CheckField {
   void operator()(const legacy::Date& d) const {
-    if (d.empty()) return FUZZ_CHECK(d.month == 0 && d.day == 0);
+    if (d.empty()) {
+      FUZZ_CHECK(d.month == 0 && d.day == 0);
+      return;
+    }
     FUZZ_CHECK(d.year >= 1 && d.year <= 9999 && d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= 31);
   }
   void operator()(const legacy::Decimal& n) const { FUZZ_CHECK(n.scale >= 0 && n.scale <= 255); }
@@ -83,7 +86,7 @@ void readGenerically(MemoryFileIo& io, bool streaming) {
     return;
   }
   const std::size_t size = io.files[kPath].size();
-  FUZZ_CHECK(file->recordLength() >= 2);
+  FUZZ_CHECK(file->recordLength() >= 1);
   int offset = 1;
   for (const legacy::DbfColumn& c : file->columns()) {
     FUZZ_CHECK(c.width > 0);

@@ -256,7 +256,8 @@ TEST(GravaLinhaWin32, ATargetThatCannotBeWrittenGivesStatus1AndStaysUnchanged) {
   const fs::path readOnly = dir.path() / "SOLEITUR.TXT";
   writeFile(readOnly, old);
   ASSERT_TRUE(SetFileAttributesA(readOnly.string().c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_EQ(GravaLinha(sampleLine(), readOnly.string()), kGravaOpenFailed);
+  EXPECT_EQ(GravaLinha(sampleLine(), readOnly.string()), kGravaOpenFailed)
+      << "read-only is not enforced for this user (Wine run as root?)";
   EXPECT_EQ(readFile(readOnly), old);
   EXPECT_NE(GetFileAttributesA(readOnly.string().c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
   SetFileAttributesA(readOnly.string().c_str(), FILE_ATTRIBUTE_NORMAL);

@@ -76,7 +76,7 @@ std::string_view cutUtf8(std::string_view s, std::size_t n) {
 
 std::string zeroPadded(std::int64_t value, int width) {
   std::string out(static_cast<std::size_t>(width), '0');
-  formatZeroPadded(legacy::WholeNumber{value < 0, static_cast<unsigned __int128>(value < 0 ? -value : value)},
+  formatZeroPadded(legacy::WholeNumber{value < 0, static_cast<legacy::UInt128>(value < 0 ? -value : value)},
                    out.data(), width);
   return out;
 }
@@ -86,7 +86,7 @@ int compareDecimal(const Decimal& a, const Decimal& b) {
   const bool aNeg = a.negative && !a.isZero();
   const bool bNeg = b.negative && !b.isZero();
   if (aNeg != bNeg) return aNeg ? -1 : 1;
-  unsigned __int128 x = a.digits, y = b.digits;
+  legacy::UInt128 x = a.digits, y = b.digits;
   // Align the scales; digits of a column never come near the limits of 128 bits.
   for (int s = a.scale; s < b.scale; ++s) x *= 10;
   for (int s = b.scale; s < a.scale; ++s) y *= 10;
@@ -96,7 +96,7 @@ int compareDecimal(const Decimal& a, const Decimal& b) {
 
 std::string decimalText(const Decimal& d) {
   std::string digits;
-  unsigned __int128 v = d.digits;
+  legacy::UInt128 v = d.digits;
   do {
     digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
     v /= 10;

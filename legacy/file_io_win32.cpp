@@ -49,7 +49,6 @@ std::string describeWin32Error(DWORD code) {
     case ERROR_ALREADY_EXISTS: text = "O arquivo já existe"; break;
     case ERROR_INVALID_PARAMETER: text = "Parâmetro inválido"; break;
     case ERROR_INVALID_NAME: text = "A sintaxe do nome do arquivo, do diretório ou do volume está incorreta"; break;
-    case ERROR_DIRECTORY: text = "O nome do diretório é inválido"; break;
     case ERROR_FILENAME_EXCED_RANGE: text = "O nome do arquivo ou a extensão é muito grande"; break;
     default: text = "Erro de sistema"; break;
   }
@@ -64,6 +63,12 @@ FileStatus failure(FileError error, DWORD code) {
   return FileStatus{error, static_cast<int>(code), describeWin32Error(code)};
 }
 
+// Something that is not a file on a disk where a table should be. Windows answers an open of a
+// directory with "access denied" and opens a device without complaint; neither says what is wrong.
+FileStatus notAFile(const char* what, DWORD code) {
+  return FileStatus{FileError::NotAFile, static_cast<int>(code), std::string(what) + " (" + std::to_string(code) + ")"};
+}
+
 FileStatus failureOf(const std::string& path, DWORD code) {
   switch (code) {
     case ERROR_FILE_NOT_FOUND:
@@ -72,9 +77,8 @@ FileStatus failureOf(const std::string& path, DWORD code) {
     case ERROR_BAD_NETPATH:
       return failure(FileError::NotFound, code);
     case ERROR_ACCESS_DENIED:
-      // Windows answers an open of a directory with "access denied"; that is no table, and the
-      // read-only fallback must not be tried on it.
-      if (isDirectoryAttribute(GetFileAttributesA(path.c_str()))) return failure(FileError::NotAFile, ERROR_DIRECTORY);
+      // The read-only fallback must not be tried on a directory.
+      if (isDirectoryAttribute(GetFileAttributesA(path.c_str()))) return notAFile("É um diretório", code);
       return failure(FileError::AccessDenied, code);
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
@@ -151,7 +155,7 @@ class Win32FileIo : public FileIo {
     // NUL, CON, COM1 and their kind open as devices; a table is only ever a file on a disk.
     if (GetFileType(handle) != FILE_TYPE_DISK) {
       CloseHandle(handle);
-      status = failure(FileError::NotAFile, ERROR_INVALID_NAME);
+      status = notAFile("É um dispositivo, não um arquivo em disco", ERROR_BAD_FILE_TYPE);
       return nullptr;
     }
     status = FileStatus{};

@@ -93,16 +93,19 @@ TEST(Win32FileIo, WhatAFailedOpenIsTakenFor) {
   for (bool writable : {false, true}) {
     EXPECT_FALSE(systemFileIo().open(root + "PASTA.DBF", writable, status));
     EXPECT_EQ(status.error, FileError::NotAFile) << "writable " << writable << ": " << status.text;
+    EXPECT_EQ(status.text, "É um diretório (5)");
   }
 
   // Neither is a device.
   EXPECT_FALSE(systemFileIo().open("NUL", false, status));
   EXPECT_EQ(status.error, FileError::NotAFile) << status.text;
+  EXPECT_EQ(status.text, "É um dispositivo, não um arquivo em disco (222)");
 
   // A read-only file refuses the writable open only: the driver then falls back to reading.
   writeFile(dir.path() / "SOLEITUR.DBF", "abc");
   ASSERT_TRUE(SetFileAttributesA((root + "SOLEITUR.DBF").c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_FALSE(systemFileIo().open(root + "SOLEITUR.DBF", true, status));
+  EXPECT_FALSE(systemFileIo().open(root + "SOLEITUR.DBF", true, status))
+      << "read-only is not enforced for this user (Wine run as root?)";
   EXPECT_EQ(status.error, FileError::AccessDenied);
   EXPECT_EQ(status.text, "Acesso negado (5)");
   auto readOnly = systemFileIo().open(root + "SOLEITUR.DBF", false, status);

@@ -72,7 +72,10 @@ WholeNumber Decimal::rounded(int shift) const {
   return w;
 }
 
-bool parseNumberColumn(std::string_view raw, Decimal& out) {
+namespace {
+
+// Any width: digits gathered in 128 bits, with a test for overflow at every digit.
+bool parseWideNumber(std::string_view raw, Decimal& out) {
   out = Decimal{};
   std::size_t b = 0, e = raw.size();
   while (b < e && isPadding(raw[b])) ++b;
@@ -105,6 +108,46 @@ bool parseNumberColumn(std::string_view raw, Decimal& out) {
   if (!anyDigit) return false;  // a sign without digits, "-."
   d.negative = negative && d.digits != 0;
   out = d;
+  return true;
+}
+
+}  // namespace
+
+bool parseNumberColumn(std::string_view raw, Decimal& out) {
+  // Every row of every table passes its number columns through here. Up to 19 digits fit in 64
+  // bits whatever they are, and no column of the legacy tables is wider: that case needs neither
+  // 128-bit arithmetic nor an overflow test per digit. Wider texts take the general way.
+  const char* p = raw.data();
+  std::size_t b = 0, e = raw.size();
+  while (b < e && isPadding(p[b])) ++b;
+  while (e > b && isPadding(p[e - 1])) --e;
+  out = Decimal{};
+  if (b == e || (e - b == 1 && p[b] == '.')) return true;
+  bool negative = false;
+  if (p[b] == '+' || p[b] == '-') {
+    negative = p[b] == '-';
+    ++b;
+  }
+  if (e - b > 19) return parseWideNumber(raw, out);
+  std::uint64_t digits = 0;
+  int scale = 0;
+  bool point = false;
+  bool anyDigit = false;
+  for (std::size_t i = b; i < e; ++i) {
+    const char c = p[i];
+    if (c == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (!isDigit(c)) return false;
+    digits = digits * 10 + static_cast<unsigned>(c - '0');
+    scale += point ? 1 : 0;
+    anyDigit = true;
+  }
+  if (!anyDigit) return false;  // a sign without digits, "-."
+  out.digits = digits;
+  out.scale = scale;
+  out.negative = negative && digits != 0;
   return true;
 }
 

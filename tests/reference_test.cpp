@@ -3,11 +3,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 #include "generator/run.h"
 #include "tests/support/fixtures.h"
@@ -23,6 +28,15 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kReference = fs::path("tests") / "data" / "reference";
+
+// The exit code of a command run by std::system, or -1 when it did not exit normally.
+int exitCode(int status) {
+#ifdef _WIN32
+  return status;
+#else
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+}
 
 std::vector<std::string> splitLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -65,8 +79,7 @@ TEST(ReferenceRun, ConsoleFrontEndReproducesFileAndLog) {
 #else
   const int status = std::system(command.c_str());
 #endif
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << fixtures::readFile(dir.path() / "stderr.txt");
+  EXPECT_EQ(exitCode(status), 0) << fixtures::readFile(dir.path() / "stderr.txt");
   expectSameFile(fixtures::readFile(dir.path() / "CTB.TXT"), fixtures::readFile(kReference / "expected" / "CTB.TXT"));
   EXPECT_THAT(splitLines(fixtures::readFile(out)),
               ::testing::ElementsAreArray(splitLines(fixtures::readFile(kReference / "expected" / "log.txt"))));

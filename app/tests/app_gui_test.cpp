@@ -14,9 +14,9 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <cstdio>
@@ -133,12 +133,21 @@ void closeWindow(OpenDialog& d, Gera_Texto_Contabilidade* window) {
   QTRY_VERIFY(dialog.isNull());
 }
 
+// The offscreen platform says of every window that it cannot do what only a real desktop does
+// (size hints, raising, keyboard grabs); those notes would bury the test's own output.
+QtMessageHandler testLog = nullptr;
+void quietPlatform(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.startsWith(QLatin1String("This plugin does not support"))) return;
+  if (testLog) testLog(type, context, message);
+}
+
 }  // namespace
 
 class GuiTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase() { testLog = qInstallMessageHandler(quietPlatform); }
   void frameCarriesItsMenuAndToolbar();
   void menuCommandOpensOneDialogWithTheDefault();
   void missingDirectoryKeepsTheDialog_data();
@@ -175,7 +184,7 @@ void GuiTest::frameCarriesItsMenuAndToolbar() {
   QCOMPARE(items[1]->objectName(), QStringLiteral("SAIR"));
   auto* exit = child<QToolButton>(&frame, "SAIR:2");
   QVERIFY(exit);
-  QVERIFY(exit->text().isEmpty() || exit->toolButtonStyle() == Qt::ToolButtonIconOnly);
+  QVERIFY(exit->text().isEmpty());
   QVERIFY(!exit->icon().isNull());
   QVERIFY(child<QWidget>(&frame, "LINE1"));
 }
@@ -451,6 +460,7 @@ void GuiTest::runErrorReplacesTheNotice() {
   QCOMPARE(seen.title, qs(ref.errors.messages[0].title));
   QCOMPARE(seen.text, qs(ref.errors.messages[0].text));
   QVERIFY(seen.inputDisabled);
+  QCOMPARE(seen.linesUnderBox, qlines(ref.display.log));
   // The run has ended after that one box (gerar() waits for it), so no completion notice followed.
   QVERIFY(child<QPushButton>(window, "FECHAR")->isEnabled());
   closeWindow(d, window);
@@ -676,6 +686,8 @@ int main(int argc, char** argv) {
   if (argc == 4 && qstrcmp(argv[1], "--fatal-child") == 0) {
     return fatalChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
   }
+  // Keeps what Qt itself stores (the folder chooser's history) out of the user's own settings.
+  QStandardPaths::setTestModeEnabled(true);
   GuiTest test;
   return QTest::qExec(&test, argc, argv);
 }

@@ -3,6 +3,7 @@
 // bar model shows on a progress bar, and the trailing separator of a chosen directory.
 
 #include <QCoreApplication>
+#include <QStandardPaths>
 #include <QTest>
 #include <thread>
 
@@ -23,6 +24,7 @@ class UnitTest : public QObject {
   void withSectors_data();
   void withSectors();
   void settingsFileOnDisk();
+  void settingsFileFollowsTheConfigurationFolder();
   void dragSuspension();
   void bridgeCoalescesUntilTaken();
   void bridgeKeepsBarsAcrossTakes();
@@ -117,6 +119,21 @@ void UnitTest::settingsFileOnDisk() {
   QVERIFY(blocked.sectors().isEmpty());
   QVERIFY(!blocked.write());
   QVERIFY(fs::is_directory(tmp.path() / "dir.INI"));
+}
+
+void UnitTest::settingsFileFollowsTheConfigurationFolder() {
+  // Redirected with the rest of the user's configuration (test mode here, XDG_CONFIG_HOME on Linux).
+  QStandardPaths::setTestModeEnabled(true);
+  const QString path = app::SettingsFile::defaultPath();
+  QStandardPaths::setTestModeEnabled(false);
+  QVERIFY2(path.endsWith(QStringLiteral("/gexlot.INI")), qPrintable(path));
+  QStandardPaths::setTestModeEnabled(true);
+  QVERIFY2(path.startsWith(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/')),
+           qPrintable(path));
+  QVERIFY(path != [] {
+    QStandardPaths::setTestModeEnabled(false);
+    return app::SettingsFile::defaultPath();
+  }());
 }
 
 void UnitTest::dragSuspension() {

@@ -19,7 +19,7 @@
 namespace guitest {
 
 // Waits, while the test's event loop or a modal box's own loop runs, for the next modal widget of
-// type T to come up, hands it to `inspect` and then answers it with `answer` (for a message box:
+// the given class to come up, hands it to `inspect` and then answers it with `answer` (for a message box:
 // its OK button). Each answerer answers one box; seen() tells whether it has.
 class ModalAnswerer : public QObject {
   Q_OBJECT
@@ -34,7 +34,6 @@ class ModalAnswerer : public QObject {
   Inspect inspect_;
   Inspect answer_;
   QTimer timer_;
-  QPointer<QWidget> last_;
   bool seen_ = false;
 };
 

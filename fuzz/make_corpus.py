@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""Rebuilds fuzz/corpus/ from the project's test data: real DBF files of other tools and the
+tables of the reference tree, cut to a few records so that the seeds stay small and fast.
+
+  python3 fuzz/make_corpus.py        (from the project's root)
+"""
+import os
+import struct
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DATA = os.path.join(ROOT, "tests", "data")
+OUT = os.path.join(ROOT, "fuzz", "corpus")
+SEPARATOR = b"\n#TABELA#\n"  # run_fuzzer.cpp's kSeparator
+# run_fuzzer.cpp's kTree, from the reference tree.
+TREE = ["EMPRESAS.DBF", "HISTOR.DBF", "PLCONTAS.DBF", "LANPAD.DBF", "DIARIO.DBF",
+        "EMP00020/2009/DIARIO.DBF", "EMP00020/2000/DIARIO.DBF", "EMP00027/PLCONTAS.DBF",
+        "EMP00027/LANPAD.DBF", "EMP00027/2007/DIARIO.DBF"]
+
+
+def cut(table, records):
+    """The table with at most `records` records, its header count set to match, and 0x1A."""
+    if len(table) < 12:
+        return table
+    header_length, record_length = struct.unpack_from("<HH", table, 8)
+    if record_length == 0 or header_length > len(table):
+        return table
+    count = min(records, struct.unpack_from("<I", table, 4)[0], (len(table) - header_length) // record_length)
+    body = table[header_length:header_length + count * record_length]
+    return table[:4] + struct.pack("<I", count) + table[8:header_length] + body + b"\x1a"
+
+
+def write(target, name, data):
+    os.makedirs(os.path.join(OUT, target), exist_ok=True)
+    with open(os.path.join(OUT, target, name), "wb") as f:
+        f.write(data)
+
+
+def main():
+    reference = os.path.join(DATA, "reference", "legacy")
+    tables = []
+    for name in sorted(os.listdir(os.path.join(DATA, "dbf"))):
+        if name.lower().endswith(".dbf"):
+            tables.append((name, open(os.path.join(DATA, "dbf", name), "rb").read()))
+    for name in TREE:
+        path = os.path.join(reference, name)
+        if os.path.exists(path):
+            tables.append(("reference-" + name.replace("/", "-"), open(path, "rb").read()))
+
+    for name, data in tables:
+        write("table_reader", name, cut(data, 6))
+
+    # Rows for the builders: the record bytes of reference tables, behind a selector byte.
+    for selector, name in [(1, "HISTOR.DBF"), (2, "PLCONTAS.DBF"), (3, "LANPAD.DBF"), (4, "EMPRESAS.DBF"),
+                           (5, "EMPRESAS.DBF"), (6, "EMP00020/2009/DIARIO.DBF")]:
+        data = open(os.path.join(reference, name), "rb").read()
+        header_length, record_length = struct.unpack_from("<HH", data, 8)
+        record = data[header_length + 1:header_length + record_length]
+        write("lines", "row-%d-%s" % (selector, name.replace("/", "-")), record + bytes([selector]))
+    write("lines", "formats", b"12345678901234567890" + b"20240229" + b"(41) 234-5678" + bytes([0]))
+
+    def tree(records, leave_out=()):
+        parts = []
+        for name in TREE:
+            path = os.path.join(reference, name)
+            parts.append(b"" if name in leave_out or not os.path.exists(path) else cut(open(path, "rb").read(), records))
+        return SEPARATOR.join(parts)
+
+    write("run", "reference-3-rows", tree(3))
+    write("run", "reference-12-rows", tree(12))
+    write("run", "register-only", tree(4, leave_out=TREE[1:]))
+
+
+if __name__ == "__main__":
+    main()
