@@ -423,7 +423,11 @@ TEST(DbfOpen, FailuresOfTheFileLayerKeepTheirText) {
   std::filesystem::create_directory(dir.path() / "T.DBF");
   EXPECT_FALSE(DbfFile::open(systemFileIo(), (dir.path() / "T.DBF").string(), false, status));
   EXPECT_EQ(status.error, DbfOpenError::Other);
+#ifdef _WIN32
+  EXPECT_EQ(status.text, "É um diretório (5)");  // Windows refuses a directory with "access denied"
+#else
   EXPECT_EQ(status.text, "É um diretório (21)");
+#endif
 }
 
 TEST(DbfOpen, ReadErrorInTheHeader) {

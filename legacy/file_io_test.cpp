@@ -18,7 +18,7 @@ TEST(DescribeErrno, PortugueseTextWithTheNumber) {
   EXPECT_EQ(describeErrno(ENOENT), "Arquivo ou diretório não encontrado (2)");
   EXPECT_EQ(describeErrno(EACCES), "Permissão negada (13)");
   EXPECT_EQ(describeErrno(EISDIR), "É um diretório (21)");
-  EXPECT_EQ(describeErrno(ENAMETOOLONG), "Nome de arquivo muito longo (36)");
+  EXPECT_EQ(describeErrno(ENAMETOOLONG), "Nome de arquivo muito longo (" + std::to_string(ENAMETOOLONG) + ")");
   EXPECT_EQ(describeErrno(EROFS), "Sistema de arquivos somente leitura (30)");
   EXPECT_EQ(describeErrno(9999), "Erro de sistema (9999)");
 }
@@ -42,6 +42,7 @@ TEST(SystemFileIo, OpensReadsAndSizesARegularFile) {
   EXPECT_EQ(fixtures::readFile(dir.path() / "a.dbf"), "0123456789");
 }
 
+#ifndef _WIN32  // errno numbers of the POSIX layer; see file_io_win32_test.cpp
 TEST(SystemFileIo, RefusesADirectoryInBothModes) {
   fixtures::TempDir dir;
   fs::create_directory(dir.path() / "DIARIO.DBF");
@@ -53,6 +54,7 @@ TEST(SystemFileIo, RefusesADirectoryInBothModes) {
     EXPECT_EQ(status.text, "É um diretório (21)");
   }
 }
+#endif  // _WIN32
 
 TEST(SystemFileIo, RefusesADevice) {
   if (!fs::exists("/dev/null")) GTEST_SKIP();
@@ -61,6 +63,7 @@ TEST(SystemFileIo, RefusesADevice) {
   EXPECT_EQ(status.error, FileError::NotAFile);
 }
 
+#ifndef _WIN32  // errno numbers of the POSIX layer; see file_io_win32_test.cpp
 TEST(SystemFileIo, MissingFileAndMissingDirectoryAreNotFound) {
   fixtures::TempDir dir;
   FileStatus status;
@@ -101,6 +104,7 @@ TEST(SystemFileIo, CreateWritesTheContentAndNeverReplacesAFile) {
   EXPECT_EQ(noDir.error, FileError::NotFound);
   EXPECT_EQ(noDir.text, "Arquivo ou diretório não encontrado (2)");
 }
+#endif  // _WIN32
 
 TEST(SystemFileIo, ExistsIsDirectoryAndList) {
   fixtures::TempDir dir;
@@ -119,6 +123,8 @@ TEST(SystemFileIo, ExistsIsDirectoryAndList) {
   EXPECT_FALSE(io.list((dir.path() / "none").string(), names));
 }
 
+#ifndef _WIN32
+// On Windows the file system itself matches names ignoring case; file_io_win32_test.cpp covers it.
 class ResolvePathTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -163,6 +169,7 @@ TEST_F(ResolvePathTest, AnAbsolutePathResolvesFromAnEmptyRoot) {
   std::string upper = dir.root() + "EMP00012/2005/DIARIO.DBF";
   EXPECT_EQ(resolvePath(systemFileIo(), "", upper), dir.root() + "EMP00012/2005/diario.dbf");
 }
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace legacy

@@ -390,8 +390,13 @@ TEST_F(TableTest, AMissingDirectoryFailsTheCreation) {
   Table<LANDOS> t(io);
   t.bind(path("EMP00012/LANPAD.DBF"));
   EXPECT_FALSE(t.open(errors));
-  EXPECT_EQ(onlyMessage().text, "Erro: (Arquivo ou diretório não encontrado (2)) criando " +
-                                    path("EMP00012/LANPAD.DBF") + ".  Press OK to end this application");
+#ifdef _WIN32
+  const std::string systemText = "O sistema não pode encontrar o caminho especificado (3)";
+#else
+  const std::string systemText = "Arquivo ou diretório não encontrado (2)";
+#endif
+  EXPECT_EQ(onlyMessage().text, "Erro: (" + systemText + ") criando " + path("EMP00012/LANPAD.DBF") +
+                                    ".  Press OK to end this application");
 }
 
 TEST_F(TableTest, ADirectoryWhereTheTableShouldBeIsFatal26) {
@@ -402,8 +407,13 @@ TEST_F(TableTest, ADirectoryWhereTheTableShouldBeIsFatal26) {
   const auto& m = onlyMessage();
   EXPECT_EQ(m.kind, "fatal");
   EXPECT_EQ(m.title, "Erro de Acesso de arquivo");
-  EXPECT_EQ(m.text, "Arquivo " + path("DIARIO.DBF") +
-                        " não pôde ser aberto.  Erro: É um diretório (21).  Press OK to end this application");
+#ifdef _WIN32
+  const std::string systemText = "É um diretório (5)";  // Windows refuses a directory with "access denied"
+#else
+  const std::string systemText = "É um diretório (21)";
+#endif
+  EXPECT_EQ(m.text, "Arquivo " + path("DIARIO.DBF") + " não pôde ser aberto.  Erro: " + systemText +
+                        ".  Press OK to end this application");
   EXPECT_TRUE(io.created.empty());
 }
 
@@ -437,7 +447,12 @@ TEST_F(TableTest, APathTooLongIsFatal26AndNeverCut) {
   EXPECT_FALSE(t.open(errors));
   ASSERT_FALSE(errors.messages.empty());
   EXPECT_EQ(errors.messages.back().kind, "fatal");
-  EXPECT_NE(errors.messages.back().text.find("(36)"), std::string::npos) << errors.messages.back().text;
+#ifdef _WIN32
+  const std::string tooLong = "(206)";
+#else
+  const std::string tooLong = "(36)";
+#endif
+  EXPECT_NE(errors.messages.back().text.find(tooLong), std::string::npos) << errors.messages.back().text;
   EXPECT_NE(errors.messages.back().text.find(longPath), std::string::npos);
 }
 
@@ -694,6 +709,8 @@ TEST_F(TableTest, AScanAllocatesNothingPerRow) {
 // Names matched case-insensitively
 // ---------------------------------------------------------------------------------------------
 
+#ifndef _WIN32
+// On Windows the file system itself matches names ignoring case, and the formed path is opened as it is.
 TEST_F(TableTest, ALowerCaseFileIsFoundForTheDeclaredName) {
   write<EMPDOS>("empresas.dbf", {{{"CODEMP", "12"}, {"RAZAO", "Padaria"}}});
   Table<EMPDOS> t(io);
@@ -741,6 +758,7 @@ TEST_F(TableTest, AMissingTableIsCreatedUnderTheDeclaredNameInTheDirectoryFound)
   ASSERT_TRUE(t.open(errors));
   EXPECT_EQ(io.created.size(), 1u);
 }
+#endif  // _WIN32
 
 TEST_F(TableTest, TheFiveTablesOfAWindow) {
   LegacyTables tables(io);

@@ -386,7 +386,8 @@ void GuiTest::gerarWritesWhatTheEngineWrites() {
   QCOMPARE(app::BarView({progress2->maximum(), progress2->value()}),
            app::barView({once.display.table.maximum, once.display.table.position}));
   QCOMPARE(window->focusWidget(), child<QPushButton>(window, "FECHAR"));
-  QImage picture = window->grab().toImage();
+  const QImage picture = window->grab().toImage();
+  QVERIFY(hasContent(picture));
   QVERIFY(picture.save(screenshotPath("window.png")));
 
   // The second run empties the log before it writes, writes the same file, and the overall bar
@@ -678,7 +679,6 @@ void GuiTest::screenshots() {
   QVERIFY(dialogPicture.save(screenshotPath("dialog.png")));
   dialog->close();
   // window.png is written by gerarWritesWhatTheEngineWrites, after its run.
-  QVERIFY(QFileInfo::exists(screenshotPath("window.png")));
 }
 
 int main(int argc, char** argv) {
