@@ -53,8 +53,9 @@ done
 LINUX_CTBGEN="${CTB_LINUX_CTBGEN:-}"
 if [ -z "$LINUX_CTBGEN" ]; then
   say "Compilando o ctbgen para Linux (build)"
-  cmake --preset default >/dev/null
-  cmake --build --preset default -j "$JOBS" --target ctbgen
+  # build/ is the tree scripts/setup.sh keeps; reuse it as configured, whatever its generator.
+  [ -f build/CMakeCache.txt ] || cmake --preset default >/dev/null
+  cmake --build build -j "$JOBS" --target ctbgen
   LINUX_CTBGEN="$ROOT/build/cli/ctbgen"
 fi
 [ -x "$LINUX_CTBGEN" ] || fail "no Linux ctbgen at $LINUX_CTBGEN"

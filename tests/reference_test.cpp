@@ -17,12 +17,6 @@
 #include "generator/run.h"
 #include "tests/support/fixtures.h"
 
-#ifdef _WIN32
-// std::system hands back the program's exit code itself on Windows.
-#define WIFEXITED(status) ((status) != -1)
-#define WEXITSTATUS(status) (status)
-#endif
-
 namespace {
 
 namespace fs = std::filesystem;
