@@ -34,9 +34,18 @@ if [[ -x "$build/bench/desktop_run" ]]; then desktop="$build/bench/desktop_run";
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 scratch=$(mktemp -d "$work/run.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+tree=""
+small=""
+# Interrupted or not, no 1.2 GB CTB.TXT stays behind.
+cleanup() {
+  rm -rf "$scratch"
+  [[ -z "$tree" ]] || rm -f "$tree/CTB.TXT"
+  [[ -z "$small" ]] || rm -f "$small/CTB.TXT"
+}
+trap cleanup EXIT
 
-# A tree per size and seed, written once; the summary beside it says what it holds.
+# A tree per size and seed, written once; the summary beside it says what it holds. Delete the
+# directory to have it written anew (after a change to make_legacy_tree).
 tree_for() {
   local s=$1 dir="$work/$1-seed$seed"
   if [[ ! -s "$dir.summary" || ! -d "$dir" ]]; then
@@ -55,9 +64,11 @@ summary_value() { sed -n "s/^$2=//p" "$1.summary"; }
 measure() {
   local name=$1
   shift
-  local t0 t1 rss out=/dev/null
+  local t0 t1 rss cpu out=/dev/null
   [[ "$name" != desktop ]] || out="$scratch/stdout.txt"
   : > "$scratch/stdout.txt"
+  # Each measure starts with no dirty pages of the one before it being written back meanwhile.
+  sync
   t0=$(date +%s%N)
   if ! /usr/bin/time -v -o "$scratch/time.txt" "$@" > "$out" 2> "$scratch/stderr.txt"; then
     cat "$scratch/stderr.txt" >&2
@@ -65,7 +76,8 @@ measure() {
   fi
   t1=$(date +%s%N)
   rss=$(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$scratch/time.txt")
-  echo "$(( (t1 - t0) / 1000 )) $rss" >> "$scratch/$name"
+  cpu=$(awk -F': ' '/User time \(seconds\)|System time \(seconds\)/ { s += $2 } END { printf "%d", s * 1e6 }' "$scratch/time.txt")
+  echo "$(( (t1 - t0) / 1000 )) $rss $cpu" >> "$scratch/$name"
   # A program that times its own run (the desktop one: from the press of Gerar to the notice) says so.
   local run
   run=$(sed -n 's/^run_seconds=//p' "$scratch/stdout.txt")
@@ -132,13 +144,15 @@ row() {
     printf '  %-34s %10s\n' "$label" "pending"
     return
   fi
-  printf '  %-34s %10s %10s %10s %10s\n' "$label" "$(seconds "$(median "$name" 1)")" \
-    "$(seconds "$(extreme "$name" min)")" "$(seconds "$(extreme "$name" max)")" "$(mib "$(median "$name" 2)")"
+  local cpu="-"
+  [[ "$name" == *.run ]] || cpu=$(seconds "$(median "$name" 3)")
+  printf '  %-34s %10s %10s %10s %10s %10s\n' "$label" "$(seconds "$(median "$name" 1)")" \
+    "$(seconds "$(extreme "$name" min)")" "$(seconds "$(extreme "$name" max)")" "$cpu" "$(mib "$(median "$name" 2)")"
 }
 
 echo
 echo "ctbgen benchmark: $(date -u +%Y-%m-%d), $(nproc) cores, $size tree ($lines lines of CTB.TXT, $(( bytes / 1048576 )) MiB), $repeats runs each"
-printf '  %-34s %10s %10s %10s %10s\n' "measure" "median s" "min s" "max s" "RSS MiB"
+printf '  %-34s %10s %10s %10s %10s %10s\n' "measure" "median s" "min s" "max s" "CPU s" "RSS MiB"
 row floor "GravaLinha floor (grava_floor)"
 row ctbgen "ctbgen"
 row desktop.run "desktop run, Gerar to notice"
@@ -157,23 +171,37 @@ rss_big=$(median ctbgen 2)
 rss_small=$(median ctbgen_small 2)
 rss_delta=$(( rss_big - rss_small ))
 
+# The ratio of each repetition's pair, measured one right after the other: less exposed to a
+# machine whose load changes during the run than the ratio of the medians.
+paired() {
+  paste -d'|' "$scratch/$1" "$scratch/$2" | awk -F'|' '{ split($1, a, " "); split($2, b, " "); print a[1] / b[1] }' | sort -g |
+    awk '{ v[NR] = $1 } END { if (NR % 2) m = v[(NR + 1) / 2]; else m = (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.3f", m }'
+}
+
 echo
-echo "ratios (target):"
+echo "ratios of the medians (target), and the median of the ratios of each repetition's pair:"
 r=$(ratio "$ctbgen_us" "$floor_us")
-printf '  %-44s %8s   <= 1.15   %s\n' "ctbgen / GravaLinha floor" "$r" "$(verdict "$r" 1.15)"
+printf '  %-44s %8s   <= 1.15   %-8s paired %s\n' "ctbgen / GravaLinha floor" "$r" "$(verdict "$r" 1.15)" "$(paired ctbgen floor)"
 if [[ -s "$scratch/desktop" ]]; then
   r=$(ratio "$(median desktop.run 1)" "$ctbgen_us")
-  printf '  %-44s %8s   <= 1.10   %s\n' "desktop run (Gerar to notice) / ctbgen" "$r" "$(verdict "$r" 1.10)"
+  printf '  %-44s %8s   <= 1.10   %-8s paired %s\n' "desktop run (Gerar to notice) / ctbgen" "$r" "$(verdict "$r" 1.10)" \
+    "$(paired desktop.run ctbgen)"
   r=$(ratio "$(median desktop 1)" "$ctbgen_us")
   printf '  %-44s %8s              %s\n' "desktop process (with Qt start-up) / ctbgen" "$r" "(for information)"
 else
   printf '  %-44s %8s   <= 1.10   %s\n' "desktop run / ctbgen" "n/a" "pending (no desktop_run in $build/bench)"
 fi
+r=$(ratio "$(median ctbgen 3)" "$(median floor 3)")
+printf '  %-44s %8s              %s\n' "ctbgen / floor, CPU time (user + system)" "$r" "(for information)"
 r=$(ratio "$scan_us" "$cat_us")
-printf '  %-44s %8s   <= 2      %s\n' "table scan (rows decoded) / cat" "$r" "$(verdict "$r" 2)"
+printf '  %-44s %8s   <= 2      %-8s paired %s\n' "table scan (rows decoded) / cat" "$r" "$(verdict "$r" 2)" "$(paired scan cat)"
 r=$(ratio "$raw_us" "$cat_us")
-printf '  %-44s %8s   <= 2      %s\n' "table scan (driver only) / cat" "$r" "$(verdict "$r" 2)"
-rss_note=""
-[[ "$size" == large ]] || rss_note=" (the target is for the large tree; this is $size)"
-ok=$(awk -v d="$rss_delta" 'BEGIN { print (d <= 2048 ? "ok" : "MISSED") }')
-printf '  %-44s %8s   <= 2048   %s%s\n' "peak RSS ctbgen $size - small, KiB" "$rss_delta" "$ok" "$rss_note"
+printf '  %-44s %8s   <= 2      %-8s paired %s\n' "table scan (driver only) / cat" "$r" "$(verdict "$r" 2)" "$(paired scan_raw cat)"
+if [[ "$size" == small ]]; then
+  printf '  %-44s %8s   <= 2048   %s\n' "peak RSS ctbgen large - small, KiB" "n/a" "(run the large tree for it)"
+else
+  rss_note=""
+  [[ "$size" == large ]] || rss_note=" (the target is for the large tree; this is $size)"
+  ok=$(awk -v d="$rss_delta" 'BEGIN { print (d <= 2048 ? "ok" : "MISSED") }')
+  printf '  %-44s %8s   <= 2048   %s%s\n' "peak RSS ctbgen $size - small, KiB" "$rss_delta" "$ok" "$rss_note"
+fi

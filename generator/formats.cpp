@@ -1,6 +1,7 @@
 #include "generator/formats.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace generator {
@@ -34,9 +35,16 @@ int digitCount(Magnitude m) {
 
 // Writes m right-aligned in exactly `width` positions, zero-filled on the left; m must fit.
 void writeZeroPadded(Magnitude m, char* out, int width) {
-  for (int i = width - 1; i >= 0; --i) {
+  // A 128-bit division is a library call per digit; every amount of a journal line fits in 64
+  // bits, whose division by 10 the compiler turns into a multiplication.
+  int i = width - 1;
+  for (; i >= 0 && m > UINT64_MAX; --i) {
     out[i] = static_cast<char>('0' + static_cast<int>(m % 10));
     m /= 10;
+  }
+  for (auto v = static_cast<std::uint64_t>(m); i >= 0; --i) {
+    out[i] = static_cast<char>('0' + static_cast<int>(v % 10));
+    v /= 10;
   }
 }
 

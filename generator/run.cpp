@@ -133,6 +133,7 @@ class GenerationSession::Impl : public legacy::WarningReporter {
   Impl(std::string directory, Display& display, legacy::ErrorReporter& errors, RunOptions options,
        legacy::FileIo& io, OutputIo& output)
       : directory_(withTrailingSeparator(std::move(directory))),
+        outputPath_(directory_ + std::string(kOutputName)),
         display_(display),
         errors_(errors),
         options_(options),
@@ -147,7 +148,7 @@ class GenerationSession::Impl : public legacy::WarningReporter {
   void close();
 
   const std::string& directory() const { return directory_; }
-  std::string outputPath() const { return directory_ + std::string(kOutputName); }
+  const std::string& outputPath() const { return outputPath_; }
   void setOptions(const RunOptions& options) { options_ = options; }
 
   void warning(std::string_view message) override;
@@ -159,7 +160,8 @@ class GenerationSession::Impl : public legacy::WarningReporter {
   std::string companyDirectory(const QueEmpresa& entry) const;
   bool companyCodeFits(const QueEmpresa& entry) const;
   bool fileExists(const std::string& path) const;
-  // Closes a table whatever its open count, binds it and opens it again.
+  // Closes a table whatever its open count, so that the next open really opens its bound file.
+  static void closeFully(TableBase& table);
   bool reopen(TableBase& table, std::string path);
 
   void log(std::string_view line);
@@ -167,17 +169,19 @@ class GenerationSession::Impl : public legacy::WarningReporter {
   void reportHeaderWarnings(const TableBase& table);
   void reportIssues(std::string_view where);
   bool writeLine();
+  // Stops the run when a scan of `table` ended on a read error: rows not read are lines lost.
+  bool readSucceeded(const TableBase& table);
 
   void beginGroup(std::string_view start, std::int64_t count, std::string_view caption);
   // Clear, rewind and one line per row read, until the read returns false. False when a line
-  // could not be written.
+  // could not be written or a row could not be read.
   template <class Rec, class Builder>
   bool scan(Table<Rec>& table, Builder build);
   template <class Rec, class Builder>
   bool group(Table<Rec>& table, const GroupTexts& texts, bool advancesOverall, Builder build);
 
   Outcome generalRecords();
-  void loadRegister();
+  bool loadRegister();
   bool companyRecords(const RegisterEntry& entry);
   Outcome companyTables(const RegisterEntry& entry);
   Outcome journals(const RegisterEntry& entry);
@@ -185,6 +189,7 @@ class GenerationSession::Impl : public legacy::WarningReporter {
   void streamAll(bool on);
 
   std::string directory_;
+  std::string outputPath_;  // formed once: the run writes every line to it
   Display& display_;
   legacy::ErrorReporter& errors_;
   RunOptions options_;
@@ -266,14 +271,18 @@ bool GenerationSession::Impl::companyCodeFits(const QueEmpresa& entry) const {
   return !(code.negative && code.magnitude != 0) && code.magnitude <= 99999;
 }
 
-bool GenerationSession::Impl::reopen(TableBase& table, std::string path) {
+void GenerationSession::Impl::closeFully(TableBase& table) {
   while (table.openCount() > 0) table.close();
+}
+
+bool GenerationSession::Impl::reopen(TableBase& table, std::string path) {
+  closeFully(table);
   table.bind(std::move(path));
   return table.open(errors_);
 }
 
 bool GenerationSession::Impl::writeLine() {
-  const std::string path = outputPath();
+  const std::string& path = outputPath_;
   const std::uint8_t status = GravaLinha(lineView(line_), path, output_);
   if (status != kGravaOk) {
     errors_.runError(kErrorTitle, "Não foi possível gravar a linha " + countText(lines_ + 1) + " em " + path +
@@ -293,6 +302,15 @@ void GenerationSession::Impl::beginGroup(std::string_view start, std::int64_t co
   display_.setCaption(cutUtf8(caption, kCaptionLength));
 }
 
+bool GenerationSession::Impl::readSucceeded(const TableBase& table) {
+  if (!table.readFailed()) return true;
+  errors_.runError(kErrorTitle, "Não foi possível ler o registro " +
+                                    countText(static_cast<std::int64_t>(table.recordNumber()) + 1) + " de " +
+                                    table.openPath() +
+                                    ". A geração foi interrompida; o arquivo contém apenas as linhas gravadas até aqui.");
+  return false;
+}
+
 template <class Rec, class Builder>
 bool GenerationSession::Impl::scan(Table<Rec>& table, Builder build) {
   lineCounter_ = 0;
@@ -308,7 +326,7 @@ bool GenerationSession::Impl::scan(Table<Rec>& table, Builder build) {
     ++lineCounter_;
     display_.advanceBar(Bar::Table);
   }
-  return true;
+  return readSucceeded(table);
 }
 
 template <class Rec, class Builder>
@@ -368,7 +386,7 @@ RunResult GenerationSession::Impl::run() {
 
   log("Armazenando cadastro de empresas em memória.");
   register_.clear();
-  loadRegister();
+  if (!loadRegister()) return finish(RunResult::Status::Failed);
 
   // The register is walked by position; a copy of its size keeps the walk to what was loaded.
   const std::size_t companies = register_.size();
@@ -407,7 +425,7 @@ GenerationSession::Impl::Outcome GenerationSession::Impl::generalRecords() {
   return ok ? Outcome::Ok : Outcome::Failed;
 }
 
-void GenerationSession::Impl::loadRegister() {
+bool GenerationSession::Impl::loadRegister() {
   Table<legacy::EMPDOS>& table = tables_.EMPRESAS_DOS;
   lineCounter_ = 0;
   table.clear();
@@ -427,8 +445,10 @@ void GenerationSession::Impl::loadRegister() {
     register_.insert(place, std::move(entry));
     ++lineCounter_;
   }
+  if (!readSucceeded(table)) return false;
   log(countText(lineCounter_) + " empresas armazenada em memória dos " + countText(table.count()) +
       " existentes no arquivo.");
+  return true;
 }
 
 bool GenerationSession::Impl::companyRecords(const RegisterEntry& entry) {
@@ -474,9 +494,8 @@ GenerationSession::Impl::Outcome GenerationSession::Impl::companyTables(const Re
   // Without its own chart the company keeps the tables on their previous files.
   if (!fileExists(t.PLANO_CONTAS.boundPath())) return Outcome::Ok;
 
-  for (TableBase* table : {static_cast<TableBase*>(&t.PLANO_CONTAS), static_cast<TableBase*>(&t.LANCAMENTO_PADRAO_DOS)}) {
-    while (table->openCount() > 0) table->close();
-  }
+  closeFully(t.PLANO_CONTAS);
+  closeFully(t.LANCAMENTO_PADRAO_DOS);
   if (!t.PLANO_CONTAS.open(errors_) || !t.LANCAMENTO_PADRAO_DOS.open(errors_)) return Outcome::Fatal;
   t.PLANO_CONTAS.streamOn();
   t.LANCAMENTO_PADRAO_DOS.streamOn();

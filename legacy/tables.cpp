@@ -1,6 +1,8 @@
 #include "legacy/tables.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace legacy {
 
@@ -217,8 +219,9 @@ void RowDecoder::text(char* out, std::size_t width) {
   const char* in = record_ + s.offset;
   bool lost = false;
   if (codepage_ == Codepage::None) {
-    // Byte for byte but for NUL: a loop the compiler turns into a vector copy.
-    for (std::size_t i = 0; i < n; ++i) out[i] = in[i] == '\0' ? ' ' : in[i];
+    // Byte for byte but for NUL, which hardly any file holds: copy, then look for one.
+    std::memcpy(out, in, n);
+    for (char* p = out; (p = static_cast<char*>(std::memchr(p, '\0', n - (p - out)))) != nullptr;) *p++ = ' ';
   } else {
     const ByteMap& map = byteMap(codepage_);
     for (std::size_t i = 0; i < n; ++i) {
@@ -289,6 +292,12 @@ bool TableBase::openFile(ErrorReporter& errors) {
     switch (status.error) {
       case DbfOpenError::NotFound: {
         const FileStatus created = DbfFile::create(io_, creationPath(path, decl_.fileName), decl_.dbfColumns());
+        if (!created.ok() && created.code == EEXIST) {
+          // The name is there but leads nowhere (a link to a missing file): the table exists and
+          // cannot be opened, which is not a missing table we could create.
+          errors.fatal(table_errors::accessTitle(), table_errors::accessText(file, status.text));
+          return false;
+        }
         if (!created.ok()) {
           errors.fatal(table_errors::createTitle(), table_errors::createText(file, created.text));
           return false;

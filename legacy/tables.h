@@ -197,6 +197,9 @@ class TableBase {
   std::vector<std::string> headerWarnings() const;
   // Physical number (from 1) of the record the last successful next() delivered.
   std::uint64_t recordNumber() const;
+  // True when the last scan ended on a failed read (or a file that shrank since its open) rather
+  // than at the end of the table: the rows after it were not read.
+  bool readFailed() const { return file_ && file_->readFailed(); }
 
   // Takes effect at once, also on an open table: the desktop lets the operator change it between runs.
   void setCodepage(Codepage cp) {

@@ -21,7 +21,7 @@ build=$root/build
 packages=(
   build-essential cmake ninja-build
   libgtest-dev libgmock-dev libcli11-dev libbenchmark-dev
-  qt6-base-dev fonts-liberation xvfb xauth
+  qt6-base-dev fonts-liberation xvfb xauth time
 )
 
 install_missing() {

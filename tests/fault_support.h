@@ -7,12 +7,14 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -100,7 +102,9 @@ inline void expectWholeLinePrefix(const std::string& file, const std::string& cl
   for (std::size_t at = 0; at < file.size(); at += kLineBytes) {
     ASSERT_EQ(file.compare(at, kLineBytes, clean, at, kLineBytes), 0) << "line " << at / kLineBytes + 1 << " differs";
   }
-  if (lines) EXPECT_EQ(file.size() / kLineBytes, *lines);
+  if (lines) {
+    EXPECT_EQ(file.size() / kLineBytes, *lines);
+  }
 }
 
 struct ChildOptions {
@@ -114,16 +118,27 @@ struct ChildResult {
   std::string err;
 };
 
-// Runs ctbgen DIR in a child process and waits for it.
+inline ChildOptions unprivileged() {
+  ChildOptions o;
+  o.unprivileged = true;
+  return o;
+}
+inline ChildOptions fileSizeLimit(rlim_t bytes) {
+  ChildOptions o;
+  o.fileSizeLimit = bytes;
+  return o;
+}
+
+// Runs ctbgen DIR in a child process and waits for it. Its stdout and stderr come through
+// pipes, which no file-size limit touches.
 inline ChildResult runCtbgen(const fs::path& dir, const ChildOptions& options = {}) {
-  fixtures::TempDir logs;
-  const std::string outPath = (logs.path() / "out").string(), errPath = (logs.path() / "err").string();
-  const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  int out[2], err[2];
+  if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
   const pid_t pid = ::fork();
   if (pid == 0) {
-    ::dup2(out, 1);
-    ::dup2(err, 2);
+    ::dup2(out[1], 1);
+    ::dup2(err[1], 2);
+    for (int fd : {out[0], out[1], err[0], err[1]}) ::close(fd);
     if (options.fileSizeLimit) {
       ::signal(SIGXFSZ, SIG_IGN);  // an ignored signal stays ignored across exec
       const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
@@ -136,13 +151,28 @@ inline ChildResult runCtbgen(const fs::path& dir, const ChildOptions& options = 
     ::execl(CTBGEN_EXE, "ctbgen", arg.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  ::close(out);
-  ::close(err);
+  ::close(out[1]);
+  ::close(err[1]);
   ChildResult result;
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* sinks[2] = {&result.out, &result.err};
+  int open = 2;
+  while (open > 0 && ::poll(fds, 2, -1) >= 0) {
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        ::close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
   int status = 0;
   if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-  result.out = fixtures::readFile(outPath);
-  result.err = fixtures::readFile(errPath);
   return result;
 }
 

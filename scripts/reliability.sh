@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Provas de robustez, depois dos testes normais:
+#   1. compila motor, ctbgen e testes com AddressSanitizer + UndefinedBehaviorSanitizer em
+#      build-asan/ e roda todos os testes do ctest ali;
+#   2. compila os alvos de fuzzing com clang/libFuzzer em build-fuzz/ e roda cada um por um
+#      número fixo de execuções a partir de fuzz/corpus/ (FUZZ_RUNS=N muda o número).
+# Instala o que falta (clang, libclang-rt-14-dev). Uso: bash scripts/reliability.sh
+set -euo pipefail
+
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+root=$PWD
+jobs=$(nproc)
+
+packages=(build-essential cmake ninja-build libgtest-dev libgmock-dev libcli11-dev clang libclang-rt-14-dev)
+
+install_missing() {
+  command -v dpkg-query >/dev/null 2>&1 || return 0
+  local missing=() p
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  echo "==> Instalando ${missing[*]}"
+  "${sudo[@]}" apt-get update
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+}
+
+sanitized_tests() {
+  local build=$root/build-asan
+  echo "==> ASan + UBSan em $build"
+  # The desktop front end stays out: Qt's own allocations would drown the engine's reports.
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCTB_SANITIZE=ON \
+    -DCTB_BUILD_GUI=OFF -DCTB_BUILD_BENCH=OFF -DCTB_BUILD_FUZZ=OFF >/dev/null
+  cmake --build "$build" --parallel "$jobs"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$jobs"
+}
+
+short_fuzz() {
+  local build=$root/build-fuzz
+  echo "==> Fuzzing (libFuzzer) em $build"
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCTB_BUILD_FUZZ=ON -DCTB_BUILD_TESTS=OFF -DCTB_BUILD_GUI=OFF -DCTB_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$build" --parallel "$jobs" --target table_reader_fuzzer lines_fuzzer run_fuzzer
+
+  local work
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' RETURN
+  local target runs failed=0
+  for target in table_reader lines run; do
+    # A whole run per input is slower than one table or one line: fewer of them in the same time.
+    runs=${FUZZ_RUNS:-$([ "$target" = run ] && echo 5000 || echo 20000)}
+    mkdir -p "$work/$target/corpus" "$work/$target/artifacts"
+    echo "==> $target: $runs execuções"
+    # New inputs go to the first directory, a scratch copy: fuzz/corpus/ only seeds.
+    if ! "$build/fuzz/${target}_fuzzer" -runs="$runs" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="$work/$target/artifacts/" "$work/$target/corpus" "$root/fuzz/corpus/$target" \
+      >"$work/$target.log" 2>&1; then
+      failed=1
+      tail -n 60 "$work/$target.log"
+      for f in "$work/$target/artifacts"/*; do
+        [ -e "$f" ] || continue
+        echo "entrada que falhou ($target): $(basename "$f"), base64:"
+        base64 -w0 "$f"
+        echo
+      done
+    else
+      grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$work/$target.log" || true
+      grep -E '^#[0-9]+.*(DONE|pulse)' "$work/$target.log" | tail -n 1 || true
+    fi
+  done
+  return "$failed"
+}
+
+install_missing
+sanitized_tests
+short_fuzz
+echo "==> Robustez: tudo certo"

@@ -1,0 +1,504 @@
+// Faults around a run: the output that cannot be written (file-size limit, a full device, a
+// directory that goes away, an old CTB.TXT that cannot be deleted or is a directory) and input
+// that fails under the reader (a table removed, truncated or unreadable after its open, a
+// read-only table, a read-only root, a table that is a directory or a dangling link).
+// Whatever happens, a run that loses a line must say so and never announce success, and
+// CTB.TXT must hold only whole lines, each the one a clean run writes at that place.
+#ifndef _WIN32
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "generator/grava_linha.h"
+#include "generator/run.h"
+#include "legacy/file_io.h"
+#include "legacy/tables.h"
+#include "tests/fault_support.h"
+#include "tests/support/fixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using faults::kLineBytes;
+using fixtures::RecordingDisplay;
+using fixtures::RecordingErrors;
+using fixtures::TempDir;
+using generator::GenerationSession;
+using generator::RunResult;
+
+bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+// A display that does something to the tree when the run logs a given line.
+class ActingDisplay : public RecordingDisplay {
+ public:
+  ActingDisplay(std::string when, std::function<void()> act) : when_(std::move(when)), act_(std::move(act)) {}
+  void addLogLine(std::string_view line) override {
+    RecordingDisplay::addLogLine(line);
+    if (line == when_ && act_) std::exchange(act_, nullptr)();
+  }
+
+ private:
+  std::string when_;
+  std::function<void()> act_;
+};
+
+// The test's tree lives one level down, so that the whole legacy directory can be moved away
+// and still be cleaned up.
+class FaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    faults::writeTree(root);
+    clean = faults::cleanRun(root);
+    fs::remove(root / "CTB.TXT");
+  }
+  std::string output() const { return fixtures::readFile(root / "CTB.TXT"); }
+  std::size_t cleanLines() const { return clean.size() / kLineBytes; }
+
+  // The run stopped with an error naming the output, without the completion notice.
+  void expectStoppedWithError(const RunResult& r, const RecordingDisplay& display, const RecordingErrors& errors) {
+    EXPECT_EQ(r.status, RunResult::Status::Failed);
+    EXPECT_EQ(display.notices, 0);
+    ASSERT_EQ(errors.messages.size(), 1u);
+    EXPECT_EQ(errors.messages[0].kind, "error");
+    EXPECT_TRUE(contains(errors.messages[0].text, "CTB.TXT")) << errors.messages[0].text;
+  }
+
+  TempDir temp;
+  fs::path root = temp.path() / "legacy";
+  std::string clean;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Output faults
+// ---------------------------------------------------------------------------------------------
+
+// The kernel's own short writes and EFBIG: ctbgen under a file-size limit.
+TEST_F(FaultTest, FileSizeLimitStopsTheRunAtAWholeLine) {
+  struct Case { const char* what; rlim_t limit; std::size_t lines; };
+  const Case cases[] = {
+      {"nothing fits", 0, 0},
+      {"a line but one byte", kLineBytes - 1, 0},
+      {"exactly three lines", 3 * kLineBytes, 3},
+      {"three lines and half of the fourth", 3 * kLineBytes + 600, 3},
+      {"well into the journal", 30 * kLineBytes + 1, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(root / "CTB.TXT");
+    const faults::ChildResult r = faults::runCtbgen(root, faults::fileSizeLimit(c.limit));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_FALSE(contains(r.out, faults::kCompletion));
+    EXPECT_TRUE(contains(r.err, "Não foi possível gravar a linha " + std::to_string(c.lines + 1))) << r.err;
+    EXPECT_TRUE(contains(r.err, "CTB.TXT")) << r.err;
+    faults::expectWholeLinePrefix(output(), clean, c.lines);
+  }
+}
+
+// ENOSPC from a device: from the k-th line on, the output is /dev/full.
+class FullDeviceAfter final : public generator::OutputIo {
+ public:
+  explicit FullDeviceAfter(int goodLines) : goodLines_(goodLines) {}
+  int openExisting(const char* path) override { return pick(path, false); }
+  int createNew(const char* path) override { return pick(path, true); }
+  bool isDevice(int h) override { return real().isDevice(h); }
+  std::int64_t seekEnd(int h) override { return real().seekEnd(h); }
+  std::int64_t write(int h, const char* d, std::size_t n) override { return real().write(h, d, n); }
+  int truncate(int h, std::int64_t l) override { return real().truncate(h, l); }
+  int close(int h) override {
+    ++closed_;
+    return real().close(h);
+  }
+
+ private:
+  static generator::OutputIo& real() { return generator::systemOutputIo(); }
+  int pick(const char* path, bool create) {
+    if (closed_ >= goodLines_) return ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    return create ? real().createNew(path) : real().openExisting(path);
+  }
+  int goodLines_;
+  int closed_ = 0;
+};
+
+TEST_F(FaultTest, FullDeviceStopsTheRun) {
+  for (int good : {0, 1, 9, 25}) {
+    SCOPED_TRACE(good);
+    fs::remove(root / "CTB.TXT");
+    RecordingDisplay display;
+    RecordingErrors errors;
+    FullDeviceAfter io(good);
+    GenerationSession session(root.string(), display, errors, {}, legacy::systemFileIo(), io);
+    ASSERT_TRUE(session.open());
+    const RunResult r = session.run();
+    expectStoppedWithError(r, display, errors);
+    EXPECT_TRUE(contains(errors.messages[0].text, "situação 2")) << errors.messages[0].text;
+    EXPECT_EQ(r.lines, good);
+    if (good == 0) {
+      EXPECT_FALSE(fs::exists(root / "CTB.TXT"));
+    } else {
+      faults::expectWholeLinePrefix(output(), clean, static_cast<std::size_t>(good));
+    }
+  }
+}
+
+// The legacy directory moved or removed while the run writes: the next line has nowhere to go.
+TEST_F(FaultTest, OutputDirectoryDisappearsMidRun) {
+  const fs::path moved = temp.path() / "moved";
+  struct Case { const char* what; bool keepTheFiles; };
+  for (const Case c : {Case{"moved away", true}, Case{"removed", false}}) {
+    SCOPED_TRACE(c.what);
+    if (!fs::exists(root)) fs::rename(moved, root);
+    fs::remove(root / "CTB.TXT");
+    ActingDisplay display("Gerando registro do tipo 090.", [&] {
+      if (c.keepTheFiles) {
+        fs::rename(root, moved);
+      } else {
+        fs::copy(root, moved, fs::copy_options::recursive);
+        fs::remove_all(root);
+      }
+    });
+    RecordingErrors errors;
+    GenerationSession session(root.string(), display, errors);
+    ASSERT_TRUE(session.open());
+    const RunResult r = session.run();
+    expectStoppedWithError(r, display, errors);
+    EXPECT_TRUE(contains(errors.messages[0].text, "situação 1")) << errors.messages[0].text;
+    // 070 and the six histories were in before the directory went.
+    EXPECT_EQ(r.lines, 7);
+    EXPECT_FALSE(fs::exists(root / "CTB.TXT"));
+    if (c.keepTheFiles) faults::expectWholeLinePrefix(fixtures::readFile(moved / "CTB.TXT"), clean, 7);
+    EXPECT_NE(display.log.back(), "Registro do tipo 090 gerado com sucesso. 8 de 8");
+  }
+}
+
+// CTB.TXT replaced by a directory while the run writes.
+TEST_F(FaultTest, OutputReplacedByADirectoryMidRun) {
+  ActingDisplay display("Gerando registro do tipo 100.", [&] {
+    fs::rename(root / "CTB.TXT", root / "CTB.OLD");
+    fs::create_directory(root / "CTB.TXT");
+  });
+  RecordingErrors errors;
+  GenerationSession session(root.string(), display, errors);
+  ASSERT_TRUE(session.open());
+  const RunResult r = session.run();
+  expectStoppedWithError(r, display, errors);
+  EXPECT_EQ(r.lines, 1 + 6 + 8);
+  faults::expectWholeLinePrefix(fixtures::readFile(root / "CTB.OLD"), clean, 15);
+  EXPECT_TRUE(fs::is_directory(root / "CTB.TXT"));
+  EXPECT_TRUE(fs::is_empty(root / "CTB.TXT"));
+}
+
+// An old CTB.TXT that cannot be deleted: nothing is appended to it and nothing is announced.
+TEST_F(FaultTest, OldOutputThatCannotBeDeletedStopsBeforeTheFirstLine) {
+  const std::string stale = clean.substr(0, 2 * kLineBytes) + "a half line";
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"a directory named CTB.TXT",
+       [&] { fs::create_directories(root / "CTB.TXT" / "inside"); },
+       [&] {
+         EXPECT_TRUE(fs::is_directory(root / "CTB.TXT" / "inside"));
+       }},
+      {"a file in a read-only directory",
+       [&] {
+         fixtures::writeFile(root / "CTB.TXT", stale);
+         faults::shareTables(root);
+         faults::openUpFor(temp.path(), root, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                                  fs::perms::group_exec | fs::perms::others_read |
+                                                  fs::perms::others_exec);
+       },
+       [&] {
+         EXPECT_EQ(output(), stale);
+         fs::permissions(root, fs::perms::owner_all, fs::perm_options::add);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.prepare();
+    const faults::ChildResult r = faults::runCtbgen(root, faults::unprivileged());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_FALSE(contains(r.out, faults::kCompletion));
+    EXPECT_FALSE(contains(r.out, "Registro do tipo")) << "lines were generated: " << r.out;
+    EXPECT_TRUE(contains(r.err, "não pôde ser apagado")) << r.err;
+    c.check();
+    fs::remove_all(root / "CTB.TXT");
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input faults
+// ---------------------------------------------------------------------------------------------
+
+// A file layer that fails what a test names: the reads of one table after a number of them
+// succeeded (counted for each open of the file), or the read/write open of one table.
+class FaultyFileIo final : public legacy::FileIo {
+ public:
+  std::string failReadsOf;  // file name, as HISTOR.DBF
+  int goodReads = 0;
+  std::string denyWritable;
+
+  std::unique_ptr<legacy::ReadFile> open(const std::string& path, bool writable, legacy::FileStatus& status) override {
+    if (writable && !denyWritable.empty() && fs::path(path).filename() == denyWritable) {
+      status = {legacy::FileError::AccessDenied, EACCES, legacy::describeErrno(EACCES)};
+      return nullptr;
+    }
+    auto file = real().open(path, writable, status);
+    if (file && !failReadsOf.empty() && fs::path(path).filename() == failReadsOf) {
+      return std::make_unique<Failing>(std::move(file), goodReads);
+    }
+    return file;
+  }
+  legacy::FileStatus create(const std::string& path, std::string_view content) override {
+    return real().create(path, content);
+  }
+  bool exists(const std::string& path) override { return real().exists(path); }
+  bool isDirectory(const std::string& path) override { return real().isDirectory(path); }
+  bool list(const std::string& d, std::vector<std::string>& names) override { return real().list(d, names); }
+
+ private:
+  static legacy::FileIo& real() { return legacy::systemFileIo(); }
+  class Failing final : public legacy::ReadFile {
+   public:
+    Failing(std::unique_ptr<legacy::ReadFile> f, int good) : file_(std::move(f)), good_(good) {}
+    std::int64_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
+      if (good_-- <= 0) {
+        errno = EIO;
+        return -1;
+      }
+      return file_->readAt(offset, buffer, size);
+    }
+    std::int64_t size() override { return file_->size(); }
+
+   private:
+    std::unique_ptr<legacy::ReadFile> file_;
+    int good_;
+  };
+};
+
+// The open reads a table's first 32 bytes, its column descriptors and its last byte; the
+// reads after those fetch its records, a block at a time.
+constexpr int kReadsOfAnOpen = 3;
+
+// Read errors: at the open a fatal table error, in the middle of a table a run error; never a
+// table cut short in silence.
+TEST(InputFaults, ReadErrorStopsTheRunWhereItHappens) {
+  struct Case {
+    const char* what;
+    const char* file;
+    int goodReads;
+    int journalEntries;
+    bool failsAtOpen;
+  };
+  const Case cases[] = {
+      {"the header of the register", "EMPRESAS.DBF", 0, 40, true},
+      {"the column descriptors of the histories", "HISTOR.DBF", 1, 40, true},
+      {"the records of the register", "EMPRESAS.DBF", kReadsOfAnOpen, 40, false},
+      {"the first block of the histories", "HISTOR.DBF", kReadsOfAnOpen, 40, false},
+      {"the third block of a long journal", "DIARIO.DBF", kReadsOfAnOpen + 2, 2000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    faults::writeTree(dir.path(), c.journalEntries);
+    const std::string clean = faults::cleanRun(dir.path());
+    fs::remove(dir.path() / "CTB.TXT");
+
+    FaultyFileIo io;
+    io.failReadsOf = c.file;
+    io.goodReads = c.goodReads;
+    RecordingDisplay display;
+    RecordingErrors errors;
+    GenerationSession session(dir.root(), display, errors, {}, io);
+    if (c.failsAtOpen) {
+      EXPECT_FALSE(session.open());
+      ASSERT_EQ(errors.messages.size(), 1u);
+      EXPECT_EQ(errors.messages[0].kind, "fatal");
+      EXPECT_EQ(errors.messages[0].title, legacy::table_errors::accessTitle());
+      EXPECT_TRUE(contains(errors.messages[0].text, c.file));
+      EXPECT_FALSE(fs::exists(dir.path() / "CTB.TXT"));
+      continue;
+    }
+    ASSERT_TRUE(session.open());
+    const RunResult r = session.run();
+    EXPECT_EQ(r.status, RunResult::Status::Failed);
+    EXPECT_EQ(display.notices, 0);
+    ASSERT_EQ(errors.messages.size(), 1u);
+    EXPECT_EQ(errors.messages[0].kind, "error");
+    EXPECT_TRUE(contains(errors.messages[0].text, c.file)) << errors.messages[0].text;
+    const std::string file = fixtures::readFile(dir.path() / "CTB.TXT");
+    faults::expectWholeLinePrefix(file, clean, static_cast<std::size_t>(r.lines));
+    EXPECT_LT(file.size(), clean.size());
+  }
+}
+
+// A table changed on disk after the window opened it.
+TEST(InputFaults, TableRemovedOrTruncatedAfterItsOpen) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> change;
+    bool completes;
+    std::size_t lines;  // when it does not complete: lines written before the stop
+  };
+  const std::size_t header = 32 + 32 * legacy::HISDOS::kDecl.columnCount + 1;
+  std::size_t record = 1;
+  for (const legacy::DbfColumn& c : legacy::HISDOS::kDecl.dbfColumns()) record += static_cast<std::size_t>(c.width);
+  const Case cases[] = {
+      // The open file stays readable: the run reads what it opened.
+      {"removed", [](const fs::path& root) { fs::remove(root / "HISTOR.DBF"); }, true, 0},
+      {"replaced by another file",
+       [](const fs::path& root) {
+         fs::rename(root / "HISTOR.DBF", root / "HISTOR.OLD");
+         fixtures::writeTable(root / "HISTOR.DBF", legacy::HISDOS::kDecl, {{{"CODHIS", "99"}, {"DESCR", "OUTRO"}}});
+       },
+       true, 0},
+      // Two of its six records are left: the run must not take that for the end of the table.
+      {"truncated", [&](const fs::path& root) { fs::resize_file(root / "HISTOR.DBF", header + 2 * record); }, false,
+       1 + 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    faults::writeTree(dir.path());
+    const std::string clean = faults::cleanRun(dir.path());
+    fs::remove(dir.path() / "CTB.TXT");
+
+    RecordingDisplay display;
+    RecordingErrors errors;
+    GenerationSession session(dir.root(), display, errors);
+    ASSERT_TRUE(session.open());
+    c.change(dir.path());
+    const RunResult r = session.run();
+    const std::string file = fixtures::readFile(dir.path() / "CTB.TXT");
+    if (c.completes) {
+      EXPECT_EQ(r.status, RunResult::Status::Success);
+      EXPECT_EQ(display.notices, 1);
+      EXPECT_TRUE(errors.messages.empty());
+      EXPECT_EQ(file, clean);
+    } else {
+      EXPECT_EQ(r.status, RunResult::Status::Failed);
+      EXPECT_EQ(display.notices, 0);
+      ASSERT_EQ(errors.messages.size(), 1u);
+      EXPECT_TRUE(contains(errors.messages[0].text, "HISTOR.DBF")) << errors.messages[0].text;
+      faults::expectWholeLinePrefix(file, clean, c.lines);
+    }
+  }
+}
+
+// A table the operator may only read: the notice, then the run reads it as usual.
+TEST(InputFaults, ReadOnlyTableIsReadAfterTheNotice) {
+  TempDir dir;
+  faults::writeTree(dir.path());
+  const std::string clean = faults::cleanRun(dir.path());
+  fs::remove(dir.path() / "CTB.TXT");
+
+  // Through the file layer, as it would be on any system.
+  {
+    FaultyFileIo io;
+    io.denyWritable = "HISTOR.DBF";
+    RecordingDisplay display;
+    RecordingErrors errors;
+    GenerationSession session(dir.root(), display, errors, {}, io);
+    ASSERT_TRUE(session.open());
+    const RunResult r = session.run();
+    EXPECT_EQ(r.status, RunResult::Status::Success);
+    ASSERT_EQ(errors.messages.size(), 1u);
+    EXPECT_EQ(errors.messages[0].kind, "notice");
+    EXPECT_EQ(errors.messages[0].title, "Acesso Negado");
+    EXPECT_TRUE(contains(errors.messages[0].text, "HISTOR.DBF"));
+    EXPECT_EQ(fixtures::readFile(dir.path() / "CTB.TXT"), clean);
+  }
+  // Through the permission bits, with a user they stop.
+  fs::remove(dir.path() / "CTB.TXT");
+  faults::shareTables(dir.path());
+  fs::permissions(dir.path() / "HISTOR.DBF", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  faults::openUpFor(dir.path(), dir.path(), fs::perms::all);
+  const faults::ChildResult r = faults::runCtbgen(dir.path(), faults::unprivileged());
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(contains(r.err, "Acesso Negado")) << r.err;
+  EXPECT_TRUE(contains(r.err, "HISTOR.DBF")) << r.err;
+  EXPECT_TRUE(contains(r.out, faults::kCompletion));
+  EXPECT_EQ(fixtures::readFile(dir.path() / "CTB.TXT"), clean);
+}
+
+// A read-only root that lacks a table: the table cannot be created, a fatal error.
+TEST(InputFaults, ReadOnlyRootWithoutATableIsFatal) {
+  TempDir dir;
+  faults::writeTree(dir.path());
+  fs::remove(dir.path() / "LANPAD.DBF");
+  faults::shareTables(dir.path());
+  faults::openUpFor(dir.path(), dir.path(),
+                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                        fs::perms::others_read | fs::perms::others_exec);
+  const faults::ChildResult r = faults::runCtbgen(dir.path(), faults::unprivileged());
+  fs::permissions(dir.path(), fs::perms::owner_all, fs::perm_options::add);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(contains(r.err, legacy::table_errors::createTitle())) << r.err;
+  EXPECT_TRUE(contains(r.err, "LANPAD.DBF")) << r.err;
+  EXPECT_TRUE(contains(r.err, legacy::table_errors::kFatalSuffix)) << r.err;
+  EXPECT_FALSE(contains(r.out, faults::kCompletion));
+  EXPECT_FALSE(fs::exists(dir.path() / "LANPAD.DBF"));
+  EXPECT_FALSE(fs::exists(dir.path() / "CTB.TXT"));
+}
+
+// Where a table should be there is a directory or a link to nothing: a fatal access error,
+// and nothing is created in its place. At the root it stops the window's opening, before any
+// line; in a company's directory it stops the run after the lines before it.
+TEST(InputFaults, TableThatIsNotAFileIsFatal) {
+  struct Case {
+    const char* what;
+    const char* table;  // relative to the root
+    bool directory;     // else a dangling symbolic link
+    std::size_t linesBefore;
+  };
+  const std::size_t company1 = faults::kLinesBeforeJournals + 40 + 40;
+  const Case cases[] = {
+      {"root histories are a directory", "HISTOR.DBF", true, 0},
+      {"root histories are a dangling link", "HISTOR.DBF", false, 0},
+      {"root journal is a dangling link", "DIARIO.DBF", false, 0},
+      // Company 2's own chart opens, its standard entries do not: after its 500, 506 and 520 lines.
+      {"a company's standard entries are a directory", "EMP00002/LANPAD.DBF", true, company1 + 1 + 1 + 6},
+      {"a journal is a directory", "EMP00001/2008/DIARIO.DBF", true, faults::kLinesBeforeJournals + 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    faults::writeTree(dir.path());
+    const std::string clean = faults::cleanRun(dir.path());
+    fs::remove(dir.path() / "CTB.TXT");
+    const fs::path table = dir.path() / c.table;
+    fs::remove(table);
+    if (c.directory) {
+      fs::create_directory(table);
+    } else {
+      fs::create_symlink(dir.path() / "NADA" / "NADA.DBF", table);
+    }
+    const faults::ChildResult r = faults::runCtbgen(dir.path());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(contains(r.err, legacy::table_errors::accessTitle())) << r.err;
+    EXPECT_TRUE(contains(r.err, fs::path(c.table).filename().string())) << r.err;
+    EXPECT_FALSE(contains(r.out, faults::kCompletion));
+    EXPECT_EQ(fs::is_directory(fs::symlink_status(table)), c.directory);
+    EXPECT_EQ(fs::is_symlink(fs::symlink_status(table)), !c.directory);
+    EXPECT_FALSE(fs::exists(dir.path() / "NADA"));
+    if (c.linesBefore == 0) {
+      EXPECT_FALSE(fs::exists(dir.path() / "CTB.TXT"));
+    } else {
+      faults::expectWholeLinePrefix(fixtures::readFile(dir.path() / "CTB.TXT"), clean, c.linesBefore);
+    }
+  }
+}
+
+}  // namespace
+
+#endif  // !_WIN32
