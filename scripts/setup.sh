@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Prepara uma máquina Debian 12, compila o projeto em build/ e:
 #   bash scripts/setup.sh run    roda o ctbgen numa cópia do exemplo samples/legacy/ e mostra o log
-#   bash scripts/setup.sh test   roda todos os testes com ctest
+#   bash scripts/setup.sh test   roda todos os testes: ctest, a compilação com sanitizers e fuzzing curto
+#                                (scripts/reliability.sh) e a compilação Windows sob Wine (scripts/windows.sh)
 # Pode ser repetido: instala só os pacotes que faltam e recompila só o que mudou.
 set -euo pipefail
 
@@ -83,5 +84,10 @@ install_missing
 configure_and_build
 case "$mode" in
   run) run_sample ;;
-  test) run_tests ;;
+  test)
+    run_tests
+    # The sanitizer build with the short fuzz runs, then the Windows build under Wine.
+    bash "$root/scripts/reliability.sh"
+    bash "$root/scripts/windows.sh"
+    ;;
 esac
