@@ -1,5 +1,7 @@
 #include "legacy/codepage.h"
 
+#include "legacy/values.h"
+
 #include <cstdint>
 
 namespace legacy {
@@ -82,21 +84,11 @@ void appendUtf8(std::string& s, char32_t u) {
   }
 }
 
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<Codepage> parseCodepage(std::string_view name) {
-  if (equalsIgnoreCase(name, "cp850")) return Codepage::Cp850;
-  if (equalsIgnoreCase(name, "cp437")) return Codepage::Cp437;
+  if (equalsIgnoringAsciiCase(name, "cp850")) return Codepage::Cp850;
+  if (equalsIgnoringAsciiCase(name, "cp437")) return Codepage::Cp437;
   return std::nullopt;
 }
 

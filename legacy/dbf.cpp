@@ -1,5 +1,6 @@
 // Our own dBase III driver in place of the platform's: header, records in physical order, create.
 #include "legacy/dbf.h"
+#include "legacy/values.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -42,16 +43,6 @@ void putLe16(std::string& s, std::size_t i, unsigned v) {
 void putLe32(std::string& s, std::size_t i, std::uint32_t v) {
   putLe16(s, i, v & 0xFFFF);
   putLe16(s, i + 2, v >> 16);
-}
-
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
-  }
-  return true;
 }
 
 std::string hexByte(unsigned b) {
@@ -236,7 +227,7 @@ std::unique_ptr<DbfFile> DbfFile::open(FileIo& io, const std::string& path, bool
 
 int DbfFile::findColumn(std::string_view name) const {
   for (std::size_t i = 0; i < columns_.size(); ++i) {
-    if (equalsIgnoreAsciiCase(columns_[i].name, name)) return static_cast<int>(i);
+    if (equalsIgnoringAsciiCase(columns_[i].name, name)) return static_cast<int>(i);
   }
   return -1;
 }

@@ -1,4 +1,5 @@
 #include "legacy/file_io.h"
+#include "legacy/values.h"
 
 #include <cerrno>
 #include <string>
@@ -19,16 +20,6 @@ bool isSeparator(char c) {
 #endif
 }
 
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
-  }
-  return true;
-}
-
 // The entry of `directory` that matches `name` ignoring ASCII case. Of several (possible on a
 // case-sensitive file system), the smallest in byte order, so that every run picks the same one.
 bool findIgnoringCase(FileIo& io, const std::string& directory, std::string_view name, std::string& found) {
@@ -36,7 +27,7 @@ bool findIgnoringCase(FileIo& io, const std::string& directory, std::string_view
   if (!io.list(directory.empty() ? std::string(".") : directory, names)) return false;
   bool any = false;
   for (const std::string& n : names) {
-    if (equalsIgnoreAsciiCase(n, name) && (!any || n < found)) {
+    if (equalsIgnoringAsciiCase(n, name) && (!any || n < found)) {
       found = n;
       any = true;
     }

@@ -51,16 +51,6 @@ constexpr TableDecl declare(std::string_view label, std::string_view prefix, std
   return TableDecl{label, prefix, file, columns, N};
 }
 
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
-  }
-  return true;
-}
-
 std::string withoutTrailingBlanks(std::string_view s) {
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return std::string(s);
@@ -96,7 +86,7 @@ std::string creationPath(const std::string& resolved, std::string_view declaredN
   const std::size_t slash = resolved.find_last_of('/');
   const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
   const std::string_view name = std::string_view(resolved).substr(nameStart);
-  return resolved.substr(0, nameStart) + std::string(equalsIgnoreAsciiCase(name, declaredName) ? declaredName : name);
+  return resolved.substr(0, nameStart) + std::string(equalsIgnoringAsciiCase(name, declaredName) ? declaredName : name);
 }
 
 std::string missingColumnText(const std::string& missing) {

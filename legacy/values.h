@@ -65,6 +65,9 @@ struct Date {
   bool operator==(const Date&) const = default;
 };
 
+// Compares two names ignoring the case of ASCII letters, as DOS compares file and column names.
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
 // Parses the bytes of a number column. Blanks and NUL bytes around the number are ignored; an optional
 // sign, digits, an optional point and decimals. Blank or a lone point is zero. Returns false (and sets
 // zero) for anything else: overflow asterisks, letters, commas, too many digits.
