@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <map>
 #ifdef _WIN32
 #include <io.h>
 #define unlink _unlink
@@ -159,6 +160,7 @@ class GenerationSession::Impl : public legacy::WarningReporter {
   std::string rootPath(const TableBase& table) const { return directory_ + std::string(table.decl().fileName); }
   std::string companyDirectory(const QueEmpresa& entry) const;
   bool companyCodeFits(const QueEmpresa& entry) const;
+  bool companyDirectoryExists(const QueEmpresa& entry) const;
   bool fileExists(const std::string& path) const;
   // Closes a table whatever its open count, so that the next open really opens its bound file.
   static void closeFully(TableBase& table);
@@ -264,6 +266,12 @@ bool GenerationSession::Impl::fileExists(const std::string& path) const {
 std::string GenerationSession::Impl::companyDirectory(const QueEmpresa& entry) const {
   const legacy::WholeNumber code = entry.CODEMP.rounded(0);
   return directory_ + "EMP" + zeroPadded(static_cast<std::int64_t>(code.magnitude), 5) + kPathSeparator;
+}
+
+bool GenerationSession::Impl::companyDirectoryExists(const QueEmpresa& entry) const {
+  const std::string dir = companyDirectory(entry);
+  return io_.isDirectory(
+      legacy::resolvePath(io_, directory_, std::string_view(dir).substr(directory_.size(), dir.size() - directory_.size() - 1)));
 }
 
 bool GenerationSession::Impl::companyCodeFits(const QueEmpresa& entry) const {
@@ -431,20 +439,26 @@ bool GenerationSession::Impl::loadRegister() {
   table.clear();
   table.rewind();
   reportHeaderWarnings(table);
+  // Inserting each row at its place in a vector would move the register once per row; a stable
+  // sort of the rows as read puts them in the same order (equal codes in physical order) in
+  // n log n, which a register of tens of thousands of companies needs.
+  const auto byCode = [](const Decimal& a, const Decimal& b) { return compareDecimal(a, b) < 0; };
+  std::map<Decimal, std::uint64_t, decltype(byCode)> lastRowOfCode(byCode);
   while (table.next()) {
     RegisterEntry entry{entryFromRow(table.row()), table.recordNumber()};
-    // Rows that share a code keep their physical order: the new one goes after its equals.
-    auto place = std::upper_bound(register_.begin(), register_.end(), entry, [](const RegisterEntry& a, const RegisterEntry& b) {
-      return compareDecimal(a.data.CODEMP, b.data.CODEMP) < 0;
-    });
-    if (place != register_.begin() && compareDecimal((place - 1)->data.CODEMP, entry.data.CODEMP) == 0) {
+    const auto [seen, isNew] = lastRowOfCode.try_emplace(entry.data.CODEMP, entry.row);
+    if (!isNew) {
       warning(table.openPath() + ", registro " + countText(static_cast<std::int64_t>(entry.row)) +
               ": código de empresa " + decimalText(entry.data.CODEMP) + " repetido (também no registro " +
-              countText(static_cast<std::int64_t>((place - 1)->row)) + "); as duas empresas são geradas.");
+              countText(static_cast<std::int64_t>(seen->second)) + "); as duas empresas são geradas.");
+      seen->second = entry.row;
     }
-    register_.insert(place, std::move(entry));
+    register_.push_back(std::move(entry));
     ++lineCounter_;
   }
+  std::stable_sort(register_.begin(), register_.end(), [&](const RegisterEntry& a, const RegisterEntry& b) {
+    return byCode(a.data.CODEMP, b.data.CODEMP);
+  });
   if (!readSucceeded(table)) return false;
   log(countText(lineCounter_) + " empresas armazenada em memória dos " + countText(table.count()) +
       " existentes no arquivo.");
@@ -513,7 +527,8 @@ GenerationSession::Impl::Outcome GenerationSession::Impl::journals(const Registe
   const QueEmpresa& company = entry.data;
   Table<legacy::DIADOS>& journal = tables_.DIARIO_DOS;
   journal.close();
-  if (companyCodeFits(company)) {
+  // Without its company directory no journal can exist: one look-up instead of eleven.
+  if (companyCodeFits(company) && companyDirectoryExists(company)) {
     const std::string dir = companyDirectory(company);
     for (int year = kFirstJournalYear; year >= kLastJournalYear; --year) {
       journal.bind(dir + zeroPadded(year, 4) + kPathSeparator + std::string(legacy::DIADOS::kDecl.fileName));

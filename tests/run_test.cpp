@@ -277,3 +277,24 @@ TEST_F(RunTest, DuplicateCodesKeepPhysicalOrderWithAWarning) {
 }
 
 }  // namespace
+
+namespace {
+
+// A register wider than 16 bits, stored in descending code order: every company is written, in
+// ascending order, and the counts are not cut at 65535.
+TEST_F(RunTest, ARegisterOfMoreThan65535CompaniesIsWrittenWhole) {
+  constexpr int kCompanies = 66000;
+  std::vector<Row> companies;
+  companies.reserve(kCompanies);
+  for (int code = kCompanies; code >= 1; --code) companies.push_back({{"CODEMP", std::to_string(code)}, {"RAZAO", "E"}});
+  writeRoot(companies);
+  const RunResult r = generate();
+  ASSERT_EQ(lines.size(), 1u + kCompanies);
+  EXPECT_EQ(cols(lines[1], 1, 8), "50000001");
+  EXPECT_EQ(cols(lines[kCompanies], 1, 8), "50066000");
+  EXPECT_EQ(display.log[7], "66000 empresas armazenada em memória dos 66000 existentes no arquivo.");
+  EXPECT_EQ(display.overall.steps, 4 + kCompanies);
+  EXPECT_EQ(r.status, RunResult::Status::Success);
+}
+
+}  // namespace
