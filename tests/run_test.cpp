@@ -298,3 +298,20 @@ TEST_F(RunTest, ARegisterOfMoreThan65535CompaniesIsWrittenWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// A journal longer than a 16-bit counter: its completion line counts every entry.
+TEST_F(RunTest, AJournalOfMoreThan65535EntriesIsCountedWhole) {
+  constexpr int kEntries = 70000;
+  writeRoot({company("1", "GRANDE")});
+  writeJournal("EMP00001/2005/DIARIO.DBF", std::vector<Row>(kEntries, entry("20050101", "1.00", "1")));
+  const RunResult r = generate();
+  EXPECT_EQ(r.status, RunResult::Status::Success);
+  EXPECT_EQ(lines.size(), 2u + kEntries);
+  EXPECT_EQ(display.log.back(), "   Registro do tipo 550 gerado com sucesso.70000");
+  EXPECT_EQ(display.table.maximum, kEntries);
+  EXPECT_EQ(display.table.position, kEntries);
+}
+
+}  // namespace
