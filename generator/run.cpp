@@ -370,7 +370,7 @@ RunResult GenerationSession::Impl::run() {
   };
 
   // A stale file must not stay under the new lines: appending to it would be announced as success.
-  const std::string output = outputPath();
+  const std::string& output = outputPath();
   if (::unlink(output.c_str()) != 0 && errno != ENOENT) {
     const int code = errno;
     errors_.runError(kErrorTitle, "O arquivo " + output + " já existe e não pôde ser apagado: " +
@@ -387,26 +387,18 @@ RunResult GenerationSession::Impl::run() {
   display_.setBarMaximum(Bar::Overall, t.EMPRESAS_DOS.count());
   display_.clearLog();
 
-  const Outcome general = generalRecords();
-  if (general != Outcome::Ok) {
-    return finish(general == Outcome::Fatal ? RunResult::Status::Fatal : RunResult::Status::Failed);
-  }
+  const auto failure = [](Outcome o) { return o == Outcome::Fatal ? RunResult::Status::Fatal : RunResult::Status::Failed; };
+  if (const Outcome general = generalRecords(); general != Outcome::Ok) return finish(failure(general));
 
   log("Armazenando cadastro de empresas em memória.");
   register_.clear();
   if (!loadRegister()) return finish(RunResult::Status::Failed);
 
-  // The register is walked by position; a copy of its size keeps the walk to what was loaded.
-  const std::size_t companies = register_.size();
-  for (std::size_t index = 0; index < companies; ++index) {
-    const RegisterEntry& entry = register_[index];
+  for (const RegisterEntry& entry : register_) {
     if (!companyRecords(entry)) return finish(RunResult::Status::Failed);
-    for (Outcome (Impl::*phase)(const RegisterEntry&) : {&Impl::companyTables, &Impl::journals}) {
-      const Outcome outcome = (this->*phase)(entry);
-      if (outcome != Outcome::Ok) {
-        return finish(outcome == Outcome::Fatal ? RunResult::Status::Fatal : RunResult::Status::Failed);
-      }
-    }
+    Outcome outcome = companyTables(entry);
+    if (outcome == Outcome::Ok) outcome = journals(entry);
+    if (outcome != Outcome::Ok) return finish(failure(outcome));
     display_.advanceBar(Bar::Overall);
   }
 
