@@ -21,13 +21,7 @@ using fixtures::readFile;
 using fixtures::TempDir;
 using fixtures::writeFile;
 
-// A line as the run passes it: 1200 characters, recognisable at both ends.
-std::string sampleLine(char fill = 'x') {
-  std::string s(1200, fill);
-  s.front() = '0';
-  s.back() = '9';
-  return s;
-}
+using fixtures::sampleLine;
 
 // The system's calls, with the k-th call of one kind (from 1) failing, and a log of what was called.
 class FailingOutputIo : public OutputIo {

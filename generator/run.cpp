@@ -459,10 +459,12 @@ bool GenerationSession::Impl::loadRegister() {
 
 bool GenerationSession::Impl::companyRecords(const RegisterEntry& entry) {
   const QueEmpresa& company = entry.data;
-  const std::string where = tables_.EMPRESAS_DOS.openPath() + ", registro " +
-                            countText(static_cast<std::int64_t>(entry.row));
+  // Formed only when there is something to report: the common company needs no text of its place.
+  const auto where = [&] {
+    return tables_.EMPRESAS_DOS.openPath() + ", registro " + countText(static_cast<std::int64_t>(entry.row));
+  };
   build500(company, line_, issues_);
-  reportIssues(where);
+  if (!issues_.empty()) reportIssues(where());
   if (!writeLine()) return false;
 
   char code[5];
@@ -472,12 +474,12 @@ bool GenerationSession::Impl::companyRecords(const RegisterEntry& entry) {
 
   if (!company.REPRES.isBlank()) {
     build506(company, line_, issues_);
-    reportIssues(where);
+    if (!issues_.empty()) reportIssues(where());
     if (!writeLine()) return false;
     log("   Registro do tipo 506 da empresa gerado com sucesso.");
   }
   if (!companyCodeFits(company)) {
-    warning(where + ": código de empresa " + decimalText(company.CODEMP) +
+    warning(where() + ": código de empresa " + decimalText(company.CODEMP) +
             " não cabe em cinco dígitos; o diretório da empresa não é lido.");
   }
   return true;

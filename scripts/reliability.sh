@@ -10,22 +10,10 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$PWD
 jobs=$(nproc)
+# shellcheck source=packages.sh
+source "$root/scripts/packages.sh"
 
 packages=(build-essential cmake ninja-build libgtest-dev libgmock-dev libcli11-dev clang libclang-rt-14-dev)
-
-install_missing() {
-  command -v dpkg-query >/dev/null 2>&1 || return 0
-  local missing=() p
-  for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
-  done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  local sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  echo "==> Instalando ${missing[*]}"
-  "${sudo[@]}" apt-get update
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
-}
 
 sanitized_tests() {
   local build=$root/build-asan
@@ -75,7 +63,7 @@ short_fuzz() {
   return "$failed"
 }
 
-install_missing
+install_packages "${packages[@]}"
 sanitized_tests
 short_fuzz
 echo "==> Robustez: tudo certo"

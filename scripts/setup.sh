@@ -18,34 +18,14 @@ esac
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$PWD
 build=$root/build
+# shellcheck source=packages.sh
+source "$root/scripts/packages.sh"
 
 packages=(
   build-essential cmake ninja-build
   libgtest-dev libgmock-dev libcli11-dev libbenchmark-dev
   qt6-base-dev fonts-liberation xvfb xauth time
 )
-
-install_missing() {
-  if ! command -v dpkg-query >/dev/null 2>&1; then
-    echo "==> Sem dpkg: instale à mão ${packages[*]}" >&2
-    return
-  fi
-  local missing=() p
-  for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
-      missing+=("$p")
-    fi
-  done
-  if [ ${#missing[@]} -eq 0 ]; then
-    echo "==> Pacotes já instalados"
-    return
-  fi
-  local sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  echo "==> Instalando ${missing[*]}"
-  "${sudo[@]}" apt-get update
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
-}
 
 configure_and_build() {
   local generator=()
@@ -80,7 +60,7 @@ run_tests() {
   ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$(nproc)"
 }
 
-install_missing
+install_packages "${packages[@]}"
 configure_and_build
 case "$mode" in
   run) run_sample ;;

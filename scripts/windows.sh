@@ -18,20 +18,9 @@ say() { printf '\n== %s\n' "$*"; }
 fail() { printf 'windows.sh: %s\n' "$*" >&2; exit 1; }
 
 # --- what the cross build and the Wine run need ---------------------------------------------
-missing=()
-command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || missing+=(g++-mingw-w64-x86-64-posix)
-command -v wine >/dev/null 2>&1 || missing+=(wine64 wine)
-[ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
-[ -f /usr/include/CLI/CLI.hpp ] || missing+=(libcli11-dev)
-command -v cmake >/dev/null 2>&1 || missing+=(cmake)
-command -v g++ >/dev/null 2>&1 || missing+=(g++)
-if [ "${#missing[@]}" -gt 0 ]; then
-  say "Instalando: ${missing[*]}"
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
-fi
+# shellcheck source=packages.sh
+source "$ROOT/scripts/packages.sh"
+install_packages g++-mingw-w64-x86-64-posix wine64 wine googletest libcli11-dev cmake g++
 
 # --- cross build ------------------------------------------------------------------------------
 say "Compilando para Windows (build-windows)"

@@ -219,12 +219,12 @@ TEST_F(RunTest, JournalLinesCarryLotDateAndAmount) {
   EXPECT_EQ(cols(lines[4], 136, 155), pad("DOC-15-CHARS-XY", 20));
   EXPECT_EQ(cols(lines[5], 114, 135), std::string(22, '#'));
   EXPECT_EQ(cols(lines[6], 114, 135), "-0000001250-0000001250");
-  // Overflow and negative amount, two columns each, and the closing count of warnings.
+  // One warning for the overflowing amount and one for the negative one (each stands in two
+  // columns but is one value), then the closing count of warnings before the notice.
   EXPECT_EQ(r.status, RunResult::Status::Success);
-  EXPECT_GE(r.warnings, 2);
-  EXPECT_EQ(display.warnings, r.warnings);
-  EXPECT_EQ(display.log.back(), "Aviso: " + std::to_string(r.warnings) + " aviso(s) durante a geração.");
-  // The phase ended on the year 2000 journal of company 1, then company 2 reopened the root journal.
+  EXPECT_EQ(r.warnings, 2);
+  EXPECT_EQ(display.warnings, 2);
+  EXPECT_EQ(display.log.back(), "Aviso: 2 aviso(s) durante a geração.");
   EXPECT_EQ(display.notices, 1);
 }
 

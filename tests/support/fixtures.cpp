@@ -74,4 +74,11 @@ std::string readFile(const std::filesystem::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+std::string sampleLine(char fill) {
+  std::string s(1200, fill);
+  s.front() = '0';
+  s.back() = '9';
+  return s;
+}
+
 }  // namespace fixtures

@@ -39,6 +39,8 @@ std::string tableImage(const legacy::TableDecl& decl, const std::vector<Row>& ro
 void writeTable(const std::filesystem::path& file, const legacy::TableDecl& decl, const std::vector<Row>& rows);
 void writeFile(const std::filesystem::path& file, std::string_view bytes);
 std::string readFile(const std::filesystem::path& file);
+// A line as the run passes it to GravaLinha: 1200 characters, recognisable at both ends.
+std::string sampleLine(char fill = 'x');
 
 // Records everything a run reports through the display interface.
 class RecordingDisplay : public generator::Display {
