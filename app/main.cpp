@@ -2,8 +2,10 @@
 #include <QApplication>
 
 #include "app/application.h"
+#include "legacy/standard_streams.h"
 
 int main(int argc, char** argv) {
+  if (!legacy::guardStandardDescriptors()) return 1;  // before anything is opened (no console on Windows)
   QApplication qt(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("ctbgen-gui"));
   QCoreApplication::setApplicationVersion(QStringLiteral(CTB_VERSION));

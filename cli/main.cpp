@@ -14,6 +14,7 @@
 #include "cli/console_errors.h"
 #include "generator/run.h"
 #include "legacy/codepage.h"
+#include "legacy/standard_streams.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -89,6 +90,8 @@ int exitCodeOf(const generator::RunResult& result) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything is opened: with a standard descriptor closed, a table would get its number.
+  if (!legacy::guardStandardDescriptors()) return kExitFailed;
   prepareConsole();
   CLI::App app{
       "Gera o arquivo de integração CTB.TXT a partir das tabelas dBase III do sistema\n"

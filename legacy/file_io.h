@@ -39,8 +39,9 @@ class ReadFile {
 class FileIo {
  public:
   virtual ~FileIo() = default;
-  // Opens a regular file for reading; writable asks for read/write access as well (the table's
-  // shared read/write mode; nothing is ever written through it).
+  // Opens a regular file for reading, never for writing. writable is the table's shared
+  // read/write mode: the open then also fails with AccessDenied when this process may not write
+  // the file (an access check, not a write open), so that the read-only fallback takes place.
   virtual std::unique_ptr<ReadFile> open(const std::string& path, bool writable, FileStatus& status) = 0;
   // Creates a new file with the given content; fails if the file exists.
   virtual FileStatus create(const std::string& path, std::string_view content) = 0;

@@ -6,6 +6,11 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#endif
 
 #include "tests/support/fixtures.h"
 
@@ -104,6 +109,28 @@ TEST(SystemFileIo, CreateWritesTheContentAndNeverReplacesAFile) {
   EXPECT_EQ(noDir.error, FileError::NotFound);
   EXPECT_EQ(noDir.text, "Arquivo ou diretório não encontrado (2)");
 }
+
+#ifdef __linux__
+// The descriptor under a table in the shared read/write mode is read-only all the same: with
+// stdout closed, the log would otherwise be flushed into the first table opened (descriptor 1).
+TEST(SystemFileIo, TheSharedReadWriteModeOpensForReadingOnly) {
+  fixtures::TempDir dir;
+  fixtures::writeFile(dir.path() / "EMPRESAS.DBF", "tabela");
+  FileStatus status;
+  auto file = systemFileIo().open((dir.path() / "EMPRESAS.DBF").string(), true, status);
+  ASSERT_TRUE(file) << status.text;
+  std::vector<int> fds;
+  for (const auto& e : fs::directory_iterator("/proc/self/fd")) fds.push_back(std::stoi(e.path().filename()));
+  int tables = 0;
+  for (int fd : fds) {
+    std::error_code ec;
+    if (fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec) != fs::canonical(dir.path() / "EMPRESAS.DBF")) continue;
+    ++tables;
+    EXPECT_EQ(::fcntl(fd, F_GETFL) & O_ACCMODE, O_RDONLY);
+  }
+  EXPECT_EQ(tables, 1);
+}
+#endif  // __linux__
 #endif  // _WIN32
 
 TEST(SystemFileIo, ExistsIsDirectoryAndList) {

@@ -1,6 +1,5 @@
 // Win32 file layer under the table driver: CreateFileA/ReadFile/GetFileSizeEx/FindFirstFileA,
-// written by hand in place of the platform's file access. The POSIX layer is in file_io.cpp.
-#ifdef _WIN32
+// written by hand in place of the platform's file access. The POSIX layer is in file_io_posix.cpp.
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -145,9 +144,9 @@ class Win32FileIo : public FileIo {
       return nullptr;
     }
     // Shared the way the legacy programs open their tables: others may read and write meanwhile.
-    const DWORD access = writable ? (GENERIC_READ | GENERIC_WRITE) : GENERIC_READ;
-    HANDLE handle = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Always for reading only: a table is never opened in a way that could change it.
+    HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       status = failureOf(path, GetLastError());
       return nullptr;
@@ -157,6 +156,16 @@ class Win32FileIo : public FileIo {
       CloseHandle(handle);
       status = notAFile("É um dispositivo, não um arquivo em disco", ERROR_BAD_FILE_TYPE);
       return nullptr;
+    }
+    // The shared read/write mode is a question, not a handle: a file with the read-only
+    // attribute is the one a write open would be refused on.
+    if (writable) {
+      const DWORD attributes = GetFileAttributesA(path.c_str());
+      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        CloseHandle(handle);
+        status = failure(FileError::AccessDenied, ERROR_ACCESS_DENIED);
+        return nullptr;
+      }
     }
     status = FileStatus{};
     return std::make_unique<Win32ReadFile>(handle);
@@ -235,4 +244,3 @@ FileIo& systemFileIo() {
 
 }  // namespace legacy
 
-#endif  // _WIN32

@@ -1,0 +1,159 @@
+// POSIX file layer under the table driver: open/pread/fstat/opendir, written by hand in place of
+// the platform's file access.
+#include "legacy/file_io.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace legacy {
+
+namespace {
+
+FileError classify(int code) {
+  switch (code) {
+    case ENOENT:
+    case ENOTDIR:
+      return FileError::NotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+      return FileError::AccessDenied;
+    case EISDIR:
+      return FileError::NotAFile;
+    default:
+      // ENAMETOOLONG among them: a path too long fails, it is never cut.
+      return FileError::Other;
+  }
+}
+
+FileStatus failure(FileError error, int code) { return FileStatus{error, code, describeErrno(code)}; }
+FileStatus failure(int code) { return failure(classify(code), code); }
+
+class PosixReadFile : public ReadFile {
+ public:
+  explicit PosixReadFile(int fd) : fd_(fd) {}
+  ~PosixReadFile() override { ::close(fd_); }
+
+  std::int64_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
+    std::size_t done = 0;
+    while (done < size) {
+      const ssize_t n = ::pread(fd_, buffer + done, size - done, static_cast<off_t>(offset + done));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return -1;
+      }
+      if (n == 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    return static_cast<std::int64_t>(done);
+  }
+
+  std::int64_t size() override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return -1;
+    return static_cast<std::int64_t>(st.st_size);
+  }
+
+ private:
+  int fd_;
+};
+
+class PosixFileIo : public FileIo {
+ public:
+  std::unique_ptr<ReadFile> open(const std::string& path, bool writable, FileStatus& status) override {
+    // Always read-only: a table is never opened in a way that could change it. O_NONBLOCK keeps
+    // a FIFO from hanging the open; it does nothing to a regular file.
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    int fd;
+    do {
+      fd = ::open(path.c_str(), flags);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+      status = failure(errno);
+      return nullptr;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+      status = failure(errno);
+      ::close(fd);
+      return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      status = failure(FileError::NotAFile, S_ISDIR(st.st_mode) ? EISDIR : ENODEV);
+      ::close(fd);
+      return nullptr;
+    }
+    // The shared read/write mode is a question, not a descriptor: may this process write the
+    // file (effective ids, read-only mounts included)? Asked of the path just opened; a change
+    // between the two calls can only move the notice, never open anything for writing.
+    if (writable && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+      status = failure(errno);
+      ::close(fd);
+      return nullptr;
+    }
+    status = FileStatus{};
+    return std::make_unique<PosixReadFile>(fd);
+  }
+
+  FileStatus create(const std::string& path, std::string_view content) override {
+    int fd;
+    do {
+      fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return failure(errno);
+    int code = 0;
+    std::size_t done = 0;
+    while (done < content.size()) {
+      const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        code = n < 0 ? errno : EIO;
+        break;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0 && code == 0) code = errno;
+    if (code != 0) {
+      // A half-written table would be read as a broken one at the next open: leave none behind.
+      ::unlink(path.c_str());
+      return failure(code);
+    }
+    return FileStatus{};
+  }
+
+  bool exists(const std::string& path) override {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+  }
+
+  bool isDirectory(const std::string& path) override {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+
+  bool list(const std::string& directory, std::vector<std::string>& names) override {
+    names.clear();
+    DIR* dir = ::opendir(directory.c_str());
+    if (dir == nullptr) return false;
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string_view name = entry->d_name;
+      if (name != "." && name != "..") names.emplace_back(name);
+    }
+    ::closedir(dir);
+    return true;
+  }
+};
+
+}  // namespace
+
+FileIo& systemFileIo() {
+  static PosixFileIo io;
+  return io;
+}
+
+}  // namespace legacy
+
