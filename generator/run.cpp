@@ -160,8 +160,12 @@ class GenerationSession::Impl : public legacy::WarningReporter {
   std::string rootPath(const TableBase& table) const { return directory_ + std::string(table.decl().fileName); }
   std::string companyDirectory(const QueEmpresa& entry) const;
   bool companyCodeFits(const QueEmpresa& entry) const;
-  bool companyDirectoryExists(const QueEmpresa& entry) const;
-  bool fileExists(const std::string& path) const;
+  // What stands at `path` below the directory, found case-insensitively. False when that could
+  // not be checked: the run error has been reported, and the run stops.
+  bool probe(const std::string& path, legacy::Presence& found);
+  // Takes the directory for this run; nullptr, with the run error reported, when another run
+  // holds it or it cannot be locked.
+  std::unique_ptr<legacy::DirectoryLock> lockDirectory();
   // Closes a table whatever its open count, so that the next open really opens its bound file.
   static void closeFully(TableBase& table);
   bool reopen(TableBase& table, std::string path);
@@ -259,19 +263,39 @@ void GenerationSession::Impl::reportIssues(std::string_view where) {
 
 void GenerationSession::Impl::log(std::string_view line) { display_.addLogLine(cutUtf8(line, kLogLineLength)); }
 
-bool GenerationSession::Impl::fileExists(const std::string& path) const {
-  return io_.exists(legacy::resolvePath(io_, directory_, std::string_view(path).substr(directory_.size())));
+bool GenerationSession::Impl::probe(const std::string& path, legacy::Presence& found) {
+  std::string_view relative = std::string_view(path).substr(directory_.size());
+  if (!relative.empty() && (relative.back() == kPathSeparator || relative.back() == '/')) relative.remove_suffix(1);
+  const std::string resolved = legacy::resolvePath(io_, directory_, relative);
+  const legacy::Probe p = io_.probe(resolved);
+  if (!p.status.ok()) {
+    errors_.runError(kErrorTitle, "Não foi possível verificar se " + resolved + " existe: " + p.status.text +
+                                      ". A geração foi interrompida; o arquivo contém apenas as linhas gravadas "
+                                      "até aqui.");
+    return false;
+  }
+  found = p.presence;
+  return true;
+}
+
+std::unique_ptr<legacy::DirectoryLock> GenerationSession::Impl::lockDirectory() {
+  legacy::FileStatus status;
+  std::unique_ptr<legacy::DirectoryLock> hold = io_.lockDirectory(directory_, status);
+  if (hold) return hold;
+  if (status.error == legacy::FileError::InUse) {
+    errors_.runError(kErrorTitle, "Já há uma geração em andamento no diretório " + directory_ +
+                                      " (em outra janela ou em outro programa). Aguarde o fim dela e tente de "
+                                      "novo. Nenhuma linha foi gravada.");
+  } else {
+    errors_.runError(kErrorTitle, "Não foi possível reservar o diretório " + directory_ +
+                                      " para a geração: " + status.text + ". Nenhuma linha foi gravada.");
+  }
+  return nullptr;
 }
 
 std::string GenerationSession::Impl::companyDirectory(const QueEmpresa& entry) const {
   const legacy::WholeNumber code = entry.CODEMP.rounded(0);
   return directory_ + "EMP" + zeroPadded(static_cast<std::int64_t>(code.magnitude), 5) + kPathSeparator;
-}
-
-bool GenerationSession::Impl::companyDirectoryExists(const QueEmpresa& entry) const {
-  const std::string dir = companyDirectory(entry);
-  return io_.isDirectory(
-      legacy::resolvePath(io_, directory_, std::string_view(dir).substr(directory_.size(), dir.size() - directory_.size() - 1)));
 }
 
 bool GenerationSession::Impl::companyCodeFits(const QueEmpresa& entry) const {
@@ -368,6 +392,10 @@ RunResult GenerationSession::Impl::run() {
     for (TableBase* table : all) table->setWarningReporter(nullptr);
     return RunResult{status, warnings_, lines_};
   };
+
+  // One run at a time per directory: taken before the old file goes, held until the run is over.
+  const std::unique_ptr<legacy::DirectoryLock> hold = lockDirectory();
+  if (!hold) return finish(RunResult::Status::Failed);
 
   // A stale file must not stay under the new lines: appending to it would be announced as success.
   const std::string& output = outputPath();
@@ -500,7 +528,9 @@ GenerationSession::Impl::Outcome GenerationSession::Impl::companyTables(const Re
   t.LANCAMENTO_PADRAO_DOS.bind(dir + std::string(legacy::LANDOS::kDecl.fileName));
   t.PLANO_CONTAS.bind(dir + std::string(legacy::PLCDOS::kDecl.fileName));
   // Without its own chart the company keeps the tables on their previous files.
-  if (!fileExists(t.PLANO_CONTAS.boundPath())) return Outcome::Ok;
+  legacy::Presence chart;
+  if (!probe(t.PLANO_CONTAS.boundPath(), chart)) return Outcome::Failed;
+  if (chart == legacy::Presence::Missing) return Outcome::Ok;
 
   closeFully(t.PLANO_CONTAS);
   closeFully(t.LANCAMENTO_PADRAO_DOS);
@@ -522,12 +552,16 @@ GenerationSession::Impl::Outcome GenerationSession::Impl::journals(const Registe
   Table<legacy::DIADOS>& journal = tables_.DIARIO_DOS;
   journal.close();
   // Without its company directory no journal can exist: one look-up instead of eleven.
-  if (companyCodeFits(company) && companyDirectoryExists(company)) {
+  legacy::Presence directory = legacy::Presence::Missing;
+  if (companyCodeFits(company) && !probe(companyDirectory(company), directory)) return Outcome::Failed;
+  if (directory == legacy::Presence::Directory) {
     const std::string dir = companyDirectory(company);
     for (int year = kFirstJournalYear; year >= kLastJournalYear; --year) {
       journal.bind(dir + zeroPadded(year, 4) + kPathSeparator + std::string(legacy::DIADOS::kDecl.fileName));
       // Tested before any open: an open would create the missing journal.
-      if (!fileExists(journal.boundPath())) continue;
+      legacy::Presence table;
+      if (!probe(journal.boundPath(), table)) return Outcome::Failed;
+      if (table == legacy::Presence::Missing) continue;
       if (!journal.open(errors_)) return Outcome::Fatal;
       journal.streamOn();
       const bool ok = journalGroup(year);

@@ -35,6 +35,21 @@ bool findIgnoringCase(FileIo& io, const std::string& directory, std::string_view
 
 }  // namespace
 
+Probe FileIo::probe(const std::string& path) {
+  Probe p;
+  if (isDirectory(path)) {
+    p.presence = Presence::Directory;
+  } else if (exists(path)) {
+    p.presence = Presence::File;
+  }
+  return p;
+}
+
+std::unique_ptr<DirectoryLock> FileIo::lockDirectory(const std::string&, FileStatus& status) {
+  status = FileStatus{};
+  return std::make_unique<DirectoryLock>();
+}
+
 std::string resolvePath(FileIo& io, const std::string& root, std::string_view relative) {
   std::string result = root;
   std::size_t pos = 0;

@@ -15,6 +15,7 @@ enum class FileError {
   NotFound,      // the file (or a directory on its path) does not exist
   AccessDenied,  // permissions, a read-only file system, a lock held by another program
   NotAFile,      // a directory or a device where a table should be
+  InUse,         // the directory is held by another generation run (DirectoryLock)
   Other,
 };
 
@@ -24,6 +25,23 @@ struct FileStatus {
   int code = 0;              // errno (or the Windows error code)
   std::string text;          // Portuguese text for the operator
   bool ok() const { return error == FileError::None; }
+};
+
+// What an existence test found. Only "does not exist" is Missing; a path that could not be
+// checked (no permission to search a directory on it, a loop of symbolic links, a path over the
+// system's limit, an I/O error) is a failure in `status`, never taken for a missing one.
+enum class Presence { Missing, File, Directory };
+struct Probe {
+  Presence presence = Presence::Missing;
+  FileStatus status;  // not ok(): the test itself failed, and presence means nothing
+};
+
+// The exclusive hold of one generation run on its directory, released when destroyed. It is a
+// lock the system drops with the process, however the process ends: a killed run never leaves
+// a directory blocked.
+class DirectoryLock {
+ public:
+  virtual ~DirectoryLock() = default;
 };
 
 // An open file, read at explicit offsets.
@@ -45,8 +63,15 @@ class FileIo {
   virtual std::unique_ptr<ReadFile> open(const std::string& path, bool writable, FileStatus& status) = 0;
   // Creates a new file with the given content; fails if the file exists.
   virtual FileStatus create(const std::string& path, std::string_view content) = 0;
+  // The existence test of the engine. The default, for file layers that only know yes or no,
+  // asks isDirectory and exists.
+  virtual Probe probe(const std::string& path);
   virtual bool exists(const std::string& path) = 0;
   virtual bool isDirectory(const std::string& path) = 0;
+  // Takes the exclusive lock of one run on `directory`; nullptr when it cannot be taken, with
+  // status InUse when another run holds it. The default, for file layers that are not a real
+  // file system, holds nothing.
+  virtual std::unique_ptr<DirectoryLock> lockDirectory(const std::string& directory, FileStatus& status);
   // The entries of a directory (names only), for case-insensitive look-ups; empty on error.
   virtual bool list(const std::string& directory, std::vector<std::string>& names) = 0;
 };

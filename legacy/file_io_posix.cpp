@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +58,15 @@ class PosixReadFile : public ReadFile {
     if (::fstat(fd_, &st) != 0) return -1;
     return static_cast<std::int64_t>(st.st_size);
   }
+
+ private:
+  int fd_;
+};
+
+class PosixDirectoryLock : public DirectoryLock {
+ public:
+  explicit PosixDirectoryLock(int fd) : fd_(fd) {}
+  ~PosixDirectoryLock() override { ::close(fd_); }  // the close drops the lock
 
  private:
   int fd_;
@@ -125,14 +135,44 @@ class PosixFileIo : public FileIo {
     return FileStatus{};
   }
 
-  bool exists(const std::string& path) override {
+  Probe probe(const std::string& path) override {
+    Probe p;
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
+    if (::stat(path.c_str(), &st) == 0) {
+      p.presence = S_ISDIR(st.st_mode) ? Presence::Directory : Presence::File;
+    } else if (errno != ENOENT && errno != ENOTDIR) {
+      p.status = failure(errno);
+    }
+    return p;
   }
 
-  bool isDirectory(const std::string& path) override {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  bool exists(const std::string& path) override { return probe(path).presence != Presence::Missing; }
+  bool isDirectory(const std::string& path) override { return probe(path).presence == Presence::Directory; }
+
+  std::unique_ptr<DirectoryLock> lockDirectory(const std::string& directory, FileStatus& status) override {
+    // The directory itself is locked, so that no file is left behind in it. flock belongs to
+    // the open file description: two windows of one process exclude each other as two programs
+    // do, and the kernel drops it when the process ends.
+    int fd;
+    do {
+      fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+      status = failure(errno);
+      return nullptr;
+    }
+    int rc;
+    do {
+      rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+      const int code = errno;
+      ::close(fd);
+      status = failure(code == EWOULDBLOCK ? FileError::InUse : classify(code), code);
+      return nullptr;
+    }
+    status = FileStatus{};
+    return std::make_unique<PosixDirectoryLock>(fd);
   }
 
   bool list(const std::string& directory, std::vector<std::string>& names) override {

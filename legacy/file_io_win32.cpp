@@ -132,6 +132,20 @@ class Win32ReadFile : public ReadFile {
   HANDLE handle_;
 };
 
+// The name of the lock file a run keeps in its directory while it lasts.
+constexpr const char* kLockFileName = "CTBGEN.LCK";
+
+class Win32DirectoryLock : public DirectoryLock {
+ public:
+  explicit Win32DirectoryLock(HANDLE handle) : handle_(handle) {}
+  ~Win32DirectoryLock() override { CloseHandle(handle_); }  // the close deletes the file
+  Win32DirectoryLock(const Win32DirectoryLock&) = delete;
+  Win32DirectoryLock& operator=(const Win32DirectoryLock&) = delete;
+
+ private:
+  HANDLE handle_;
+};
+
 class Win32FileIo : public FileIo {
  public:
   std::unique_ptr<ReadFile> open(const std::string& path, bool writable, FileStatus& status) override {
@@ -203,14 +217,46 @@ class Win32FileIo : public FileIo {
     return FileStatus{};
   }
 
-  bool exists(const std::string& path) override {
-    if (unusable(path) || tooLong(path)) return false;
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  Probe probe(const std::string& path) override {
+    Probe p;
+    if (unusable(path)) return p;
+    if (tooLong(path)) {
+      p.status = failure(FileError::Other, ERROR_FILENAME_EXCED_RANGE);
+      return p;
+    }
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+      p.presence = isDirectoryAttribute(attributes) ? Presence::Directory : Presence::File;
+      return p;
+    }
+    const FileStatus failed = failureOf(path, GetLastError());
+    if (failed.error != FileError::NotFound) p.status = failed;
+    return p;
   }
 
-  bool isDirectory(const std::string& path) override {
-    if (unusable(path) || tooLong(path)) return false;
-    return isDirectoryAttribute(GetFileAttributesA(path.c_str()));
+  bool exists(const std::string& path) override { return probe(path).presence != Presence::Missing; }
+  bool isDirectory(const std::string& path) override { return probe(path).presence == Presence::Directory; }
+
+  std::unique_ptr<DirectoryLock> lockDirectory(const std::string& directory, FileStatus& status) override {
+    // A directory cannot be held without keeping others from listing it, so the lock is a file
+    // in it, opened with no sharing: a second run's open fails with a sharing violation. The
+    // system deletes the file when its handle is closed, also when the process is killed.
+    std::string path = directory;
+    if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
+    path += kLockFileName;
+    if (tooLong(path)) {
+      status = failure(FileError::Other, ERROR_FILENAME_EXCED_RANGE);
+      return nullptr;
+    }
+    HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      const DWORD code = GetLastError();
+      status = code == ERROR_SHARING_VIOLATION ? failure(FileError::InUse, code) : failureOf(path, code);
+      return nullptr;
+    }
+    status = FileStatus{};
+    return std::make_unique<Win32DirectoryLock>(handle);
   }
 
   bool list(const std::string& directory, std::vector<std::string>& names) override {
