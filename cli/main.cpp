@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -92,6 +93,11 @@ int exitCodeOf(const generator::RunResult& result) {
 int main(int argc, char** argv) {
   // Before anything is opened: with a standard descriptor closed, a table would get its number.
   if (!legacy::guardStandardDescriptors()) return kExitFailed;
+#ifndef _WIN32
+  // `ctbgen DIR | head`: the generation must not die because its log reader went away. A write
+  // to the closed pipe then fails, and the exit code says that the log did not get out.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
   prepareConsole();
   CLI::App app{
       "Gera o arquivo de integração CTB.TXT a partir das tabelas dBase III do sistema\n"

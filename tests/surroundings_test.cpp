@@ -192,6 +192,51 @@ TEST(ClosedDescriptors, NeverLetTheLogOrANoticeIntoATable) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// A log reader that goes away
+// ---------------------------------------------------------------------------------------------
+
+// `ctbgen DIR | head -1`: the reader closes the pipe after the first line. The run goes on to
+// its end and writes the whole file; the exit code and one line on stderr say that the log did
+// not get out.
+TEST(ClosedLogReader, TheRunWritesTheWholeFileAndSaysTheLogWasLost) {
+  TempDir dir;
+  writeLargeRegister(dir.path());
+  const std::string clean = faults::cleanRun(dir.path());
+  fs::remove(dir.path() / "CTB.TXT");
+
+  int out[2], err[2];
+  ASSERT_EQ(::pipe(out), 0);
+  ASSERT_EQ(::pipe(err), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], 1);
+    ::dup2(err[1], 2);
+    for (int fd : {out[0], out[1], err[0], err[1]}) ::close(fd);
+    const std::string arg = dir.path().string();
+    ::execl(CTBGEN_EXE, "ctbgen", arg.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  ::close(err[1]);
+  std::string first;
+  char c;
+  while (::read(out[0], &c, 1) == 1 && c != '\n') first += c;
+  ::close(out[0]);  // head has what it wanted
+  std::string errText;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;) errText.append(buffer, static_cast<std::size_t>(n));
+  ::close(err[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+
+  EXPECT_EQ(first, "Gerando registro do tipo 080.");
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(errText, "ctbgen: não foi possível escrever o log na saída padrão\n");
+  EXPECT_EQ(fixtures::readFile(dir.path() / "CTB.TXT"), clean);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Two runs on one directory
 // ---------------------------------------------------------------------------------------------
 
