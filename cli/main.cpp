@@ -146,6 +146,11 @@ int main(int argc, char** argv) {
     return app.exit(e) == 0 ? kExitSuccess : kExitUsage;
   }
 
+  if (!generator::directoryFits(directory)) {
+    std::fprintf(stderr, "Atenção!!! O caminho do diretório passa de %zu caracteres (com a barra final) e não "
+                 "pode ser usado: %s\n", generator::kDirectoryMaxLength, directory.c_str());
+    return kExitUsage;
+  }
   std::error_code ec;
   if (directory.empty() || !std::filesystem::is_directory(directory, ec)) {
     std::fprintf(stderr, "%s\n", kDirectoryNotFound);

@@ -32,6 +32,13 @@ std::string withTrailingSeparator(std::string directory) {
   return directory;
 }
 
+bool directoryFits(std::string_view directory) {
+  const std::string formed = withTrailingSeparator(std::string(directory));
+  std::size_t characters = 0;
+  for (char c : formed) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return characters <= kDirectoryMaxLength;
+}
+
 namespace {
 
 constexpr int kFirstJournalYear = 2010;

@@ -25,6 +25,14 @@ inline constexpr char kPathSeparator = '/';
 // The directory as every path is formed from it: with its trailing separator.
 std::string withTrailingSeparator(std::string directory);
 
+// The longest directory a run takes, in characters, its trailing separator included (the
+// legacy system's GLO:DIRETORIO). A longer one is refused, never cut: a cut path names another
+// directory, where tables would be created and CTB.TXT written.
+inline constexpr std::size_t kDirectoryMaxLength = 299;
+// True when the directory, with its trailing separator, fits in kDirectoryMaxLength characters
+// (UTF-8 code points).
+bool directoryFits(std::string_view directory);
+
 struct RunOptions {
   // The DOS code page the legacy texts are stored in; None writes them byte for byte.
   legacy::Codepage codepage = legacy::Codepage::None;

@@ -144,6 +144,34 @@ TEST(Ctbgen, AFileInPlaceOfTheDirectoryIsRefusedWithExit2) {
   EXPECT_NE(r.err.find(kNotFound), std::string::npos) << r.err;
 }
 
+// The directory may hold 299 characters with its trailing separator; a longer one is refused
+// and nothing is written, neither in it nor in the directory a cut path would name.
+TEST(Ctbgen, ADirectoryLongerThan299CharactersIsRefusedNotCut) {
+  TempDir dir;
+  const std::string base = dir.root();
+  ASSERT_LT(base.size(), 200u);
+  // base + "A...A/" + "B...B" with the separator after it: exactly 299, then 300 characters.
+  const std::string first(180 - base.size() % 10, 'A');
+  const fs::path parent = dir.path() / first;
+  const std::size_t rest = 299 - (base.size() + first.size() + 1) - 1;
+  const fs::path fits = parent / std::string(rest, 'B');
+  const fs::path tooLong = parent / std::string(rest + 1, 'B');
+  fs::create_directories(fits);
+  fs::create_directories(tooLong);
+  ASSERT_EQ(fits.string().size() + 1, 299u);
+
+  const Outcome refused = ctbgen({tooLong.string()});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_NE(refused.err.find("passa de 299 caracteres"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find(tooLong.string()), std::string::npos) << refused.err;
+  EXPECT_TRUE(fs::is_empty(tooLong));
+  EXPECT_TRUE(fs::is_empty(fits)) << "the path cut to 299 characters names this one";
+
+  const Outcome accepted = ctbgen({fits.string() + "/"});
+  EXPECT_EQ(accepted.exitCode, 0) << accepted.err;
+  EXPECT_TRUE(fs::exists(fits / "CTB.TXT"));
+}
+
 TEST(Ctbgen, BadUsageGivesExit2) {
   TempDir dir;
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
