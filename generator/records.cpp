@@ -42,8 +42,8 @@ void addIssue(FieldIssues& issues, std::string_view field, FieldIssue::Kind kind
 }
 
 // The lines of CTB.TXT are 1200 characters each and CR LF ends them, so a line break stored in a
-// table text would cut the line in two for the importer. Such bytes become spaces, with an
-// OddText issue for the field (its columns as copied), the one place where a text is not copied
+// table text would cut the line in two for the importer. Such bytes become spaces, with a
+// LineBreak issue for the field (its columns as copied), the one place where a text is not copied
 // byte for byte. Literals and pictures never hold them, so only a source field can be hit.
 void blankLineBreaks(std::span<const Field> layout, Line& line, FieldIssues& issues) {
   // Only source fields are looked at, each with memchr: this runs for every line of the file, and
@@ -53,7 +53,7 @@ void blankLineBreaks(std::span<const Field> layout, Line& line, FieldIssues& iss
     char* const first = line.data() + (f.first - 1);
     const auto width = static_cast<std::size_t>(f.width);
     if (std::memchr(first, '\r', width) == nullptr && std::memchr(first, '\n', width) == nullptr) continue;
-    addIssue(issues, f.text, FieldIssue::Kind::OddText, std::string_view(first, width));
+    addIssue(issues, f.text, FieldIssue::Kind::LineBreak, std::string_view(first, width));
     for (std::size_t i = 0; i < width; ++i)
       if (first[i] == '\r' || first[i] == '\n') first[i] = ' ';
   }

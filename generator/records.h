@@ -21,7 +21,7 @@ inline std::string_view lineView(const Line& line) { return {line.data(), line.s
 // What a field of a line could not show as it stands (a picture's sign or overflow, a text read
 // as a number that held odd characters). The run turns each into a warning with its context.
 struct FieldIssue {
-  enum class Kind { Negative, Overflow, OddText };
+  enum class Kind { Negative, Overflow, OddText, LineBreak };
   std::string_view field;  // column name of the source field, as CEP or VALOR
   Kind kind;
   std::string value;       // the source value as stored (Windows-1252 bytes)

@@ -161,6 +161,7 @@ const char* kindName(FieldIssue::Kind k) {
     case FieldIssue::Kind::Negative: return "Negative";
     case FieldIssue::Kind::Overflow: return "Overflow";
     case FieldIssue::Kind::OddText: return "OddText";
+    case FieldIssue::Kind::LineBreak: return "LineBreak";
   }
   return "?";
 }
@@ -824,7 +825,7 @@ TEST(Records, LineBreaksInATextBecomeSpacesWithAnIssue) {
   EXPECT_EQ(columns(line, 156, 175), "linha 1  linha 2    ") << "columns 156-410 (COMPLE)";
   ASSERT_EQ(issues.size(), 1u);
   EXPECT_EQ(issues[0].field, "COMPLE");
-  EXPECT_EQ(issues[0].kind, FieldIssue::Kind::OddText);
+  EXPECT_EQ(issues[0].kind, FieldIssue::Kind::LineBreak);
   EXPECT_EQ(issues[0].value, padded("linha 1\r\nlinha 2\n", 255));
 
   QueEmpresa e = company();
@@ -832,9 +833,9 @@ TEST(Records, LineBreaksInATextBecomeSpacesWithAnIssue) {
   e.CARGO = txt<30>("\r");
   build500(e, line, issues);
   EXPECT_EQ(columns(line, 9, 11), "A B") << "columns 9-48 (RAZAO)";
-  EXPECT_EQ(described(issues), (Issues{"RAZAO OddText [" + padded("A\nB", 40) + "]"}));
+  EXPECT_EQ(described(issues), (Issues{"RAZAO LineBreak [" + padded("A\nB", 40) + "]"}));
   build506(e, line, issues);
-  EXPECT_EQ(described(issues), (Issues{"CARGO OddText [" + padded("\r", 40) + "]"}));
+  EXPECT_EQ(described(issues), (Issues{"CARGO LineBreak [" + padded("\r", 40) + "]"}));
 }
 
 class RandomRows {

@@ -124,6 +124,8 @@ std::string_view issueReason(FieldIssue::Kind kind) {
       return "não cabe na coluna; gravado como \"#\"";
     case FieldIssue::Kind::OddText:
       return "contém caracteres que não são dígitos; lidos apenas os dígitos";
+    case FieldIssue::Kind::LineBreak:
+      return "contém quebra de linha (CR ou LF); gravada como espaço";
   }
   return "";
 }
@@ -268,7 +270,11 @@ void GenerationSession::Impl::reportIssues(std::string_view where) {
   }
 }
 
-void GenerationSession::Impl::log(std::string_view line) { display_.addLogLine(cutUtf8(line, kLogLineLength)); }
+// Every log line goes through here, and many carry outside text (names, paths, values): one
+// log event stays one line whatever that text holds.
+void GenerationSession::Impl::log(std::string_view line) {
+  display_.addLogLine(cutUtf8(legacy::visibleText(line), kLogLineLength));
+}
 
 bool GenerationSession::Impl::probe(const std::string& path, legacy::Presence& found) {
   std::string_view relative = std::string_view(path).substr(directory_.size());

@@ -22,4 +22,10 @@ bool dosToWindows1252(Codepage cp, unsigned char in, char& out);
 // Windows-1252 text as UTF-8 (for the log). Bytes that Windows-1252 leaves undefined become U+FFFD.
 std::string windows1252ToUtf8(std::string_view text);
 
+// A UTF-8 text as one line of the log may show it: control characters (below U+0020, U+007F and
+// U+0080..U+009F, which a terminal would obey) written as \xNN, and every byte that is not part of
+// valid UTF-8 replaced by U+FFFD. So a table text or a path never breaks a log line in two, moves
+// the terminal's cursor or makes the output invalid UTF-8.
+std::string visibleText(std::string_view utf8);
+
 }  // namespace legacy

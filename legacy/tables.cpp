@@ -123,6 +123,25 @@ const ByteMap& byteMap(Codepage cp) {
   return kNone;
 }
 
+// The warning for a text with characters that Windows-1252 lacks: it names the stored bytes (the
+// value shown has '?' in their place already), each once, in the order they first occur.
+std::string lostCharacters(const char* in, std::size_t n, const bool (&kept)[256]) {
+  std::string bytes;
+  int count = 0;
+  bool seen[256] = {};
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto b = static_cast<unsigned char>(in[i]);
+    if (kept[b] || seen[b]) continue;
+    seen[b] = true;
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned>(b));
+    if (count++ > 0) bytes += ", ";
+    bytes += hex;
+  }
+  return std::string(count > 1 ? "Caracteres" : "Caractere") + " sem equivalente no Windows-1252 (" +
+         (count > 1 ? "bytes " : "byte ") + bytes + "), trocado" + (count > 1 ? "s" : "") + " por '?'";
+}
+
 }  // namespace
 
 const TableDecl EMPDOS::kDecl = declare("EMPRESAS_DOS", "EMPDOS", "EMPRESAS.DBF", kEmpresas);
@@ -221,7 +240,7 @@ void RowDecoder::text(char* out, std::size_t width) {
     }
   }
   for (std::size_t i = n; i < width; ++i) out[i] = ' ';
-  if (lost) warn("Caractere sem equivalente no Windows-1252, trocado por '?'", rawForLog({out, width}));
+  if (lost) warn(lostCharacters(in, n, byteMap(codepage_).kept), rawForLog({out, width}));
 }
 
 void RowDecoder::warn(std::string_view what, std::string_view value) {

@@ -674,7 +674,7 @@ TEST_F(TableTest, Cp850TextsBecomeWindows1252WithAQuestionMarkForTheRest) {
   EXPECT_EQ(rows[0].DESCR.trimmed(), "Associa\xE7\xE3o");
   EXPECT_EQ(rows[1].DESCR.trimmed(), "a??z");
   ASSERT_EQ(warnings.messages.size(), 1u);
-  EXPECT_EQ(warnings.messages[0], "Caractere sem equivalente no Windows-1252, trocado por '?': arquivo " +
+  EXPECT_EQ(warnings.messages[0], "Caractere sem equivalente no Windows-1252 (byte 0xC4), trocado por '?': arquivo " +
                                       path("HISTOR.DBF") + ", registro 2, coluna DESCR, valor \"a??z\"");
 }
 

@@ -45,6 +45,8 @@ TEST(ParseNumberColumn, TableOfCases) {
       {"  -0.00", true, false, "0", 2},  // no negative zero
       {"1234.", true, false, "1234", 0},
       {".5", true, false, "5", 1},
+      {".50", true, false, "50", 2},   // no digit before the point: its value, no warning
+      {"-.25", true, true, "25", 2},
       {"     ", true, false, "0", 0},
       {"", true, false, "0", 0},
       {"  .  ", true, false, "0", 0},

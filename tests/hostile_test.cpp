@@ -361,6 +361,33 @@ const Hostile kCases[] = {
        EXPECT_EQ(codesOf(o.ofType("550"), 114, 124),
                  (Codes{"00000000030", "-0000001250", "###########", "99999999999"}));
      }},
+    {"amounts without a digit before the point are their value; SIGNAT is never read",
+     [](const fs::path& root) {
+       Row half = entry("20100101", ".50"), quarter = entry("20100101", "-.25");
+       half["SIGNAT"] = "**";
+       quarter["SIGNAT"] = "x";
+       fixtures::writeFile(root / "EMP00001" / "2010" / "DIARIO.DBF", image(legacy::DIADOS::kDecl, {half, quarter}));
+       fixtures::writeFile(root / "HISTOR.DBF", hisImage({{{"CODHIS", "1"}, {"DESCR", "UM"}, {"SIGNAT", "ZZ"}}}));
+     },
+     {"campo VALOR: valor \"-0.25\" é negativo"},
+     [](const Outcome& o) {
+       EXPECT_EQ(codesOf(o.ofType("550"), 114, 124), (Codes{"00000000050", "-0000000025"}));
+       EXPECT_EQ(o.warnings.size(), 1u);
+     }},
+    {"line breaks and control bytes in a text: blanks in the file, escaped in the one log line",
+     [](const fs::path& root) {
+       fixtures::writeFile(root / "EMPRESAS.DBF", image(legacy::EMPDOS::kDecl, {company("1", "A\r\nB\x1B[2J")}));
+     },
+     {"campo RAZAO: valor \"A\\x0D\\x0AB\\x1B[2J" + std::string(32, ' ') +
+      "\" contém quebra de linha (CR ou LF); gravada como espaço."},
+     [](const Outcome& o) {
+       ASSERT_EQ(o.ofType("500").size(), 1u);
+       EXPECT_EQ(cols(o.ofType("500")[0], 9, 16), "A  B\x1B[2J");
+       EXPECT_TRUE(o.logged("Registro do tipo 500 da empresa     1 - A\\x0D\\x0AB\\x1B[2J gerado com sucesso."));
+       for (const std::string& line : o.log) {
+         EXPECT_EQ(line.find_first_of("\r\n\x1B"), std::string::npos) << line;
+       }
+     }},
     {"texts read as numbers keep their digits; odd characters and overflows are warned",
      [](const fs::path& root) {
        fixtures::writeFile(root / "EMPRESAS.DBF",

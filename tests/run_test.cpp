@@ -315,3 +315,45 @@ TEST_F(RunTest, AJournalOfMoreThan65535EntriesIsCountedWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// A strict UTF-8 check of its own, so that the log's cleaning is not tested against itself.
+bool validUtf8WithoutControls(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const std::size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || i + n > s.size() || b < 0x20 || b == 0x7F) return false;
+    for (std::size_t k = 1; k < n; ++k) {
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    }
+    if (n == 2 && b < 0xC2) return false;  // overlong
+    if (b == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0) return false;  // C1 control
+    i += n;
+  }
+  return true;
+}
+
+// A directory name that is not UTF-8 and holds an ESC, a company name with a line break: every
+// log line is still one valid UTF-8 line, the bad bytes replaced, the controls escaped.
+TEST(RunLog, OutsideTextNeverBreaksALogLineOrItsEncoding) {
+  TempDir base;
+  const fs::path root = base.path() / "RAIZ\xFF\x1B[1m";
+  fs::create_directory(root);
+  fixtures::writeTable(root / "EMPRESAS.DBF", legacy::EMPDOS::kDecl, {company("1", "NOME\r\nQUEBRADO\x85")});
+  RecordingDisplay display;
+  RecordingErrors errors;
+  GenerationSession session(root.string(), display, errors);
+  ASSERT_TRUE(session.open());
+  EXPECT_EQ(session.run().status, RunResult::Status::Success);
+  bool pathShown = false;
+  for (const std::string& line : display.log) {
+    EXPECT_TRUE(validUtf8WithoutControls(line)) << line;
+    pathShown |= line.find("RAIZ\xEF\xBF\xBD\\x1B[1m") != std::string::npos;
+  }
+  EXPECT_TRUE(pathShown) << "the warning names the directory, its bad byte replaced";
+  EXPECT_THAT(display.log, ::testing::Contains("Registro do tipo 500 da empresa     1 - NOME\\x0D\\x0AQUEBRADO\xE2\x80\xA6"
+                                               " gerado com sucesso."));
+}
+
+}  // namespace
