@@ -361,6 +361,17 @@ const Hostile kCases[] = {
        EXPECT_EQ(codesOf(o.ofType("550"), 114, 124),
                  (Codes{"00000000030", "-0000001250", "###########", "99999999999"}));
      }},
+    {"a wide column is warned once per table file and run, however often the table is read",
+     [](const fs::path& root) {
+       fixtures::writeFile(root / "HISTOR.DBF", image(columnsOf(legacy::HISDOS::kDecl, {{"DESCR", text("DESCR", 35)}}),
+                                                      {history("1", "UM")}));
+       fixtures::writeFile(root / "EMPRESAS.DBF", image(legacy::EMPDOS::kDecl, {company("1", "A", "I"), company("2", "B", "I")}));
+     },
+     {"A coluna DESCR de "},
+     [](const Outcome& o) {
+       EXPECT_EQ(o.ofType("520").size(), 2u) << "the history table is read for both companies";
+       EXPECT_EQ(o.warnings.size(), 1u);
+     }},
     {"amounts without a digit before the point are their value; SIGNAT is never read",
      [](const fs::path& root) {
        Row half = entry("20100101", ".50"), quarter = entry("20100101", "-.25");
