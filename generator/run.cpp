@@ -25,13 +25,6 @@ using legacy::Decimal;
 using legacy::Table;
 using legacy::TableBase;
 
-std::string withTrailingSeparator(std::string directory) {
-  if (directory.empty()) return std::string(1, kPathSeparator);
-  const char last = directory.back();
-  if (last != kPathSeparator && last != '/') directory += kPathSeparator;
-  return directory;
-}
-
 bool directoryFits(std::string_view directory) {
   const std::string formed = withTrailingSeparator(std::string(directory));
   std::size_t characters = 0;
@@ -143,7 +136,7 @@ class GenerationSession::Impl : public legacy::WarningReporter {
   Impl(std::string directory, Display& display, legacy::ErrorReporter& errors, RunOptions options,
        legacy::FileIo& io, OutputIo& output)
       : directory_(withTrailingSeparator(std::move(directory))),
-        outputPath_(directory_ + std::string(kOutputName)),
+        outputPath_(legacy::joinPath(directory_, kOutputName)),
         display_(display),
         errors_(errors),
         options_(options),
@@ -166,7 +159,7 @@ class GenerationSession::Impl : public legacy::WarningReporter {
  private:
   enum class Outcome { Ok, Failed, Fatal };
 
-  std::string rootPath(const TableBase& table) const { return directory_ + std::string(table.decl().fileName); }
+  std::string rootPath(const TableBase& table) const { return legacy::joinPath(directory_, table.decl().fileName); }
   std::string companyDirectory(const QueEmpresa& entry) const;
   bool companyCodeFits(const QueEmpresa& entry) const;
   // What stands at `path` below the directory, found case-insensitively. False when that could
@@ -278,7 +271,7 @@ void GenerationSession::Impl::log(std::string_view line) {
 
 bool GenerationSession::Impl::probe(const std::string& path, legacy::Presence& found) {
   std::string_view relative = std::string_view(path).substr(directory_.size());
-  if (!relative.empty() && (relative.back() == kPathSeparator || relative.back() == '/')) relative.remove_suffix(1);
+  if (!relative.empty() && legacy::isPathSeparator(relative.back())) relative.remove_suffix(1);
   const std::string resolved = legacy::resolvePath(io_, directory_, relative);
   const legacy::Probe p = io_.probe(resolved);
   if (!p.status.ok()) {
@@ -308,7 +301,7 @@ std::unique_ptr<legacy::DirectoryLock> GenerationSession::Impl::lockDirectory() 
 
 std::string GenerationSession::Impl::companyDirectory(const QueEmpresa& entry) const {
   const legacy::WholeNumber code = entry.CODEMP.rounded(0);
-  return directory_ + "EMP" + zeroPadded(static_cast<std::int64_t>(code.magnitude), 5) + kPathSeparator;
+  return withTrailingSeparator(legacy::joinPath(directory_, "EMP" + zeroPadded(static_cast<std::int64_t>(code.magnitude), 5)));
 }
 
 bool GenerationSession::Impl::companyCodeFits(const QueEmpresa& entry) const {
@@ -538,8 +531,8 @@ GenerationSession::Impl::Outcome GenerationSession::Impl::companyTables(const Re
   if (!companyCodeFits(company)) return Outcome::Ok;
 
   const std::string dir = companyDirectory(company);
-  t.LANCAMENTO_PADRAO_DOS.bind(dir + std::string(legacy::LANDOS::kDecl.fileName));
-  t.PLANO_CONTAS.bind(dir + std::string(legacy::PLCDOS::kDecl.fileName));
+  t.LANCAMENTO_PADRAO_DOS.bind(legacy::joinPath(dir, legacy::LANDOS::kDecl.fileName));
+  t.PLANO_CONTAS.bind(legacy::joinPath(dir, legacy::PLCDOS::kDecl.fileName));
   // Without its own chart the company keeps the tables on their previous files.
   legacy::Presence chart;
   if (!probe(t.PLANO_CONTAS.boundPath(), chart)) return Outcome::Failed;
@@ -570,7 +563,7 @@ GenerationSession::Impl::Outcome GenerationSession::Impl::journals(const Registe
   if (directory == legacy::Presence::Directory) {
     const std::string dir = companyDirectory(company);
     for (int year = kFirstJournalYear; year >= kLastJournalYear; --year) {
-      journal.bind(dir + zeroPadded(year, 4) + kPathSeparator + std::string(legacy::DIADOS::kDecl.fileName));
+      journal.bind(legacy::joinPath(legacy::joinPath(dir, zeroPadded(year, 4)), legacy::DIADOS::kDecl.fileName));
       // Tested before any open: an open would create the missing journal.
       legacy::Presence table;
       if (!probe(journal.boundPath(), table)) return Outcome::Failed;

@@ -12,18 +12,14 @@
 #include "generator/grava_linha.h"
 #include "legacy/codepage.h"
 #include "legacy/file_io.h"
+#include "legacy/paths.h"
 #include "legacy/reporter.h"
 
 namespace generator {
 
-#ifdef _WIN32
-inline constexpr char kPathSeparator = '\\';
-#else
-inline constexpr char kPathSeparator = '/';
-#endif
-
-// The directory as every path is formed from it: with its trailing separator.
-std::string withTrailingSeparator(std::string directory);
+// The path rules of the table layer, for the front ends that form a run's directory.
+using legacy::kPathSeparator;
+using legacy::withTrailingSeparator;
 
 // The longest directory a run takes, in characters, its trailing separator included (the
 // legacy system's GLO:DIRETORIO). A longer one is refused, never cut: a cut path names another

@@ -1,39 +1,11 @@
-// The portable part of the file layer: error texts and the case-insensitive path look-up. The
-// system calls are in file_io_posix.cpp and file_io_win32.cpp.
+// The portable part of the file layer: error texts and the defaults for simple file layers.
+// The system calls are in file_io_posix.cpp and file_io_win32.cpp.
 #include "legacy/file_io.h"
-#include "legacy/values.h"
 
 #include <cerrno>
 #include <string>
 
 namespace legacy {
-
-namespace {
-
-bool isSeparator(char c) {
-#ifdef _WIN32
-  return c == '/' || c == '\\';
-#else
-  return c == '/';
-#endif
-}
-
-// The entry of `directory` that matches `name` ignoring ASCII case. Of several (possible on a
-// case-sensitive file system), the smallest in byte order, so that every run picks the same one.
-bool findIgnoringCase(FileIo& io, const std::string& directory, std::string_view name, std::string& found) {
-  std::vector<std::string> names;
-  if (!io.list(directory.empty() ? std::string(".") : directory, names)) return false;
-  bool any = false;
-  for (const std::string& n : names) {
-    if (equalsIgnoringAsciiCase(n, name) && (!any || n < found)) {
-      found = n;
-      any = true;
-    }
-  }
-  return any;
-}
-
-}  // namespace
 
 Probe FileIo::probe(const std::string& path) {
   Probe p;
@@ -48,36 +20,6 @@ Probe FileIo::probe(const std::string& path) {
 std::unique_ptr<DirectoryLock> FileIo::lockDirectory(const std::string&, FileStatus& status) {
   status = FileStatus{};
   return std::make_unique<DirectoryLock>();
-}
-
-std::string resolvePath(FileIo& io, const std::string& root, std::string_view relative) {
-  std::string result = root;
-  std::size_t pos = 0;
-  while (pos < relative.size()) {
-    std::size_t end = pos;
-    while (end < relative.size() && !isSeparator(relative[end])) ++end;
-    const std::string_view component = relative.substr(pos, end - pos);
-    if (!component.empty() && component != "." && component != "..") {
-      const std::string directory = result;
-      std::string candidate = directory;
-      candidate += component;
-      std::string match;
-      if (io.exists(candidate)) {
-        result = std::move(candidate);
-      } else if (findIgnoringCase(io, directory, component, match)) {
-        result = directory + match;
-      } else {
-        // Nothing matches: the rest of the path stays as formed.
-        result.append(relative.substr(pos));
-        return result;
-      }
-    } else {
-      result += component;
-    }
-    if (end < relative.size()) result += relative[end];  // the separator as written
-    pos = end + 1;
-  }
-  return result;
 }
 
 std::string describeErrno(int code) {

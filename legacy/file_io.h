@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "legacy/paths.h"
+
 namespace legacy {
 
 enum class FileError {
@@ -78,12 +80,6 @@ class FileIo {
 
 // The real file system.
 FileIo& systemFileIo();
-
-// Maps a formed path onto the file system the way the legacy system expects it on a DOS drive:
-// every component after `root` whose exact name is missing is matched case-insensitively against
-// the directory's entries (an exact match always wins). Returns the path as found, or the formed
-// path unchanged from the first component that matches nothing. `root` is used as given.
-std::string resolvePath(FileIo& io, const std::string& root, std::string_view relative);
 
 // The operator's text for an errno value: Portuguese, with the number in parentheses.
 std::string describeErrno(int code);

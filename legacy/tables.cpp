@@ -1,5 +1,7 @@
 #include "legacy/tables.h"
 
+#include "legacy/paths.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -83,8 +85,7 @@ std::string locate(FileIo& io, const std::string& path) {
 // Where a missing table is created: in the directory found for it, under the declared upper-case
 // name when the bound name is that name in another case.
 std::string creationPath(const std::string& resolved, std::string_view declaredName) {
-  const std::size_t slash = resolved.find_last_of('/');
-  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t nameStart = fileNameStart(resolved);
   const std::string_view name = std::string_view(resolved).substr(nameStart);
   return resolved.substr(0, nameStart) + std::string(equalsIgnoringAsciiCase(name, declaredName) ? declaredName : name);
 }

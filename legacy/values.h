@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "legacy/paths.h"  // equalsIgnoringAsciiCase, for the users of column names
+
 namespace legacy {
 
 // A fixed-width text column as it stands in the record, padded with blanks on the right.
@@ -65,8 +67,6 @@ struct Date {
   bool operator==(const Date&) const = default;
 };
 
-// Compares two names ignoring the case of ASCII letters, as DOS compares file and column names.
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 // Parses the bytes of a number column. Blanks and NUL bytes around the number are ignored; an optional
 // sign, digits, an optional point and decimals. Blank or a lone point is zero. Returns false (and sets

@@ -17,6 +17,7 @@
 
 #include "generator/run.h"
 #include "legacy/dbf.h"
+#include "legacy/paths.h"
 #include "legacy/tables.h"
 #include "tests/support/fixtures.h"
 
@@ -59,13 +60,6 @@ int recordLength(const std::vector<DbfColumn>& columns) {
 }
 std::size_t headerLength(const std::vector<DbfColumn>& columns) { return 32 + 32 * columns.size() + 1; }
 
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
 
 // The bytes of a table with these columns and rows; values are placed as the fixtures place
 // them (texts left-aligned, numbers and dates right-aligned) and columns are matched by name
@@ -77,7 +71,7 @@ std::string image(const std::vector<DbfColumn>& columns, const std::vector<Row>&
     for (const DbfColumn& c : columns) {
       std::string value;
       for (const auto& [name, v] : row) {
-        if (sameName(name, c.name)) value = v;
+        if (legacy::equalsIgnoringAsciiCase(name, c.name)) value = v;
       }
       const auto width = static_cast<std::size_t>(c.width);
       value.resize(std::min(value.size(), width));
