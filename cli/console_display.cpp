@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "legacy/codepage.h"
+
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
@@ -13,26 +15,6 @@
 namespace cli {
 
 namespace {
-
-bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-// Columns a UTF-8 text takes: one per code point (the texts of a run hold no wide characters).
-std::size_t columnsOf(std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return !isContinuationByte(c); }));
-}
-
-// Cuts a UTF-8 text to at most `columns` code points, never inside one.
-void cutToColumns(std::string& text, std::size_t columns) {
-  std::size_t seen = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (isContinuationByte(text[i])) continue;
-    if (seen == columns) {
-      text.resize(i);
-      return;
-    }
-    ++seen;
-  }
-}
 
 int percentOf(std::int64_t position, std::int64_t maximum) {
   if (maximum <= 0 || position <= 0) return 0;
@@ -56,7 +38,7 @@ void appendBar(std::string& line, std::string_view label, std::int64_t position,
 
 // "Geral [" "] 100%" "  Tabela [" "] 100%" "  " around the two bars.
 constexpr int kFixedColumns = 7 + 6 + 10 + 6 + 2;
-constexpr int kCaptionColumns = 30;
+constexpr int kCaptionColumns = static_cast<int>(generator::kCaptionLength);
 
 }  // namespace
 
@@ -122,14 +104,14 @@ std::string ConsoleDisplay::progressLine() const {
   appendBar(line, "Tabela", table_.position, table_.maximum, barWidth);
   line += "  ";
   line += caption_;
-  cutToColumns(line, static_cast<std::size_t>(usable));
+  line.resize(legacy::cutUtf8(line, static_cast<std::size_t>(usable)).size());
   return line;
 }
 
 void ConsoleDisplay::draw() {
   if (outIsTerminal_) std::fflush(out_);  // log lines first, or they would land after the bars
   const std::string line = progressLine();
-  const std::size_t width = columnsOf(line);
+  const std::size_t width = legacy::utf8Length(line);
   std::string text = "\r" + line;
   // Blank out what a longer earlier line left behind.
   if (shownWidth_ > width) text.append(shownWidth_ - width, ' ');

@@ -36,8 +36,6 @@ namespace {
 
 constexpr int kFirstJournalYear = 2010;
 constexpr int kLastJournalYear = 2000;
-constexpr std::size_t kLogLineLength = 300;
-constexpr std::size_t kCaptionLength = 30;
 constexpr std::string_view kOutputName = "CTB.TXT";
 constexpr std::string_view kErrorTitle = "Erro na geração";
 
@@ -48,65 +46,26 @@ struct GroupTexts {
   std::string_view completion;
 };
 
-constexpr GroupTexts k080{"Gerando registro do tipo 080.", "Histórico Geral", "Registro do tipo 080 gerado com sucesso."};
-constexpr GroupTexts k090{"Gerando registro do tipo 090.", "Plano de Contas Geral",
+constexpr GroupTexts k080Texts{"Gerando registro do tipo 080.", "Histórico Geral", "Registro do tipo 080 gerado com sucesso."};
+constexpr GroupTexts k090Texts{"Gerando registro do tipo 090.", "Plano de Contas Geral",
                           "Registro do tipo 090 gerado com sucesso. "};
-constexpr GroupTexts k100{"Gerando registro do tipo 100.", "Lançamento Padrão Geral",
+constexpr GroupTexts k100Texts{"Gerando registro do tipo 100.", "Lançamento Padrão Geral",
                           "Registro do tipo 100 gerado com sucesso."};
-constexpr GroupTexts k520{"Gerando registro do tipo 520.", "Histórico Individual",
+constexpr GroupTexts k520Texts{"Gerando registro do tipo 520.", "Histórico Individual",
                           "Registro do tipo 520 gerado com sucesso."};
-constexpr GroupTexts k530{"   Gerando registro do tipo 530.", "Plano de Contas Individual",
+constexpr GroupTexts k530Texts{"   Gerando registro do tipo 530.", "Plano de Contas Individual",
                           "   Registro do tipo 530 gerado com sucesso."};
-constexpr GroupTexts k540{"   Gerando registro do tipo 540.", "Lançamento Padrão Individual",
+constexpr GroupTexts k540Texts{"   Gerando registro do tipo 540.", "Lançamento Padrão Individual",
                           "   Registro do tipo 540 gerado com sucesso."};
-constexpr std::string_view k550Start = "   Gerando registro do tipo 550.";
-constexpr std::string_view k550Completion = "   Registro do tipo 550 gerado com sucesso.";
-constexpr std::string_view k550Caption = "Lançamentos do ano ";
-
-// Cuts UTF-8 text to at most n characters.
-std::string_view cutUtf8(std::string_view s, std::size_t n) {
-  std::size_t chars = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-      if (chars == n) return s.substr(0, i);
-      ++chars;
-    }
-  }
-  return s;
-}
+// The journal groups: the caption is followed by the year.
+constexpr GroupTexts k550Texts{"   Gerando registro do tipo 550.", "Lançamentos do ano ",
+                               "   Registro do tipo 550 gerado com sucesso."};
 
 std::string zeroPadded(std::int64_t value, int width) {
   std::string out(static_cast<std::size_t>(width), '0');
   formatZeroPadded(legacy::WholeNumber{value < 0, static_cast<legacy::UInt128>(value < 0 ? -value : value)},
                    out.data(), width);
   return out;
-}
-
-// Numeric order of two decimals, for the company register.
-int compareDecimal(const Decimal& a, const Decimal& b) {
-  const bool aNeg = a.negative && !a.isZero();
-  const bool bNeg = b.negative && !b.isZero();
-  if (aNeg != bNeg) return aNeg ? -1 : 1;
-  legacy::UInt128 x = a.digits, y = b.digits;
-  // Align the scales; digits of a column never come near the limits of 128 bits.
-  for (int s = a.scale; s < b.scale; ++s) x *= 10;
-  for (int s = b.scale; s < a.scale; ++s) y *= 10;
-  const int magnitude = x < y ? -1 : (x > y ? 1 : 0);
-  return aNeg ? -magnitude : magnitude;
-}
-
-std::string decimalText(const Decimal& d) {
-  std::string digits;
-  legacy::UInt128 v = d.digits;
-  do {
-    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
-    v /= 10;
-  } while (v != 0);
-  if (d.scale > 0) {
-    while (digits.size() <= static_cast<std::size_t>(d.scale)) digits.insert(digits.begin(), '0');
-    digits.insert(digits.end() - d.scale, '.');
-  }
-  return (d.negative && !d.isZero() ? "-" : "") + digits;
 }
 
 std::string_view issueReason(FieldIssue::Kind kind) {
@@ -266,7 +225,7 @@ void GenerationSession::Impl::reportIssues(std::string_view where) {
 // Every log line goes through here, and many carry outside text (names, paths, values): one
 // log event stays one line whatever that text holds.
 void GenerationSession::Impl::log(std::string_view line) {
-  display_.addLogLine(cutUtf8(legacy::visibleText(line), kLogLineLength));
+  display_.addLogLine(legacy::cutUtf8(legacy::visibleText(line), kLogLineLength));
 }
 
 bool GenerationSession::Impl::probe(const std::string& path, legacy::Presence& found) {
@@ -337,7 +296,7 @@ void GenerationSession::Impl::beginGroup(std::string_view start, std::int64_t co
   log(start);
   display_.setBarMaximum(Bar::Table, count);
   display_.setBarPosition(Bar::Table, 0);
-  display_.setCaption(cutUtf8(caption, kCaptionLength));
+  display_.setCaption(legacy::cutUtf8(caption, kCaptionLength));
 }
 
 bool GenerationSession::Impl::readSucceeded(const TableBase& table) {
@@ -450,11 +409,11 @@ GenerationSession::Impl::Outcome GenerationSession::Impl::generalRecords() {
 
   legacy::LegacyTables& t = tables_;
   const bool ok =
-      group(t.HISTORICO_DOS, k080, true,
+      group(t.HISTORICO_DOS, k080Texts, true,
             [](const legacy::HISDOS& r, Line& l, FieldIssues& i) { buildHistory(kType080, r, l, i); }) &&
-      group(t.PLANO_CONTAS, k090, true,
+      group(t.PLANO_CONTAS, k090Texts, true,
             [](const legacy::PLCDOS& r, Line& l, FieldIssues& i) { buildAccount(kType090, r, l, i); }) &&
-      group(t.LANCAMENTO_PADRAO_DOS, k100, true,
+      group(t.LANCAMENTO_PADRAO_DOS, k100Texts, true,
             [](const legacy::LANDOS& r, Line& l, FieldIssues& i) { buildStandardEntry(kType100, r, l, i); });
   return ok ? Outcome::Ok : Outcome::Failed;
 }
@@ -468,14 +427,14 @@ bool GenerationSession::Impl::loadRegister() {
   // Inserting each row at its place in a vector would move the register once per row; a stable
   // sort of the rows as read puts them in the same order (equal codes in physical order) in
   // n log n, which a register of tens of thousands of companies needs.
-  const auto byCode = [](const Decimal& a, const Decimal& b) { return compareDecimal(a, b) < 0; };
+  const auto byCode = [](const Decimal& a, const Decimal& b) { return Decimal::compare(a, b) < 0; };
   std::map<Decimal, std::uint64_t, decltype(byCode)> lastRowOfCode(byCode);
   while (table.next()) {
     RegisterEntry entry{entryFromRow(table.row()), table.recordNumber()};
     const auto [seen, isNew] = lastRowOfCode.try_emplace(entry.data.CODEMP, entry.row);
     if (!isNew) {
       warning(table.openPath() + ", registro " + countText(static_cast<std::int64_t>(entry.row)) +
-              ": código de empresa " + decimalText(entry.data.CODEMP) + " repetido (também no registro " +
+              ": código de empresa " + entry.data.CODEMP.text() + " repetido (também no registro " +
               countText(static_cast<std::int64_t>(seen->second)) + "); as duas empresas são geradas.");
       seen->second = entry.row;
     }
@@ -513,7 +472,7 @@ bool GenerationSession::Impl::companyRecords(const RegisterEntry& entry) {
     log("   Registro do tipo 506 da empresa gerado com sucesso.");
   }
   if (!companyCodeFits(company)) {
-    warning(where() + ": código de empresa " + decimalText(company.CODEMP) +
+    warning(where() + ": código de empresa " + company.CODEMP.text() +
             " não cabe em cinco dígitos; o diretório da empresa não é lido.");
   }
   return true;
@@ -524,7 +483,7 @@ GenerationSession::Impl::Outcome GenerationSession::Impl::companyTables(const Re
   if (company.PLANO.view() != "I") return Outcome::Ok;
 
   legacy::LegacyTables& t = tables_;
-  if (!group(t.HISTORICO_DOS, k520, true,
+  if (!group(t.HISTORICO_DOS, k520Texts, true,
              [](const legacy::HISDOS& r, Line& l, FieldIssues& i) { buildHistory(kType520, r, l, i); })) {
     return Outcome::Failed;
   }
@@ -544,9 +503,9 @@ GenerationSession::Impl::Outcome GenerationSession::Impl::companyTables(const Re
   t.PLANO_CONTAS.streamOn();
   t.LANCAMENTO_PADRAO_DOS.streamOn();
   const bool ok =
-      group(t.PLANO_CONTAS, k530, false,
+      group(t.PLANO_CONTAS, k530Texts, false,
             [](const legacy::PLCDOS& r, Line& l, FieldIssues& i) { buildAccount(kType530, r, l, i); }) &&
-      group(t.LANCAMENTO_PADRAO_DOS, k540, false,
+      group(t.LANCAMENTO_PADRAO_DOS, k540Texts, false,
             [](const legacy::LANDOS& r, Line& l, FieldIssues& i) { buildStandardEntry(kType540, r, l, i); });
   t.PLANO_CONTAS.streamOff();
   t.LANCAMENTO_PADRAO_DOS.streamOff();
@@ -583,7 +542,7 @@ GenerationSession::Impl::Outcome GenerationSession::Impl::journals(const Registe
 
 bool GenerationSession::Impl::journalGroup(int year) {
   Table<legacy::DIADOS>& table = tables_.DIARIO_DOS;
-  beginGroup(k550Start, table.count(), std::string(k550Caption) + zeroPadded(year, 4));
+  beginGroup(k550Texts.start, table.count(), std::string(k550Texts.caption) + zeroPadded(year, 4));
   // Every journal table starts without a lot: an entry never takes the lot of another table.
   lotText_ = legacy::Text<15>();
   const bool ok = scan(table, [this](const legacy::DIADOS& row, Line& line, FieldIssues& issues) {
@@ -596,7 +555,7 @@ bool GenerationSession::Impl::journalGroup(int year) {
     build550(row, lotText_, line, issues);
   });
   if (!ok) return false;
-  log(std::string(k550Completion) + countText(lineCounter_));
+  log(std::string(k550Texts.completion) + countText(lineCounter_));
   return true;
 }
 

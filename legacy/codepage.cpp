@@ -181,4 +181,21 @@ std::string visibleText(std::string_view utf8) {
   return out;
 }
 
+std::size_t utf8Length(std::string_view utf8) {
+  std::size_t n = 0;
+  for (char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+std::string_view cutUtf8(std::string_view utf8, std::size_t n) {
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) {
+      if (chars == n) return utf8.substr(0, i);
+      ++chars;
+    }
+  }
+  return utf8;
+}
+
 }  // namespace legacy

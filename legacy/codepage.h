@@ -28,4 +28,8 @@ std::string windows1252ToUtf8(std::string_view text);
 // the terminal's cursor or makes the output invalid UTF-8.
 std::string visibleText(std::string_view utf8);
 
+// Characters (code points) of a UTF-8 text, and the text cut to at most n of them, never inside one.
+std::size_t utf8Length(std::string_view utf8);
+std::string_view cutUtf8(std::string_view utf8, std::size_t n);
+
 }  // namespace legacy

@@ -143,6 +143,24 @@ std::string lostCharacters(const char* in, std::size_t n, const bool (&kept)[256
          (count > 1 ? "bytes " : "byte ") + bytes + "), trocado" + (count > 1 ? "s" : "") + " por '?'";
 }
 
+// Shows the table error with this number for `file` through the error manager.
+void show(ErrorReporter& errors, int number, std::string_view file, std::string_view errorText = {}) {
+  switch (number) {
+    case table_errors::kAccessDenied:
+      errors.notice(table_errors::deniedTitle(), table_errors::deniedText(file));
+      break;
+    case table_errors::kRecordLimit:
+      errors.notice(table_errors::limitTitle(), table_errors::limitText(file));
+      break;
+    case table_errors::kCreateFailed:
+      errors.fatal(table_errors::createTitle(), table_errors::createText(file, errorText));
+      break;
+    default:
+      errors.fatal(table_errors::accessTitle(), table_errors::accessText(file, errorText));
+      break;
+  }
+}
+
 }  // namespace
 
 const TableDecl EMPDOS::kDecl = declare("EMPRESAS_DOS", "EMPDOS", "EMPRESAS.DBF", kEmpresas);
@@ -291,8 +309,7 @@ bool TableBase::openFile(ErrorReporter& errors) {
     if (dbf) {
       auto decoder = std::make_unique<RowDecoder>(decl_, *dbf, codepage_);
       if (!decoder->missingColumn().empty()) {
-        errors.fatal(table_errors::accessTitle(),
-                     table_errors::accessText(file, missingColumnText(decoder->missingColumn())));
+        show(errors, table_errors::kOpenFailed, file, missingColumnText(decoder->missingColumn()));
         return false;
       }
       file_ = std::move(dbf);
@@ -305,11 +322,11 @@ bool TableBase::openFile(ErrorReporter& errors) {
         if (!created.ok() && created.code == EEXIST) {
           // The name is there but leads nowhere (a link to a missing file): the table exists and
           // cannot be opened, which is not a missing table we could create.
-          errors.fatal(table_errors::accessTitle(), table_errors::accessText(file, status.text));
+          show(errors, table_errors::kOpenFailed, file, status.text);
           return false;
         }
         if (!created.ok()) {
-          errors.fatal(table_errors::createTitle(), table_errors::createText(file, created.text));
+          show(errors, table_errors::kCreateFailed, file, created.text);
           return false;
         }
         continue;
@@ -318,21 +335,19 @@ bool TableBase::openFile(ErrorReporter& errors) {
       case DbfOpenError::RecordLimit:
         if (writable_) {
           writable_ = false;
-          if (status.error == DbfOpenError::AccessDenied) {
-            errors.notice(table_errors::deniedTitle(), table_errors::deniedText(file));
-          } else {
-            errors.notice(table_errors::limitTitle(), table_errors::limitText(file));
-          }
+          show(errors,
+               status.error == DbfOpenError::AccessDenied ? table_errors::kAccessDenied : table_errors::kRecordLimit,
+               file);
           continue;
         }
         break;
       default:
         break;
     }
-    errors.fatal(table_errors::accessTitle(), table_errors::accessText(file, status.text));
+    show(errors, table_errors::kOpenFailed, file, status.text);
     return false;
   }
-  errors.fatal(table_errors::accessTitle(), table_errors::accessText(file, status.text));
+  show(errors, table_errors::kOpenFailed, file, status.text);
   return false;
 }
 

@@ -260,17 +260,22 @@ struct LegacyTables {
   Table<PLCDOS> PLANO_CONTAS;
 };
 
-// Texts of the table errors the operator can see.
+// Texts of the table errors the operator can see, by the error manager's numbers.
 namespace table_errors {
+inline constexpr int kAccessDenied = 2;   // notice: access denied, the table opens read-only
+inline constexpr int kCreateFailed = 12;  // fatal: a missing table could not be created
+inline constexpr int kOpenFailed = 26;    // fatal: the table could not be opened
+inline constexpr int kRecordLimit = 32;   // notice: no more records may be added, opens read-only
+
 inline constexpr std::string_view kFatalSuffix = "  Press OK to end this application";
-std::string accessTitle();                                           // 26
-std::string accessText(std::string_view file, std::string_view err); // 26, suffix included
-std::string createTitle();                                           // 12
-std::string createText(std::string_view file, std::string_view err); // 12, suffix included
-std::string deniedTitle();                                           // 2
-std::string deniedText(std::string_view file);                       // 2
-std::string limitTitle();                                            // 32
-std::string limitText(std::string_view file);                        // 32
+std::string accessTitle();                                           // kOpenFailed
+std::string accessText(std::string_view file, std::string_view err); // kOpenFailed, suffix included
+std::string createTitle();                                           // kCreateFailed
+std::string createText(std::string_view file, std::string_view err); // kCreateFailed, suffix included
+std::string deniedTitle();                                           // kAccessDenied
+std::string deniedText(std::string_view file);                       // kAccessDenied
+std::string limitTitle();                                            // kRecordLimit
+std::string limitText(std::string_view file);                        // kRecordLimit
 }  // namespace table_errors
 
 }  // namespace legacy

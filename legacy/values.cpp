@@ -174,4 +174,31 @@ bool parseDateColumn(std::string_view raw, Date& out) {
   return true;
 }
 
+std::string Decimal::text() const {
+  std::string out;
+  UInt128 v = digits;
+  do {
+    out.insert(out.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
+    v /= 10;
+  } while (v != 0);
+  if (scale > 0) {
+    while (out.size() <= static_cast<std::size_t>(scale)) out.insert(out.begin(), '0');
+    out.insert(out.end() - scale, '.');
+  }
+  if (negative && !isZero()) out.insert(out.begin(), '-');
+  return out;
+}
+
+int Decimal::compare(const Decimal& a, const Decimal& b) {
+  const bool aNeg = a.negative && !a.isZero();
+  const bool bNeg = b.negative && !b.isZero();
+  if (aNeg != bNeg) return aNeg ? -1 : 1;
+  UInt128 x = a.digits, y = b.digits;
+  // Align the scales; digits of a column never come near the limits of 128 bits.
+  for (int s = a.scale; s < b.scale; ++s) x *= 10;
+  for (int s = b.scale; s < a.scale; ++s) y *= 10;
+  const int magnitude = x < y ? -1 : (x > y ? 1 : 0);
+  return aNeg ? -magnitude : magnitude;
+}
+
 }  // namespace legacy

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "legacy/paths.h"  // equalsIgnoringAsciiCase, for the users of column names
@@ -54,6 +55,10 @@ struct Decimal {
   bool isZero() const { return digits == 0; }
   // value x 10^shift, rounded to a whole number, halves away from zero.
   WholeNumber rounded(int shift = 0) const;
+  // The value as decimal text with all its decimals, as -1234.50; zero has no sign.
+  std::string text() const;
+  // Numeric order: negative, zero or positive as a is less than, equal to or greater than b.
+  static int compare(const Decimal& a, const Decimal& b);
   bool operator==(const Decimal&) const = default;
 };
 

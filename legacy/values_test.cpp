@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace legacy {
 namespace {
@@ -185,6 +186,40 @@ TEST(Text, PadsAndTrims) {
   EXPECT_FALSE(t.isBlank());
   EXPECT_TRUE(Text<3>().isBlank());
   EXPECT_EQ(Text<2>("abc").view(), "ab");
+}
+
+}  // namespace
+}  // namespace legacy
+
+namespace legacy {
+namespace {
+
+// The text of a number column's value, as warnings show it, and the order of the register.
+TEST(Decimal, TextAndNumericOrder) {
+  const struct {
+    std::string raw;
+    std::string text;
+  } texts[] = {{"  12", "12"}, {"-3.50", "-3.50"}, {".05", "0.05"}, {"-0.00", "0.00"}, {"", "0"}, {"100.", "100"}};
+  for (const auto& c : texts) {
+    Decimal d;
+    ASSERT_TRUE(parseNumberColumn(c.raw, d)) << c.raw;
+    EXPECT_EQ(d.text(), c.text) << c.raw;
+  }
+  // Ascending, equal values side by side whatever their scale or the sign of a zero.
+  const std::vector<std::vector<std::string>> ascending = {{"-12"}, {"-1.5"}, {"-0.00", "0", ".0"}, {"0.5", ".50"},
+                                                           {"2"}, {"10"}, {"10.01"}};
+  for (std::size_t i = 0; i < ascending.size(); ++i) {
+    for (std::size_t j = 0; j < ascending.size(); ++j) {
+      for (const std::string& a : ascending[i]) {
+        for (const std::string& b : ascending[j]) {
+          Decimal x, y;
+          ASSERT_TRUE(parseNumberColumn(a, x) && parseNumberColumn(b, y));
+          const int expected = i < j ? -1 : (i > j ? 1 : 0);
+          EXPECT_EQ(Decimal::compare(x, y), expected) << a << " vs " << b;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
