@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <map>
+#include <optional>
 #ifdef _WIN32
 #include <io.h>
 #define unlink _unlink
@@ -116,7 +117,8 @@ class GenerationSession::Impl : public legacy::WarningReporter {
   void warning(std::string_view message) override;
 
  private:
-  enum class Outcome { Ok, Failed, Fatal };
+  // What a phase ends with, in the run's own words: Success lets the run go on.
+  using Status = RunResult::Status;
 
   std::string rootPath(const TableBase& table) const { return legacy::joinPath(directory_, table.decl().fileName); }
   std::string companyDirectory(const QueEmpresa& entry) const;
@@ -140,18 +142,19 @@ class GenerationSession::Impl : public legacy::WarningReporter {
   bool readSucceeded(const TableBase& table);
 
   void beginGroup(std::string_view start, std::int64_t count, std::string_view caption);
-  // Clear, rewind and one line per row read, until the read returns false. False when a line
-  // could not be written or a row could not be read.
+  // Clear, rewind and one line per row read, until the read returns false: the number of lines
+  // written. Nothing when a line could not be written or a row could not be read (the run error
+  // has been reported).
   template <class Rec, class Builder>
-  bool scan(Table<Rec>& table, Builder build);
+  std::optional<std::int64_t> scan(Table<Rec>& table, Builder build);
   template <class Rec, class Builder>
   bool group(Table<Rec>& table, const GroupTexts& texts, bool advancesOverall, Builder build);
 
-  Outcome generalRecords();
-  bool loadRegister();
-  bool companyRecords(const RegisterEntry& entry);
-  Outcome companyTables(const RegisterEntry& entry);
-  Outcome journals(const RegisterEntry& entry);
+  Status generalRecords();
+  Status loadRegister();
+  Status companyRecords(const RegisterEntry& entry);
+  Status companyTables(const RegisterEntry& entry);
+  Status journals(const RegisterEntry& entry);
   bool journalGroup(int year);
   void streamAll(bool on);
 
@@ -167,7 +170,6 @@ class GenerationSession::Impl : public legacy::WarningReporter {
 
   // Run state, kept from one run to the next as the window keeps it.
   std::vector<RegisterEntry> register_;  // LOC:QUE_EMPRESA, in ascending code order
-  std::int64_t lineCounter_ = 0;
   legacy::Text<15> lotText_;
 
   // Per run.
@@ -309,8 +311,8 @@ bool GenerationSession::Impl::readSucceeded(const TableBase& table) {
 }
 
 template <class Rec, class Builder>
-bool GenerationSession::Impl::scan(Table<Rec>& table, Builder build) {
-  lineCounter_ = 0;
+std::optional<std::int64_t> GenerationSession::Impl::scan(Table<Rec>& table, Builder build) {
+  std::int64_t lines = 0;  // the line counter
   table.clear();
   table.rewind();
   reportHeaderWarnings(table);
@@ -319,20 +321,22 @@ bool GenerationSession::Impl::scan(Table<Rec>& table, Builder build) {
     if (!issues_.empty()) {
       reportIssues(table.openPath() + ", registro " + countText(static_cast<std::int64_t>(table.recordNumber())));
     }
-    if (!writeLine()) return false;
-    ++lineCounter_;
+    if (!writeLine()) return std::nullopt;
+    ++lines;
     display_.advanceBar(Bar::Table);
   }
-  return readSucceeded(table);
+  if (!readSucceeded(table)) return std::nullopt;
+  return lines;
 }
 
 template <class Rec, class Builder>
 bool GenerationSession::Impl::group(Table<Rec>& table, const GroupTexts& texts, bool advancesOverall,
                                     Builder build) {
   beginGroup(texts.start, table.count(), texts.caption);
-  if (!scan(table, build)) return false;
+  const std::optional<std::int64_t> lines = scan(table, build);
+  if (!lines) return false;
   if (advancesOverall) display_.advanceBar(Bar::Overall);
-  log(std::string(texts.completion) + countText(lineCounter_) + " de " + countText(table.count()));
+  log(std::string(texts.completion) + countText(*lines) + " de " + countText(table.count()));
   return true;
 }
 
@@ -380,18 +384,17 @@ RunResult GenerationSession::Impl::run() {
   display_.setBarMaximum(Bar::Overall, t.EMPRESAS_DOS.count());
   display_.clearLog();
 
-  const auto failure = [](Outcome o) { return o == Outcome::Fatal ? RunResult::Status::Fatal : RunResult::Status::Failed; };
-  if (const Outcome general = generalRecords(); general != Outcome::Ok) return finish(failure(general));
+  if (const Status general = generalRecords(); general != Status::Success) return finish(general);
 
   log("Armazenando cadastro de empresas em memória.");
   register_.clear();
-  if (!loadRegister()) return finish(RunResult::Status::Failed);
+  if (const Status load = loadRegister(); load != Status::Success) return finish(load);
 
   for (const RegisterEntry& entry : register_) {
-    if (!companyRecords(entry)) return finish(RunResult::Status::Failed);
-    Outcome outcome = companyTables(entry);
-    if (outcome == Outcome::Ok) outcome = journals(entry);
-    if (outcome != Outcome::Ok) return finish(failure(outcome));
+    Status status = companyRecords(entry);
+    if (status == Status::Success) status = companyTables(entry);
+    if (status == Status::Success) status = journals(entry);
+    if (status != Status::Success) return finish(status);
     display_.advanceBar(Bar::Overall);
   }
 
@@ -402,9 +405,9 @@ RunResult GenerationSession::Impl::run() {
   return finish(RunResult::Status::Success);
 }
 
-GenerationSession::Impl::Outcome GenerationSession::Impl::generalRecords() {
+RunResult::Status GenerationSession::Impl::generalRecords() {
   build070(line_);
-  if (!writeLine()) return Outcome::Failed;
+  if (!writeLine()) return Status::Failed;
   display_.advanceBar(Bar::Overall);
 
   legacy::LegacyTables& t = tables_;
@@ -415,12 +418,12 @@ GenerationSession::Impl::Outcome GenerationSession::Impl::generalRecords() {
             [](const legacy::PLCDOS& r, Line& l, FieldIssues& i) { buildAccount(kType090, r, l, i); }) &&
       group(t.LANCAMENTO_PADRAO_DOS, k100Texts, true,
             [](const legacy::LANDOS& r, Line& l, FieldIssues& i) { buildStandardEntry(kType100, r, l, i); });
-  return ok ? Outcome::Ok : Outcome::Failed;
+  return ok ? Status::Success : Status::Failed;
 }
 
-bool GenerationSession::Impl::loadRegister() {
+RunResult::Status GenerationSession::Impl::loadRegister() {
   Table<legacy::EMPDOS>& table = tables_.EMPRESAS_DOS;
-  lineCounter_ = 0;
+  std::int64_t loaded = 0;  // the line counter, counting companies here
   table.clear();
   table.rewind();
   reportHeaderWarnings(table);
@@ -439,18 +442,18 @@ bool GenerationSession::Impl::loadRegister() {
       seen->second = entry.row;
     }
     register_.push_back(std::move(entry));
-    ++lineCounter_;
+    ++loaded;
   }
   std::stable_sort(register_.begin(), register_.end(), [&](const RegisterEntry& a, const RegisterEntry& b) {
     return byCode(a.data.CODEMP, b.data.CODEMP);
   });
-  if (!readSucceeded(table)) return false;
-  log(countText(lineCounter_) + " empresas armazenada em memória dos " + countText(table.count()) +
+  if (!readSucceeded(table)) return Status::Failed;
+  log(countText(loaded) + " empresas armazenada em memória dos " + countText(table.count()) +
       " existentes no arquivo.");
-  return true;
+  return Status::Success;
 }
 
-bool GenerationSession::Impl::companyRecords(const RegisterEntry& entry) {
+RunResult::Status GenerationSession::Impl::companyRecords(const RegisterEntry& entry) {
   const QueEmpresa& company = entry.data;
   // Formed only when there is something to report: the common company needs no text of its place.
   const auto where = [&] {
@@ -458,7 +461,7 @@ bool GenerationSession::Impl::companyRecords(const RegisterEntry& entry) {
   };
   build500(company, line_, issues_);
   if (!issues_.empty()) reportIssues(where());
-  if (!writeLine()) return false;
+  if (!writeLine()) return Status::Failed;
 
   char code[5];
   formatSpacePadded(company.CODEMP.rounded(0), code, 5);
@@ -468,38 +471,38 @@ bool GenerationSession::Impl::companyRecords(const RegisterEntry& entry) {
   if (!company.REPRES.isBlank()) {
     build506(company, line_, issues_);
     if (!issues_.empty()) reportIssues(where());
-    if (!writeLine()) return false;
+    if (!writeLine()) return Status::Failed;
     log("   Registro do tipo 506 da empresa gerado com sucesso.");
   }
   if (!companyCodeFits(company)) {
     warning(where() + ": código de empresa " + company.CODEMP.text() +
             " não cabe em cinco dígitos; o diretório da empresa não é lido.");
   }
-  return true;
+  return Status::Success;
 }
 
-GenerationSession::Impl::Outcome GenerationSession::Impl::companyTables(const RegisterEntry& entry) {
+RunResult::Status GenerationSession::Impl::companyTables(const RegisterEntry& entry) {
   const QueEmpresa& company = entry.data;
-  if (company.PLANO.view() != "I") return Outcome::Ok;
+  if (company.PLANO.view() != "I") return Status::Success;
 
   legacy::LegacyTables& t = tables_;
   if (!group(t.HISTORICO_DOS, k520Texts, true,
              [](const legacy::HISDOS& r, Line& l, FieldIssues& i) { buildHistory(kType520, r, l, i); })) {
-    return Outcome::Failed;
+    return Status::Failed;
   }
-  if (!companyCodeFits(company)) return Outcome::Ok;
+  if (!companyCodeFits(company)) return Status::Success;
 
   const std::string dir = companyDirectory(company);
   t.LANCAMENTO_PADRAO_DOS.bind(legacy::joinPath(dir, legacy::LANDOS::kDecl.fileName));
   t.PLANO_CONTAS.bind(legacy::joinPath(dir, legacy::PLCDOS::kDecl.fileName));
   // Without its own chart the company keeps the tables on their previous files.
   legacy::Presence chart;
-  if (!probe(t.PLANO_CONTAS.boundPath(), chart)) return Outcome::Failed;
-  if (chart == legacy::Presence::Missing) return Outcome::Ok;
+  if (!probe(t.PLANO_CONTAS.boundPath(), chart)) return Status::Failed;
+  if (chart == legacy::Presence::Missing) return Status::Success;
 
   closeFully(t.PLANO_CONTAS);
   closeFully(t.LANCAMENTO_PADRAO_DOS);
-  if (!t.PLANO_CONTAS.open(errors_) || !t.LANCAMENTO_PADRAO_DOS.open(errors_)) return Outcome::Fatal;
+  if (!t.PLANO_CONTAS.open(errors_) || !t.LANCAMENTO_PADRAO_DOS.open(errors_)) return Status::Fatal;
   t.PLANO_CONTAS.streamOn();
   t.LANCAMENTO_PADRAO_DOS.streamOn();
   const bool ok =
@@ -509,35 +512,35 @@ GenerationSession::Impl::Outcome GenerationSession::Impl::companyTables(const Re
             [](const legacy::LANDOS& r, Line& l, FieldIssues& i) { buildStandardEntry(kType540, r, l, i); });
   t.PLANO_CONTAS.streamOff();
   t.LANCAMENTO_PADRAO_DOS.streamOff();
-  return ok ? Outcome::Ok : Outcome::Failed;
+  return ok ? Status::Success : Status::Failed;
 }
 
-GenerationSession::Impl::Outcome GenerationSession::Impl::journals(const RegisterEntry& entry) {
+RunResult::Status GenerationSession::Impl::journals(const RegisterEntry& entry) {
   const QueEmpresa& company = entry.data;
   Table<legacy::DIADOS>& journal = tables_.DIARIO_DOS;
   journal.close();
   // Without its company directory no journal can exist: one look-up instead of eleven.
   legacy::Presence directory = legacy::Presence::Missing;
-  if (companyCodeFits(company) && !probe(companyDirectory(company), directory)) return Outcome::Failed;
+  if (companyCodeFits(company) && !probe(companyDirectory(company), directory)) return Status::Failed;
   if (directory == legacy::Presence::Directory) {
     const std::string dir = companyDirectory(company);
     for (int year = kFirstJournalYear; year >= kLastJournalYear; --year) {
       journal.bind(legacy::joinPath(legacy::joinPath(dir, zeroPadded(year, 4)), legacy::DIADOS::kDecl.fileName));
       // Tested before any open: an open would create the missing journal.
       legacy::Presence table;
-      if (!probe(journal.boundPath(), table)) return Outcome::Failed;
+      if (!probe(journal.boundPath(), table)) return Status::Failed;
       if (table == legacy::Presence::Missing) continue;
-      if (!journal.open(errors_)) return Outcome::Fatal;
+      if (!journal.open(errors_)) return Status::Fatal;
       journal.streamOn();
       const bool ok = journalGroup(year);
       journal.streamOff();
-      if (!ok) return Outcome::Failed;
-      if (year == kLastJournalYear) return Outcome::Ok;  // stays open on the year 2000 table
+      if (!ok) return Status::Failed;
+      if (year == kLastJournalYear) return Status::Success;  // stays open on the year 2000 table
       journal.close();
     }
   }
   journal.bind(rootPath(journal));
-  return journal.open(errors_) ? Outcome::Ok : Outcome::Fatal;
+  return journal.open(errors_) ? Status::Success : Status::Fatal;
 }
 
 bool GenerationSession::Impl::journalGroup(int year) {
@@ -545,7 +548,7 @@ bool GenerationSession::Impl::journalGroup(int year) {
   beginGroup(k550Texts.start, table.count(), std::string(k550Texts.caption) + zeroPadded(year, 4));
   // Every journal table starts without a lot: an entry never takes the lot of another table.
   lotText_ = legacy::Text<15>();
-  const bool ok = scan(table, [this](const legacy::DIADOS& row, Line& line, FieldIssues& issues) {
+  const std::optional<std::int64_t> lines = scan(table, [this](const legacy::DIADOS& row, Line& line, FieldIssues& issues) {
     if (!row.LOTE.isZero()) {
       const legacy::WholeNumber lot = row.LOTE.rounded(0);
       std::string digits = countText(static_cast<std::int64_t>(lot.magnitude));
@@ -554,8 +557,8 @@ bool GenerationSession::Impl::journalGroup(int year) {
     }
     build550(row, lotText_, line, issues);
   });
-  if (!ok) return false;
-  log(std::string(k550Texts.completion) + countText(lineCounter_));
+  if (!lines) return false;
+  log(std::string(k550Texts.completion) + countText(*lines));
   return true;
 }
 
