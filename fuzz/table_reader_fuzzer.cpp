@@ -51,7 +51,7 @@ void readAsDeclared(MemoryFileIo& io, bool streaming, legacy::Codepage codepage)
   FUZZ_CHECK(errors.fatals == 0);
   const std::int64_t count = table.count();
   FUZZ_CHECK(count >= 0);
-  for (const std::string& w : table.headerWarnings()) FUZZ_CHECK(!w.empty());
+  for (const legacy::Finding& w : table.headerWarnings()) FUZZ_CHECK(!legacy::describe(w).empty());
 
   std::int64_t delivered[2] = {0, 0};
   for (int pass = 0; pass < 2; ++pass) {

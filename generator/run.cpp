@@ -69,18 +69,14 @@ std::string zeroPadded(std::int64_t value, int width) {
   return out;
 }
 
-std::string_view issueReason(FieldIssue::Kind kind) {
+legacy::Finding::Kind findingOf(FieldIssue::Kind kind) {
   switch (kind) {
-    case FieldIssue::Kind::Negative:
-      return "é negativo; gravado com o sinal \"-\"";
-    case FieldIssue::Kind::Overflow:
-      return "não cabe na coluna; gravado como \"#\"";
-    case FieldIssue::Kind::OddText:
-      return "contém caracteres que não são dígitos; lidos apenas os dígitos";
-    case FieldIssue::Kind::LineBreak:
-      return "contém quebra de linha (CR ou LF); gravada como espaço";
+    case FieldIssue::Kind::Negative: return legacy::Finding::Kind::FieldNegative;
+    case FieldIssue::Kind::Overflow: return legacy::Finding::Kind::FieldOverflow;
+    case FieldIssue::Kind::OddText: return legacy::Finding::Kind::FieldOddText;
+    case FieldIssue::Kind::LineBreak: return legacy::Finding::Kind::FieldLineBreak;
   }
-  return "";
+  return legacy::Finding::Kind::FieldOddText;
 }
 
 }  // namespace
@@ -136,7 +132,8 @@ class GenerationSession::Impl : public legacy::WarningReporter {
   void log(std::string_view line);
   void warnOnce(const std::string& message);
   void reportHeaderWarnings(const TableBase& table);
-  void reportIssues(std::string_view where);
+  // The issues of the line just built from this record.
+  void reportIssues(const std::string& file, std::uint64_t record);
   bool writeLine();
   // Stops the run when a scan of `table` ended on a read error: rows not read are lines lost.
   bool readSucceeded(const TableBase& table);
@@ -214,13 +211,13 @@ void GenerationSession::Impl::warnOnce(const std::string& message) {
 }
 
 void GenerationSession::Impl::reportHeaderWarnings(const TableBase& table) {
-  for (const std::string& message : table.headerWarnings()) warnOnce(message);
+  for (const legacy::Finding& finding : table.headerWarnings()) warnOnce(legacy::describe(finding));
 }
 
-void GenerationSession::Impl::reportIssues(std::string_view where) {
+void GenerationSession::Impl::reportIssues(const std::string& file, std::uint64_t record) {
   for (const FieldIssue& issue : issues_) {
-    warning(std::string(where) + ", campo " + std::string(issue.field) + ": valor \"" +
-            legacy::windows1252ToUtf8(issue.value) + "\" " + std::string(issueReason(issue.kind)) + ".");
+    finding(legacy::Finding{findingOf(issue.kind), file, record, std::string(issue.field),
+                            legacy::windows1252ToUtf8(issue.value), {}, {}});
   }
 }
 
@@ -318,9 +315,7 @@ std::optional<std::int64_t> GenerationSession::Impl::scan(Table<Rec>& table, Bui
   reportHeaderWarnings(table);
   while (table.next()) {
     build(table.row(), line_, issues_);
-    if (!issues_.empty()) {
-      reportIssues(table.openPath() + ", registro " + countText(static_cast<std::int64_t>(table.recordNumber())));
-    }
+    if (!issues_.empty()) reportIssues(table.openPath(), table.recordNumber());
     if (!writeLine()) return std::nullopt;
     ++lines;
     display_.advanceBar(Bar::Table);
@@ -436,9 +431,8 @@ RunResult::Status GenerationSession::Impl::loadRegister() {
     RegisterEntry entry{entryFromRow(table.row()), table.recordNumber()};
     const auto [seen, isNew] = lastRowOfCode.try_emplace(entry.data.CODEMP, entry.row);
     if (!isNew) {
-      warning(table.openPath() + ", registro " + countText(static_cast<std::int64_t>(entry.row)) +
-              ": código de empresa " + entry.data.CODEMP.text() + " repetido (também no registro " +
-              countText(static_cast<std::int64_t>(seen->second)) + "); as duas empresas são geradas.");
+      finding(legacy::Finding{legacy::Finding::Kind::DuplicateCode, table.openPath(), entry.row, {},
+                              entry.data.CODEMP.text(), {}, {seen->second}});
       seen->second = entry.row;
     }
     register_.push_back(std::move(entry));
@@ -455,12 +449,9 @@ RunResult::Status GenerationSession::Impl::loadRegister() {
 
 RunResult::Status GenerationSession::Impl::companyRecords(const RegisterEntry& entry) {
   const QueEmpresa& company = entry.data;
-  // Formed only when there is something to report: the common company needs no text of its place.
-  const auto where = [&] {
-    return tables_.EMPRESAS_DOS.openPath() + ", registro " + countText(static_cast<std::int64_t>(entry.row));
-  };
+  const std::string& file = tables_.EMPRESAS_DOS.openPath();
   build500(company, line_, issues_);
-  if (!issues_.empty()) reportIssues(where());
+  if (!issues_.empty()) reportIssues(file, entry.row);
   if (!writeLine()) return Status::Failed;
 
   char code[5];
@@ -470,13 +461,12 @@ RunResult::Status GenerationSession::Impl::companyRecords(const RegisterEntry& e
 
   if (!company.REPRES.isBlank()) {
     build506(company, line_, issues_);
-    if (!issues_.empty()) reportIssues(where());
+    if (!issues_.empty()) reportIssues(file, entry.row);
     if (!writeLine()) return Status::Failed;
     log("   Registro do tipo 506 da empresa gerado com sucesso.");
   }
   if (!companyCodeFits(company)) {
-    warning(where() + ": código de empresa " + company.CODEMP.text() +
-            " não cabe em cinco dígitos; o diretório da empresa não é lido.");
+    finding(legacy::Finding{legacy::Finding::Kind::CodeTooLarge, file, entry.row, {}, company.CODEMP.text(), {}, {}});
   }
   return Status::Success;
 }

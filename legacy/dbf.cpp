@@ -208,13 +208,10 @@ std::unique_ptr<DbfFile> DbfFile::open(FileIo& io, const std::string& path, bool
   const bool endMarker = fileSize > headerLength && last == kEndMarker;
   const std::uint64_t counted = headerLength + static_cast<std::uint64_t>(headerCount) * recordLength;
   if (fileSize != counted && !(endMarker && fileSize == counted + 1)) {
-    std::string w = "O cabeçalho de " + path + " indica " + std::to_string(headerCount) +
-                    " registro(s), mas o arquivo contém " + std::to_string(dbf->recordsInFile_) + " registro(s)";
     std::uint64_t extra = fileSize - headerLength - dbf->recordsInFile_ * recordLength;
     if (endMarker && extra > 0) --extra;
-    if (extra > 0) w += " e mais " + std::to_string(extra) + " byte(s)";
-    w += "; serão lidos no máximo " + std::to_string(dbf->limit_);
-    dbf->headerWarnings_.push_back(std::move(w));
+    dbf->headerWarnings_.push_back(Finding{Finding::Kind::CountMismatch, path, 0, {}, {}, {},
+                                           {headerCount, dbf->recordsInFile_, extra, dbf->limit_}});
   }
 
   // One buffer for the table's whole life: a block of whole records, or less for a small table.
@@ -276,8 +273,7 @@ bool DbfFile::next(WarningReporter* reporter) {
     position_ = index + 1;
     if (flag == '*') continue;
     if (flag != ' ' && reporter != nullptr) {
-      reporter->warning("Registro " + std::to_string(position_) + " de " + path_ + " com marca de exclusão " +
-                        hexByte(static_cast<unsigned char>(flag)) + " desconhecida: lido como registro válido");
+      reporter->finding(Finding{Finding::Kind::DeletionFlag, path_, position_, {}, {}, std::string(1, flag), {}});
     }
     current_ = rec;
     return true;

@@ -61,8 +61,8 @@ class DbfFile {
   std::uint32_t count() const { return headerCount_; }
   // Whole records the file holds after the header, as far as its size goes.
   std::uint64_t recordsInFile() const { return recordsInFile_; }
-  // What the header check found odd but readable (count against file size): messages for the log.
-  const std::vector<std::string>& headerWarnings() const { return headerWarnings_; }
+  // What the header check found odd but readable (count against file size), for the log.
+  const std::vector<Finding>& headerWarnings() const { return headerWarnings_; }
 
   void rewind();
   // Reads the next live record. On true, record() points at its bytes (flag byte first) and
@@ -95,7 +95,7 @@ class DbfFile {
   std::uint32_t headerCount_ = 0;
   std::uint64_t recordsInFile_ = 0;
   std::uint64_t limit_ = 0;  // records next() may deliver at most
-  std::vector<std::string> headerWarnings_;
+  std::vector<Finding> headerWarnings_;
 
   bool streaming_ = false;
   std::vector<char> buffer_;          // one record, or a block of them when streaming

@@ -1,4 +1,5 @@
 #include "legacy/dbf.h"
+#include "legacy/findings_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -184,7 +185,7 @@ TEST_P(RealSample, RowsFlagsAndValuesAgreeWithDbfread) {
   DbfOpenStatus status;
   auto f = openSample(sample.file, status);
   ASSERT_TRUE(f) << status.text;
-  EXPECT_TRUE(f->headerWarnings().empty()) << f->headerWarnings().front();
+  EXPECT_TRUE(f->headerWarnings().empty()) << describe(f->headerWarnings().front());
   ASSERT_EQ(tsv[0].size(), f->columns().size() + 1);
   // dbfread keeps its rows as dictionaries: of columns that share a name (dbf__dbase_03.dbf has
   // two Point_ID), a row holds one value, the last column's, at the place of the first.
@@ -519,10 +520,9 @@ TEST_F(Records, AnUnusualFlagIsDeliveredWithAWarning) {
   std::string image = tableOf(3);
   setFlag(image, 2, 'X');
   auto f = openImage(image);
-  EXPECT_EQ(scanAll(*f, &warnings).numbers, (std::vector<std::uint64_t>{1, 2, 3}));
-  ASSERT_EQ(warnings.messages.size(), 1u);
-  EXPECT_EQ(warnings.messages[0],
-            "Registro 2 de /data/T.DBF com marca de exclusão 0x58 desconhecida: lido como registro válido");
+  RecordingFindings found;
+  EXPECT_EQ(scanAll(*f, &found).numbers, (std::vector<std::uint64_t>{1, 2, 3}));
+  EXPECT_EQ(found.findings, (std::vector<Finding>{{Finding::Kind::DeletionFlag, "/data/T.DBF", 2, {}, {}, "X", {}}}));
 }
 
 TEST_F(Records, AnEndMarkerWhereAFlagShouldBeEndsTheScan) {
@@ -535,6 +535,11 @@ TEST_F(Records, AnEndMarkerWhereAFlagShouldBeEndsTheScan) {
   EXPECT_TRUE(warnings.messages.empty());
 }
 
+// The header's count, the whole records in the file, the bytes beyond them, the most that are read.
+Finding countMismatch(std::vector<std::uint64_t> counts) {
+  return Finding{Finding::Kind::CountMismatch, "/data/T.DBF", 0, {}, {}, {}, std::move(counts)};
+}
+
 TEST_F(Records, CountLargerThanTheFileHolds) {
   std::string image = tableOf(3);
   setCount(image, 10);
@@ -542,9 +547,7 @@ TEST_F(Records, CountLargerThanTheFileHolds) {
   EXPECT_EQ(f->count(), 10u);
   EXPECT_EQ(f->recordsInFile(), 3u);
   ASSERT_EQ(f->headerWarnings().size(), 1u);
-  EXPECT_EQ(f->headerWarnings()[0],
-            "O cabeçalho de /data/T.DBF indica 10 registro(s), mas o arquivo contém 3 registro(s); "
-            "serão lidos no máximo 3");
+  EXPECT_EQ(f->headerWarnings()[0], countMismatch({10, 3, 0, 3}));
   for (bool streaming : {false, true}) {
     f->setStreaming(streaming);
     EXPECT_EQ(scanAll(*f).numbers.size(), 3u);
@@ -557,9 +560,7 @@ TEST_F(Records, CountSmallerThanTheFileHolds) {
   setCount(image, 2);
   auto f = openImage(image);
   ASSERT_EQ(f->headerWarnings().size(), 1u);
-  EXPECT_EQ(f->headerWarnings()[0],
-            "O cabeçalho de /data/T.DBF indica 2 registro(s), mas o arquivo contém 3 registro(s); "
-            "serão lidos no máximo 2");
+  EXPECT_EQ(f->headerWarnings()[0], countMismatch({2, 3, 0, 2}));
   EXPECT_EQ(scanAll(*f).numbers, (std::vector<std::uint64_t>{1, 2}));
 }
 
@@ -568,9 +569,7 @@ TEST_F(Records, FileCutInsideARecord) {
   auto f = openImage(image);
   EXPECT_EQ(f->recordsInFile(), 3u);
   ASSERT_EQ(f->headerWarnings().size(), 1u);
-  EXPECT_EQ(f->headerWarnings()[0],
-            "O cabeçalho de /data/T.DBF indica 4 registro(s), mas o arquivo contém 3 registro(s) e mais 5 byte(s); "
-            "serão lidos no máximo 3");
+  EXPECT_EQ(f->headerWarnings()[0], countMismatch({4, 3, 5, 3}));
   f->setStreaming(true);
   EXPECT_EQ(scanAll(*f).numbers.size(), 3u);
   expectReadsInside(image.size());

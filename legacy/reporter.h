@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "legacy/findings.h"
+
 namespace legacy {
 
 // Receives what a table read found odd but could read past (an unusual deletion flag, a record
@@ -13,6 +15,9 @@ class WarningReporter {
  public:
   virtual ~WarningReporter() = default;
   virtual void warning(std::string_view message) = 0;
+  // What the table layer reports: the finding as data. A reporter that wants only the sentence
+  // keeps this default.
+  virtual void finding(const Finding& f) { warning(describe(f)); }
 };
 
 // The error manager: shows the table errors that the operator must see. Each front end implements

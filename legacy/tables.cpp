@@ -124,25 +124,6 @@ const ByteMap& byteMap(Codepage cp) {
   return kNone;
 }
 
-// The warning for a text with characters that Windows-1252 lacks: it names the stored bytes (the
-// value shown has '?' in their place already), each once, in the order they first occur.
-std::string lostCharacters(const char* in, std::size_t n, const bool (&kept)[256]) {
-  std::string bytes;
-  int count = 0;
-  bool seen[256] = {};
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto b = static_cast<unsigned char>(in[i]);
-    if (kept[b] || seen[b]) continue;
-    seen[b] = true;
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned>(b));
-    if (count++ > 0) bytes += ", ";
-    bytes += hex;
-  }
-  return std::string(count > 1 ? "Caracteres" : "Caractere") + " sem equivalente no Windows-1252 (" +
-         (count > 1 ? "bytes " : "byte ") + bytes + "), trocado" + (count > 1 ? "s" : "") + " por '?'";
-}
-
 // Shows the table error with this number for `file` through the error manager.
 void show(ErrorReporter& errors, int number, std::string_view file, std::string_view errorText = {}) {
   switch (number) {
@@ -206,8 +187,8 @@ RowDecoder::RowDecoder(const TableDecl& decl, const DbfFile& file, Codepage code
     const DbfColumn& f = file.columns()[static_cast<std::size_t>(found)];
     Slot slot{f.offset, f.width, c.decoded};
     if (c.kind == ColumnKind::Text && f.width > c.width) {
-      cut_.push_back("A coluna " + std::string(c.name) + " de " + path_ + " tem " + std::to_string(f.width) +
-                     " caracteres, mais que os " + std::to_string(c.width) + " declarados: os textos serão cortados");
+      cut_.push_back(Finding{Finding::Kind::WideColumn, path_, 0, std::string(c.name), {}, {},
+                             {static_cast<std::uint64_t>(f.width), static_cast<std::uint64_t>(c.width)}});
       slot.width = c.width;
     }
     slots_.push_back(slot);
@@ -228,7 +209,7 @@ void RowDecoder::field(Decimal& d) {
     return;
   }
   const std::string_view raw(record_ + s.offset, static_cast<std::size_t>(s.width));
-  if (!parseNumberColumn(raw, d)) warn("Valor numérico inválido, lido como 0", rawForLog(raw));
+  if (!parseNumberColumn(raw, d)) warn(Finding::Kind::BadNumber, rawForLog(raw));
 }
 
 void RowDecoder::field(Date& d) {
@@ -238,7 +219,7 @@ void RowDecoder::field(Date& d) {
     return;
   }
   const std::string_view raw(record_ + s.offset, static_cast<std::size_t>(s.width));
-  if (!parseDateColumn(raw, d)) warn("Data inválida, lida como sem data", rawForLog(raw));
+  if (!parseDateColumn(raw, d)) warn(Finding::Kind::BadDate, rawForLog(raw));
 }
 
 void RowDecoder::text(char* out, std::size_t width) {
@@ -259,22 +240,26 @@ void RowDecoder::text(char* out, std::size_t width) {
     }
   }
   for (std::size_t i = n; i < width; ++i) out[i] = ' ';
-  if (lost) warn(lostCharacters(in, n, byteMap(codepage_).kept), rawForLog({out, width}));
+  if (lost) {
+    // The stored bytes that had no equivalent, each once, in the order they first occur: the value
+    // shown has '?' in their place already.
+    const ByteMap& map = byteMap(codepage_);
+    std::string bytes;
+    bool seen[256] = {};
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto b = static_cast<unsigned char>(in[i]);
+      if (map.kept[b] || seen[b]) continue;
+      seen[b] = true;
+      bytes += static_cast<char>(b);
+    }
+    warn(Finding::Kind::LostCharacters, rawForLog({out, width}), std::move(bytes));
+  }
 }
 
-void RowDecoder::warn(std::string_view what, std::string_view value) {
+void RowDecoder::warn(Finding::Kind kind, std::string value, std::string detail) {
   if (reporter_ == nullptr) return;
-  std::string m(what);
-  m += ": arquivo ";
-  m += path_;
-  m += ", registro ";
-  m += std::to_string(row_);
-  m += ", coluna ";
-  m += decl_.columns[index_ - 1].name;
-  m += ", valor \"";
-  m += value;
-  m += '"';
-  reporter_->warning(m);
+  reporter_->finding(Finding{kind, path_, row_, std::string(decl_.columns[index_ - 1].name), std::move(value),
+                             std::move(detail), {}});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -378,8 +363,8 @@ void TableBase::streamOff() {
   if (file_) file_->setStreaming(false);
 }
 
-std::vector<std::string> TableBase::headerWarnings() const {
-  std::vector<std::string> out;
+std::vector<Finding> TableBase::headerWarnings() const {
+  std::vector<Finding> out;
   if (!file_) return out;
   out = file_->headerWarnings();
   out.insert(out.end(), decoder_->cutColumns().begin(), decoder_->cutColumns().end());

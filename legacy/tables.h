@@ -133,7 +133,7 @@ class RowDecoder {
   // Columns of the declaration that the file lacks; empty when the file has them all.
   const std::string& missingColumn() const { return missing_; }
   // Text columns wider in the file than declared (cut on reading), for the log.
-  const std::vector<std::string>& cutColumns() const { return cut_; }
+  const std::vector<Finding>& cutColumns() const { return cut_; }
   void setCodepage(Codepage cp) { codepage_ = cp; }
 
   template <class Rec>
@@ -150,14 +150,14 @@ class RowDecoder {
   void field(Decimal& d);
   void field(Date& d);
   void text(char* out, std::size_t width);
-  void warn(std::string_view what, std::string_view raw);
+  void warn(Finding::Kind kind, std::string value, std::string detail = {});
 
   const TableDecl& decl_;
   std::string path_;
   Codepage codepage_;
   std::vector<Slot> slots_;
   std::string missing_;
-  std::vector<std::string> cut_;
+  std::vector<Finding> cut_;
   const char* record_ = nullptr;
   std::uint64_t row_ = 0;
   WarningReporter* reporter_ = nullptr;
@@ -193,8 +193,8 @@ class TableBase {
   std::int64_t count() const;
   void streamOn();
   void streamOff();
-  // What the header check found odd: messages for the log, once per file and run.
-  std::vector<std::string> headerWarnings() const;
+  // What the header check found odd, for the log once per file and run.
+  std::vector<Finding> headerWarnings() const;
   // Physical number (from 1) of the record the last successful next() delivered.
   std::uint64_t recordNumber() const;
   // True when the last scan ended on a failed read (or a file that shrank since its open) rather

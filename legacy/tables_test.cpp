@@ -1,4 +1,5 @@
 #include "legacy/tables.h"
+#include "legacy/findings_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -551,9 +552,8 @@ TEST_F(TableTest, NarrowerTextIsPaddedWiderTextIsCutWithAHeaderWarning) {
   t.bind(path("PLCONTAS.DBF"));
   ASSERT_TRUE(t.open(errors));
   EXPECT_TRUE(errors.messages.empty());
-  EXPECT_EQ(t.headerWarnings(), (std::vector<std::string>{
-                                    "A coluna DESCR de " + path("PLCONTAS.DBF") +
-                                    " tem 50 caracteres, mais que os 40 declarados: os textos serão cortados"}));
+  EXPECT_EQ(t.headerWarnings(),
+            (std::vector<Finding>{{Finding::Kind::WideColumn, path("PLCONTAS.DBF"), 0, "DESCR", {}, {}, {50, 40}}}));
   const auto rows = readAll(t);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].CODCTA.view(), "1234    ");
@@ -569,9 +569,7 @@ TEST_F(TableTest, HeaderWarningsOfTheFileComeFirst) {
   t.bind(path("HISTOR.DBF"));
   ASSERT_TRUE(t.open(errors));
   ASSERT_EQ(t.headerWarnings().size(), 1u);
-  EXPECT_EQ(t.headerWarnings()[0], "O cabeçalho de " + path("HISTOR.DBF") +
-                                       " indica 5 registro(s), mas o arquivo contém 1 registro(s); serão lidos no "
-                                       "máximo 1");
+  EXPECT_EQ(t.headerWarnings()[0], (Finding{Finding::Kind::CountMismatch, path("HISTOR.DBF"), 0, {}, {}, {}, {5, 1, 0, 1}}));
   EXPECT_EQ(t.count(), 5);
   EXPECT_EQ(readAll(t).size(), 1u);
 }
@@ -620,7 +618,8 @@ TEST_F(TableTest, BadNumbersAndDatesAreWarnedAbout) {
   write<DIADOS>("DIARIO.DBF", {{{"DTALAN", "20230229"}, {"VALOR", "12,50"}, {"LOTE", "*****"}, {"SIGNAT", "xx"}},
                               {{"DTALAN", "00000000"}, {"VALOR", "\xE9"}}});
   Table<DIADOS> t(io);
-  t.setWarningReporter(&warnings);
+  RecordingFindings found;
+  t.setWarningReporter(&found);
   t.bind(path("DIARIO.DBF"));
   ASSERT_TRUE(t.open(errors));
   const auto rows = readAll(t);
@@ -629,13 +628,13 @@ TEST_F(TableTest, BadNumbersAndDatesAreWarnedAbout) {
   EXPECT_TRUE(rows[0].VALOR.isZero());
   EXPECT_TRUE(rows[0].LOTE.isZero());
   const std::string file = path("DIARIO.DBF");
-  EXPECT_EQ(warnings.messages,
-            (std::vector<std::string>{
-                "Data inválida, lida como sem data: arquivo " + file + ", registro 1, coluna DTALAN, valor \"20230229\"",
-                "Valor numérico inválido, lido como 0: arquivo " + file + ", registro 1, coluna VALOR, valor \"12,50\"",
-                "Valor numérico inválido, lido como 0: arquivo " + file + ", registro 1, coluna LOTE, valor \"*****\"",
-                "Valor numérico inválido, lido como 0: arquivo " + file + ", registro 2, coluna VALOR, valor \"é\"",
-            }));
+  using K = Finding::Kind;
+  EXPECT_EQ(found.findings, (std::vector<Finding>{
+                                {K::BadDate, file, 1, "DTALAN", "20230229", {}, {}},
+                                {K::BadNumber, file, 1, "VALOR", "12,50", {}, {}},
+                                {K::BadNumber, file, 1, "LOTE", "*****", {}, {}},
+                                {K::BadNumber, file, 2, "VALOR", "\xC3\xA9", {}, {}},  // é, as UTF-8 for the log
+                            }));
 }
 
 TEST_F(TableTest, RowNumbersInWarningsCountDeletedRows) {
@@ -666,16 +665,17 @@ TEST_F(TableTest, Cp850TextsBecomeWindows1252WithAQuestionMarkForTheRest) {
   write<HISDOS>("HISTOR.DBF", {{{"CODHIS", "1"}, {"DESCR", "Associa\x87\xC6o"}}, {{"CODHIS", "2"}, {"DESCR", "a\xC4\xC4z"}}});
   Table<HISDOS> t(io);
   t.setCodepage(Codepage::Cp850);
-  t.setWarningReporter(&warnings);
+  RecordingFindings found;
+  t.setWarningReporter(&found);
   t.bind(path("HISTOR.DBF"));
   ASSERT_TRUE(t.open(errors));
   const auto rows = readAll(t);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].DESCR.trimmed(), "Associa\xE7\xE3o");
   EXPECT_EQ(rows[1].DESCR.trimmed(), "a??z");
-  ASSERT_EQ(warnings.messages.size(), 1u);
-  EXPECT_EQ(warnings.messages[0], "Caractere sem equivalente no Windows-1252 (byte 0xC4), trocado por '?': arquivo " +
-                                      path("HISTOR.DBF") + ", registro 2, coluna DESCR, valor \"a??z\"");
+  // The finding names the stored byte, once; the value shows what was written.
+  EXPECT_EQ(found.findings, (std::vector<Finding>{{Finding::Kind::LostCharacters, path("HISTOR.DBF"), 2, "DESCR",
+                                                   "a??z", "\xC4", {}}}));
 }
 
 TEST_F(TableTest, AScanAllocatesNothingPerRow) {

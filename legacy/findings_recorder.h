@@ -1,0 +1,17 @@
+#pragma once
+// For the table layer's tests: a reporter that keeps the findings themselves.
+
+#include <vector>
+
+#include "legacy/reporter.h"
+
+namespace legacy {
+
+class RecordingFindings : public WarningReporter {
+ public:
+  void warning(std::string_view) override {}
+  void finding(const Finding& f) override { findings.push_back(f); }
+  std::vector<Finding> findings;
+};
+
+}  // namespace legacy
