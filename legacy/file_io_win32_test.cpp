@@ -1,6 +1,5 @@
 // The Win32 file layer under the table driver: what each failure is taken for, reads at offsets,
 // creation of missing tables only, listings and the path limit. Runs on Windows and under Wine.
-#ifdef _WIN32
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -206,5 +205,3 @@ TEST(Win32FileIo, NamesAreMatchedIgnoringCaseByTheFileSystem) {
 
 }  // namespace
 }  // namespace legacy
-
-#endif  // _WIN32

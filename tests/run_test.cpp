@@ -316,6 +316,7 @@ TEST_F(RunTest, AJournalOfMoreThan65535EntriesIsCountedWhole) {
 
 }  // namespace
 
+#ifndef _WIN32  // Windows allows no control characters in a file name
 namespace {
 
 // A strict UTF-8 check of its own, so that the log's cleaning is not tested against itself.
@@ -357,3 +358,4 @@ TEST(RunLog, OutsideTextNeverBreaksALogLineOrItsEncoding) {
 }
 
 }  // namespace
+#endif  // !_WIN32
