@@ -200,3 +200,60 @@ TEST_F(ResolvePathTest, AnAbsolutePathResolvesFromAnEmptyRoot) {
 
 }  // namespace
 }  // namespace legacy
+
+namespace legacy {
+namespace {
+
+// One run at a time: a second lock on the directory is refused while the first is held, also
+// from the same process (two windows), and taken once it is released. Nothing stays behind.
+TEST(SystemFileIo, TheDirectoryLockIsExclusiveAndLeavesNothing) {
+  fixtures::TempDir dir;
+  const std::string root = dir.root();
+  FileStatus status;
+  {
+    auto first = systemFileIo().lockDirectory(root, status);
+    ASSERT_TRUE(first) << status.text;
+    auto second = systemFileIo().lockDirectory(root, status);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(status.error, FileError::InUse) << status.text;
+  }
+  auto again = systemFileIo().lockDirectory(root, status);
+  EXPECT_TRUE(again) << status.text;
+  again.reset();
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+
+  EXPECT_FALSE(systemFileIo().lockDirectory((dir.path() / "NAOEXISTE").string(), status));
+  EXPECT_EQ(status.error, FileError::NotFound) << status.text;
+}
+
+// Only "does not exist" is Missing; a test that could not be made is a failure with its reason.
+TEST(SystemFileIo, ProbeTellsMissingFromUncheckable) {
+  fixtures::TempDir dir;
+  fixtures::writeFile(dir.path() / "A.DBF", "x");
+  fs::create_directory(dir.path() / "EMP00001");
+  FileIo& io = systemFileIo();
+  EXPECT_EQ(io.probe((dir.path() / "A.DBF").string()).presence, Presence::File);
+  EXPECT_EQ(io.probe((dir.path() / "EMP00001").string()).presence, Presence::Directory);
+  const Probe missing = io.probe((dir.path() / "B.DBF").string());
+  EXPECT_EQ(missing.presence, Presence::Missing);
+  EXPECT_TRUE(missing.status.ok());
+#ifndef _WIN32
+  // A file where a directory should be: nothing below it exists.
+  const Probe below = io.probe((dir.path() / "A.DBF" / "DIARIO.DBF").string());
+  EXPECT_EQ(below.presence, Presence::Missing);
+  EXPECT_TRUE(below.status.ok());
+  fs::create_directory_symlink("LACO", dir.path() / "LACO");
+  const Probe loop = io.probe((dir.path() / "LACO" / "DIARIO.DBF").string());
+  EXPECT_FALSE(loop.status.ok());
+  EXPECT_EQ(loop.status.code, ELOOP);
+  const Probe tooLong = io.probe(dir.root() + std::string(300, 'A'));
+  EXPECT_EQ(tooLong.status.code, ENAMETOOLONG);
+#else
+  // Over the ANSI limit: refused, never taken for missing.
+  const Probe tooLong = io.probe(dir.root() + std::string(300, 'A'));
+  EXPECT_FALSE(tooLong.status.ok());
+#endif
+}
+
+}  // namespace
+}  // namespace legacy
