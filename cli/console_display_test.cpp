@@ -154,6 +154,14 @@ TEST(ConsoleErrors, PrintsTitleAndTextAndRemembersAFatalError) {
   EXPECT_EQ(out.text(), "");
 }
 
+TEST(ConsoleErrors, AMessageIsOneLineWhateverThePathHolds) {
+  CapturedFile out, err;
+  ConsoleDisplay display(out.get(), err.get(), false);
+  ConsoleErrors errors(display, err.get());
+  errors.runError("Erro na geração", "O arquivo /dados\n\x1B[2J\xFF/CTB.TXT não pôde ser apagado.");
+  EXPECT_EQ(err.text(), "Erro na geração: O arquivo /dados\\x0A\\x1B[2J\xEF\xBF\xBD/CTB.TXT não pôde ser apagado.\n");
+}
+
 TEST(ConsoleErrors, ALogLineWrittenBeforeAnErrorComesFirst) {
   CapturedFile both;
   ConsoleDisplay display(both.get(), both.get(), false);

@@ -1,5 +1,9 @@
 #include "cli/console_errors.h"
 
+#include <string>
+
+#include "legacy/codepage.h"
+
 namespace cli {
 
 void ConsoleErrors::notice(std::string_view title, std::string_view text) { print(title, text); }
@@ -13,8 +17,9 @@ void ConsoleErrors::runError(std::string_view title, std::string_view text) { pr
 
 void ConsoleErrors::print(std::string_view title, std::string_view text) {
   display_.hideProgress();
-  std::fprintf(err_, "%.*s: %.*s\n", static_cast<int>(title.size()), title.data(), static_cast<int>(text.size()),
-               text.data());
+  // The texts name paths, which may hold control bytes or invalid UTF-8: one message, one line.
+  const std::string line = legacy::visibleText(std::string(title) + ": " + std::string(text)) + "\n";
+  std::fwrite(line.data(), 1, line.size(), err_);
   std::fflush(err_);
 }
 
