@@ -27,10 +27,7 @@ using legacy::Table;
 using legacy::TableBase;
 
 bool directoryFits(std::string_view directory) {
-  const std::string formed = withTrailingSeparator(std::string(directory));
-  std::size_t characters = 0;
-  for (char c : formed) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return characters <= kDirectoryMaxLength;
+  return legacy::utf8Length(withTrailingSeparator(std::string(directory))) <= kDirectoryMaxLength;
 }
 
 namespace {
