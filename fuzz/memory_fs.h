@@ -83,14 +83,14 @@ class MemoryOutputIo final : public generator::OutputIo {
 
   int openExisting(const char* path) override {
     if (files.count(path) == 0) {
-      errno = ENOENT;
+      setLastError(ENOENT);
       return -1;
     }
     return handleFor(path);
   }
   int createNew(const char* path) override {
     if (!files.emplace(path, std::string()).second) {
-      errno = EEXIST;
+      setLastError(EEXIST);
       return -1;
     }
     return handleFor(path);
@@ -112,6 +112,9 @@ class MemoryOutputIo final : public generator::OutputIo {
     return 0;
   }
   int close(int) override { return 0; }
+  generator::RemoveResult remove(const char* path) override {
+    return files.erase(path) != 0 ? generator::RemoveResult::Removed : generator::RemoveResult::Absent;
+  }
 
  private:
   int handleFor(const char* path) {

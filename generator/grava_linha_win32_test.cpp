@@ -1,6 +1,5 @@
 // GravaLinha over the Windows calls: status codes, the port test, the OpenFile path limit and
 // backslash paths. Runs on Windows (and under Wine on the build machine).
-#ifdef _WIN32
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -92,6 +91,7 @@ class FaultyOutputIo : public OutputIo {
     const int rc = real().close(handle);
     return fail_ == Fail::Close ? -1 : rc;
   }
+  RemoveResult remove(const char* path) override { return real().remove(path); }
 
   std::int64_t capacity = -1;  // -1: no limit
   std::size_t piece = 0;       // the most one write takes; 0: no limit
@@ -135,6 +135,7 @@ class PretendOutputIo : public OutputIo {
     calls.emplace_back("close");
     return 0;
   }
+  RemoveResult remove(const char*) override { return RemoveResult::Removed; }
   std::vector<std::string> calls;
   std::vector<std::string> opened;
   std::size_t written = 0;
@@ -378,6 +379,22 @@ TEST(GravaLinhaWin32, BackslashPathsAndTheFileSystemsCaseRule) {
   EXPECT_EQ(entries, 1u);
 }
 
+TEST(GravaLinhaWin32, AReadOnlyOldOutputIsNotDeleted) {
+  TempDir dir;
+  const fs::path file = dir.path() / "CTB.TXT";
+  OutputIo& io = systemOutputIo();
+  EXPECT_EQ(io.remove(file.string().c_str()), RemoveResult::Absent);
+  writeFile(file, "old\r\n");
+  ASSERT_TRUE(SetFileAttributesA(file.string().c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(io.remove(file.string().c_str()), RemoveResult::NotRemoved);
+  EXPECT_EQ(static_cast<DWORD>(io.lastError()), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(describeOutputError(io.lastError()), "Acesso negado (5)");
+  EXPECT_EQ(readFile(file), "old\r\n");
+  ASSERT_TRUE(SetFileAttributesA(file.string().c_str(), FILE_ATTRIBUTE_NORMAL));
+  EXPECT_EQ(io.remove(file.string().c_str()), RemoveResult::Removed);
+  EXPECT_FALSE(fs::exists(file));
+}
+
 TEST(GravaLinhaWin32, ABareFileNameIsTheOneInTheCurrentDirectory) {
   TempDir dir;
   CurrentDirectory here(dir.path());
@@ -392,5 +409,3 @@ TEST(GravaLinhaWin32, ABareFileNameIsTheOneInTheCurrentDirectory) {
 
 }  // namespace
 }  // namespace generator
-
-#endif  // _WIN32

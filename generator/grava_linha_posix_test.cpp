@@ -1,8 +1,8 @@
-#ifndef _WIN32
-
 #include "generator/grava_linha.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,46 +33,55 @@ class FailingOutputIo : public OutputIo {
   int openExisting(const char* path) override {
     calls.push_back("openExisting");
     if (fails(Call::OpenExisting)) return -1;
-    return real().openExisting(path);
+    return forward(real().openExisting(path));
   }
   int createNew(const char* path) override {
     calls.push_back("createNew");
     if (fails(Call::CreateNew)) return -1;
-    return real().createNew(path);
+    return forward(real().createNew(path));
   }
-  bool isDevice(int handle) override { return real().isDevice(handle); }
+  bool isDevice(int handle) override {
+    calls.push_back("isDevice");
+    return real().isDevice(handle);
+  }
   std::int64_t seekEnd(int handle) override {
     calls.push_back("seekEnd");
     if (fails(Call::Seek)) return -1;
-    return real().seekEnd(handle);
+    return forward(real().seekEnd(handle));
   }
   std::int64_t write(int handle, const char* data, std::size_t size) override {
     calls.push_back("write");
     if (fails(Call::Write)) return -1;
     // A disk that takes only part of what it is given.
     if (maxWrite > 0 && size > maxWrite) size = maxWrite;
-    return real().write(handle, data, size);
+    return forward(real().write(handle, data, size));
   }
   int truncate(int handle, std::int64_t length) override {
     calls.push_back("truncate");
-    return real().truncate(handle, length);
+    return forward(real().truncate(handle, length));
   }
   int close(int handle) override {
     calls.push_back("close");
-    const int rc = real().close(handle);
+    const int rc = forward(real().close(handle));
     if (fails(Call::Close)) return -1;
     return rc;
   }
+  RemoveResult remove(const char* path) override { return real().remove(path); }
 
   std::size_t maxWrite = 0;  // 0: no limit
   std::vector<std::string> calls;
 
  private:
   static OutputIo& real() { return systemOutputIo(); }
+  template <class T>
+  T forward(T result) {
+    if (result < 0) setLastError(real().lastError());
+    return result;
+  }
   bool fails(Call call) {
     if (call != call_) return false;
     if (++seen_ != k_) return false;
-    errno = error_;
+    setLastError(error_);
     return true;
   }
   Call call_;
@@ -283,11 +292,100 @@ TEST(GravaLinha, ANewFileGetsTheUsualPermissions) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
 }
 
-TEST(GravaLinha, ACharacterDeviceIsWrittenWithoutMovingToItsEnd) {
+TEST(GravaLinha, ADeviceIsSeekedLikeAFileAndAStreamIsWrittenWhereItStands) {
+  // No call of its own tells a device: a character device that can move (/dev/null) loses
+  // nothing by the move to its end, and a stream that cannot (a pipe) answers the move with
+  // ESPIPE and gets the line where it stands.
   FailingOutputIo io;
   EXPECT_EQ(GravaLinha(sampleLine(), "/dev/null", io), kGravaOk);
-  EXPECT_EQ(io.calls, (std::vector<std::string>{"openExisting", "write", "close"}));
-  EXPECT_EQ(GravaLinha(sampleLine(), "/dev/null"), kGravaOk);
+  EXPECT_EQ(io.calls, (std::vector<std::string>{"openExisting", "seekEnd", "write", "close"}));
+
+  TempDir dir;
+  const fs::path fifo = dir.path() / "PIPE";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  FailingOutputIo piped;
+  EXPECT_EQ(GravaLinha(sampleLine('p'), fifo.string(), piped), kGravaOk);
+  EXPECT_EQ(piped.calls, (std::vector<std::string>{"openExisting", "seekEnd", "write", "close"}));
+  std::string got(1300, '\0');
+  const ssize_t n = ::read(reader, got.data(), got.size());
+  ::close(reader);
+  ASSERT_EQ(n, 1202);
+  got.resize(1202);
+  EXPECT_EQ(got, sampleLine('p') + "\r\n");
+}
+
+TEST(GravaLinha, TheFailingCallsErrorIsKeptThroughTheCleanUp) {
+  // The run's message names the system's reason: the close and cut-back after a failure must not
+  // overwrite it, and a line that goes in leaves no error behind.
+  TempDir dir;
+  const fs::path file = dir.path() / "CTB.TXT";
+  writeFile(file, "old\r\n");
+  struct Case { FailingOutputIo::Call call; int error; GravaStatus status; };
+  for (const Case c : {Case{FailingOutputIo::Call::Seek, EBADF, kGravaSeekFailed},
+                       Case{FailingOutputIo::Call::Write, ENOSPC, kGravaShortWrite},
+                       Case{FailingOutputIo::Call::Close, EIO, kGravaCloseFailed}}) {
+    FailingOutputIo io(c.call, 1, c.error);
+    EXPECT_EQ(GravaLinha(sampleLine(), file.string(), io), c.status);
+    EXPECT_EQ(io.lastError(), c.error);
+    EXPECT_EQ(GravaLinha(sampleLine(), file.string(), io), kGravaOk);
+    EXPECT_EQ(io.lastError(), 0);
+  }
+  // The real calls' own errors: a missing directory, and a full device.
+  OutputIo& system = systemOutputIo();
+  EXPECT_EQ(GravaLinha(sampleLine(), (dir.path() / "NAO" / "CTB.TXT").string(), system), kGravaOpenFailed);
+  EXPECT_EQ(system.lastError(), ENOENT);
+  EXPECT_EQ(GravaLinha(sampleLine(), "/dev/full", system), kGravaShortWrite);
+  EXPECT_EQ(system.lastError(), ENOSPC);
+  EXPECT_EQ(describeOutputError(ENOSPC), "Não há espaço disponível no dispositivo (28)");
+}
+
+TEST(GravaLinha, TheRunsFormWritesTheLineAndItsEndInOneWrite) {
+  TempDir dir;
+  const OutputTarget target((dir.path() / "CTB.TXT").string() + "  ");
+  ASSERT_TRUE(target.valid());
+  EndedLine<1200> line;
+  std::array<char, 1200>& text = line;
+  const std::string sample = sampleLine('r');
+  std::copy(sample.begin(), sample.end(), text.begin());
+  FailingOutputIo io;
+  EXPECT_EQ(GravaLinha(line, target, io), kGravaOk);
+  EXPECT_EQ(GravaLinha(line, target, io), kGravaOk);
+  EXPECT_EQ(std::count(io.calls.begin(), io.calls.end(), "write"), 2);
+  EXPECT_EQ(readFile(dir.path() / "CTB.TXT"), sample + "\r\n" + sample + "\r\n");
+  EXPECT_FALSE(OutputTarget("").valid());
+  EXPECT_FALSE(OutputTarget(std::string("A\0B", 3)).valid());
+}
+
+TEST(GravaLinha, TheOldOutputIsDeletedUnlessItIsWriteProtected) {
+  // Judged by the mode bits, so that root, who may write anything, is refused as anyone is.
+  TempDir dir;
+  const fs::path file = dir.path() / "CTB.TXT";
+  OutputIo& io = systemOutputIo();
+  EXPECT_EQ(io.remove(file.c_str()), RemoveResult::Absent);
+  EXPECT_EQ(io.remove((dir.path() / "NAO" / "CTB.TXT").c_str()), RemoveResult::Absent);
+  writeFile(file, "old\r\n");
+  EXPECT_EQ(io.remove(file.c_str()), RemoveResult::Removed);
+  EXPECT_FALSE(fs::exists(file));
+
+  writeFile(file, "old\r\n");
+  fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(io.remove(file.c_str()), RemoveResult::NotRemoved);
+  EXPECT_EQ(io.lastError(), EACCES);
+  EXPECT_EQ(readFile(file), "old\r\n");
+  fs::permissions(file, fs::perms::group_write, fs::perm_options::add);  // one write bit is enough
+  EXPECT_EQ(io.remove(file.c_str()), RemoveResult::Removed);
+
+  fs::create_directories(dir.path() / "CTB.TXT" / "inside");
+  EXPECT_EQ(io.remove(file.c_str()), RemoveResult::NotRemoved);
+  EXPECT_EQ(io.lastError(), EISDIR);
+  EXPECT_TRUE(fs::is_directory(file / "inside"));
+
+  const std::string looped = (dir.path() / "LOOP" / "CTB.TXT").string();
+  fs::create_symlink(dir.path() / "LOOP", dir.path() / "LOOP");
+  EXPECT_EQ(io.remove(looped.c_str()), RemoveResult::NotChecked);
+  EXPECT_EQ(io.lastError(), ELOOP);
 }
 
 TEST(GravaLinha, TheSystemCallsTellADeviceFromAFile) {
@@ -309,4 +407,3 @@ TEST(GravaLinha, TheSystemCallsTellADeviceFromAFile) {
 }  // namespace
 }  // namespace generator
 
-#endif  // _WIN32
