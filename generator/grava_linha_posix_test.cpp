@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fake_io.h"
 #include "tests/support/fixtures.h"
 
 namespace generator {
@@ -23,72 +24,9 @@ using fixtures::writeFile;
 
 using fixtures::sampleLine;
 
-// The system's calls, with the k-th call of one kind (from 1) failing, and a log of what was called.
-class FailingOutputIo : public OutputIo {
- public:
-  enum class Call { None, OpenExisting, CreateNew, Seek, Write, Close };
-
-  FailingOutputIo(Call call = Call::None, int k = 1, int error = EIO) : call_(call), k_(k), error_(error) {}
-
-  int openExisting(const char* path) override {
-    calls.push_back("openExisting");
-    if (fails(Call::OpenExisting)) return -1;
-    return forward(real().openExisting(path));
-  }
-  int createNew(const char* path) override {
-    calls.push_back("createNew");
-    if (fails(Call::CreateNew)) return -1;
-    return forward(real().createNew(path));
-  }
-  bool isDevice(int handle) override {
-    calls.push_back("isDevice");
-    return real().isDevice(handle);
-  }
-  std::int64_t seekEnd(int handle) override {
-    calls.push_back("seekEnd");
-    if (fails(Call::Seek)) return -1;
-    return forward(real().seekEnd(handle));
-  }
-  std::int64_t write(int handle, const char* data, std::size_t size) override {
-    calls.push_back("write");
-    if (fails(Call::Write)) return -1;
-    // A disk that takes only part of what it is given.
-    if (maxWrite > 0 && size > maxWrite) size = maxWrite;
-    return forward(real().write(handle, data, size));
-  }
-  int truncate(int handle, std::int64_t length) override {
-    calls.push_back("truncate");
-    return forward(real().truncate(handle, length));
-  }
-  int close(int handle) override {
-    calls.push_back("close");
-    const int rc = forward(real().close(handle));
-    if (fails(Call::Close)) return -1;
-    return rc;
-  }
-  RemoveResult remove(const char* path) override { return real().remove(path); }
-
-  std::size_t maxWrite = 0;  // 0: no limit
-  std::vector<std::string> calls;
-
- private:
-  static OutputIo& real() { return systemOutputIo(); }
-  template <class T>
-  T forward(T result) {
-    if (result < 0) setLastError(real().lastError());
-    return result;
-  }
-  bool fails(Call call) {
-    if (call != call_) return false;
-    if (++seen_ != k_) return false;
-    setLastError(error_);
-    return true;
-  }
-  Call call_;
-  int k_;
-  int error_;
-  int seen_ = 0;
-};
+// The system's calls, one of them failing on request, with a log of what was called.
+using testkit::FaultyOutputIo;
+using Call = FaultyOutputIo::Call;
 
 // Runs a test body inside a directory, so that relative paths can be tried, and goes back after.
 class InDirectory {
@@ -150,7 +88,7 @@ TEST(GravaLinha, PortLikeNamesAreOrdinaryFiles) {
   for (const std::string name : {"com1.txt", "COM1", "LPT1.TXT"}) {
     SCOPED_TRACE(name);
     writeFile(dir.path() / name, "old\r\n");
-    FailingOutputIo io;
+    FaultyOutputIo io(systemOutputIo());
     EXPECT_EQ(GravaLinha(sampleLine(), name, io), kGravaOk);
     EXPECT_EQ(readFile(dir.path() / name), "old\r\n" + sampleLine() + "\r\n");
     EXPECT_EQ(io.calls, (std::vector<std::string>{"openExisting", "seekEnd", "write", "close"}));
@@ -173,7 +111,7 @@ TEST(GravaLinha, ATargetThatCannotBeOpenedGivesStatus1AndStaysUnchanged) {
   const fs::path file = dir.path() / "CTB.TXT";
   const std::string old = sampleLine('a') + "\r\n";
   writeFile(file, old);
-  FailingOutputIo io(FailingOutputIo::Call::OpenExisting, 1, EACCES);
+  FaultyOutputIo io(systemOutputIo(), Call::OpenExisting, 1, EACCES);
   EXPECT_EQ(GravaLinha(sampleLine('b'), file.string(), io), kGravaOpenFailed);
   EXPECT_EQ(io.calls, (std::vector<std::string>{"openExisting", "createNew"}));
   EXPECT_EQ(readFile(file), old);
@@ -237,7 +175,7 @@ TEST(GravaLinha, AShortWriteGivesStatus2AndCutsTheFileBack) {
   const fs::path file = dir.path() / "CTB.TXT";
   const std::string old = sampleLine('a') + "\r\n";
   writeFile(file, old);
-  FailingOutputIo io(FailingOutputIo::Call::Write, 2, ENOSPC);
+  FaultyOutputIo io(systemOutputIo(), Call::Write, 2, ENOSPC);
   io.maxWrite = 500;  // the first write takes 500 bytes, the second fails: a disk that fills up
   EXPECT_EQ(GravaLinha(sampleLine('b'), file.string(), io), kGravaShortWrite);
   EXPECT_EQ(io.calls, (std::vector<std::string>{"openExisting", "seekEnd", "write", "write", "truncate", "close"}));
@@ -247,7 +185,7 @@ TEST(GravaLinha, AShortWriteGivesStatus2AndCutsTheFileBack) {
 TEST(GravaLinha, PartialAndInterruptedWritesAreCompleted) {
   TempDir dir;
   const fs::path file = dir.path() / "CTB.TXT";
-  FailingOutputIo io(FailingOutputIo::Call::Write, 2, EINTR);
+  FaultyOutputIo io(systemOutputIo(), Call::Write, 2, EINTR);
   io.maxWrite = 500;
   EXPECT_EQ(GravaLinha(sampleLine(), file.string(), io), kGravaOk);
   EXPECT_EQ(readFile(file), sampleLine() + "\r\n");
@@ -259,7 +197,7 @@ TEST(GravaLinha, AFailedMoveToTheEndGivesStatus4AndClosesTheFile) {
   TempDir dir;
   const fs::path file = dir.path() / "CTB.TXT";
   writeFile(file, "old\r\n");
-  FailingOutputIo io(FailingOutputIo::Call::Seek, 1);
+  FaultyOutputIo io(systemOutputIo(), Call::Seek, 1);
   EXPECT_EQ(GravaLinha(sampleLine(), file.string(), io), kGravaSeekFailed);
   EXPECT_EQ(io.calls, (std::vector<std::string>{"openExisting", "seekEnd", "close"}));
   EXPECT_EQ(readFile(file), "old\r\n");
@@ -268,7 +206,7 @@ TEST(GravaLinha, AFailedMoveToTheEndGivesStatus4AndClosesTheFile) {
 TEST(GravaLinha, AFailedCloseGivesStatus3) {
   TempDir dir;
   const fs::path file = dir.path() / "CTB.TXT";
-  FailingOutputIo io(FailingOutputIo::Call::Close, 1);
+  FaultyOutputIo io(systemOutputIo(), Call::Close, 1);
   EXPECT_EQ(GravaLinha(sampleLine(), file.string(), io), kGravaCloseFailed);
   EXPECT_EQ(readFile(file), sampleLine() + "\r\n");
 }
@@ -276,7 +214,7 @@ TEST(GravaLinha, AFailedCloseGivesStatus3) {
 TEST(GravaLinha, AMissingFileIsCreatedAfterTheOpenFails) {
   TempDir dir;
   const fs::path file = dir.path() / "CTB.TXT";
-  FailingOutputIo io;
+  FaultyOutputIo io(systemOutputIo());
   EXPECT_EQ(GravaLinha(sampleLine(), file.string(), io), kGravaOk);
   EXPECT_EQ(io.calls, (std::vector<std::string>{"openExisting", "createNew", "seekEnd", "write", "close"}));
   EXPECT_EQ(fs::file_size(file), 1202u);
@@ -296,7 +234,7 @@ TEST(GravaLinha, ADeviceIsSeekedLikeAFileAndAStreamIsWrittenWhereItStands) {
   // No call of its own tells a device: a character device that can move (/dev/null) loses
   // nothing by the move to its end, and a stream that cannot (a pipe) answers the move with
   // ESPIPE and gets the line where it stands.
-  FailingOutputIo io;
+  FaultyOutputIo io(systemOutputIo());
   EXPECT_EQ(GravaLinha(sampleLine(), "/dev/null", io), kGravaOk);
   EXPECT_EQ(io.calls, (std::vector<std::string>{"openExisting", "seekEnd", "write", "close"}));
 
@@ -305,7 +243,7 @@ TEST(GravaLinha, ADeviceIsSeekedLikeAFileAndAStreamIsWrittenWhereItStands) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  FailingOutputIo piped;
+  FaultyOutputIo piped(systemOutputIo());
   EXPECT_EQ(GravaLinha(sampleLine('p'), fifo.string(), piped), kGravaOk);
   EXPECT_EQ(piped.calls, (std::vector<std::string>{"openExisting", "seekEnd", "write", "close"}));
   std::string got(1300, '\0');
@@ -322,11 +260,11 @@ TEST(GravaLinha, TheFailingCallsErrorIsKeptThroughTheCleanUp) {
   TempDir dir;
   const fs::path file = dir.path() / "CTB.TXT";
   writeFile(file, "old\r\n");
-  struct Case { FailingOutputIo::Call call; int error; GravaStatus status; };
-  for (const Case c : {Case{FailingOutputIo::Call::Seek, EBADF, kGravaSeekFailed},
-                       Case{FailingOutputIo::Call::Write, ENOSPC, kGravaShortWrite},
-                       Case{FailingOutputIo::Call::Close, EIO, kGravaCloseFailed}}) {
-    FailingOutputIo io(c.call, 1, c.error);
+  struct Case { Call call; int error; GravaStatus status; };
+  for (const Case c : {Case{Call::Seek, EBADF, kGravaSeekFailed},
+                       Case{Call::Write, ENOSPC, kGravaShortWrite},
+                       Case{Call::Close, EIO, kGravaCloseFailed}}) {
+    FaultyOutputIo io(systemOutputIo(), c.call, 1, c.error);
     EXPECT_EQ(GravaLinha(sampleLine(), file.string(), io), c.status);
     EXPECT_EQ(io.lastError(), c.error);
     EXPECT_EQ(GravaLinha(sampleLine(), file.string(), io), kGravaOk);
@@ -349,7 +287,7 @@ TEST(GravaLinha, TheRunsFormWritesTheLineAndItsEndInOneWrite) {
   std::array<char, 1200>& text = line;
   const std::string sample = sampleLine('r');
   std::copy(sample.begin(), sample.end(), text.begin());
-  FailingOutputIo io;
+  FaultyOutputIo io(systemOutputIo());
   EXPECT_EQ(GravaLinha(line, target, io), kGravaOk);
   EXPECT_EQ(GravaLinha(line, target, io), kGravaOk);
   EXPECT_EQ(std::count(io.calls.begin(), io.calls.end(), "write"), 2);

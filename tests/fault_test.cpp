@@ -23,6 +23,7 @@
 #include "legacy/file_io.h"
 #include "legacy/tables.h"
 #include "tests/fault_support.h"
+#include "tests/support/fake_io.h"
 #include "tests/support/fixtures.h"
 
 namespace {
@@ -263,27 +264,6 @@ TEST_F(FaultTest, OldOutputThatCannotBeDeletedStopsBeforeTheFirstLine) {
 
 // A refused delete of any kind stops the run at the same place, the file untouched: the refusal
 // injected at the output seam (the real ones are above).
-class RefusingRemove final : public generator::OutputIo {
- public:
-  RefusingRemove(generator::RemoveResult result, int code) : result_(result), code_(code) {}
-  int openExisting(const char* p) override { return real().openExisting(p); }
-  int createNew(const char* p) override { return real().createNew(p); }
-  bool isDevice(int h) override { return real().isDevice(h); }
-  std::int64_t seekEnd(int h) override { return real().seekEnd(h); }
-  std::int64_t write(int h, const char* d, std::size_t n) override { return real().write(h, d, n); }
-  int truncate(int h, std::int64_t l) override { return real().truncate(h, l); }
-  int close(int h) override { return real().close(h); }
-  generator::RemoveResult remove(const char*) override {
-    setLastError(code_);
-    return result_;
-  }
-
- private:
-  static generator::OutputIo& real() { return generator::systemOutputIo(); }
-  generator::RemoveResult result_;
-  int code_;
-};
-
 TEST_F(FaultTest, ARefusedDeleteSaysWhatWasRefused) {
   const std::string stale = clean.substr(0, kLineBytes);
   struct Case { generator::RemoveResult result; int code; std::string message; };
@@ -298,7 +278,9 @@ TEST_F(FaultTest, ARefusedDeleteSaysWhatWasRefused) {
     fixtures::writeFile(root / "CTB.TXT", stale);
     RecordingDisplay display;
     RecordingErrors errors;
-    RefusingRemove io(c.result, c.code);
+    testkit::FaultyOutputIo io(generator::systemOutputIo());
+    io.removeAnswer = c.result;
+    io.removeError = c.code;
     GenerationSession session(root.string(), display, errors, {}, legacy::systemFileIo(), io);
     ASSERT_TRUE(session.open());
     const RunResult r = session.run();
@@ -329,52 +311,6 @@ TEST_F(FaultTest, ReadOnlyFileSystemWithoutAnOldOutputSaysTheFileCannotBeCreated
 // Input faults
 // ---------------------------------------------------------------------------------------------
 
-// A file layer that fails what a test names: the reads of one table after a number of them
-// succeeded (counted for each open of the file), or the read/write open of one table.
-class FaultyFileIo final : public legacy::FileIo {
- public:
-  std::string failReadsOf;  // file name, as HISTOR.DBF
-  int goodReads = 0;
-  std::string denyWritable;
-
-  std::unique_ptr<legacy::ReadFile> open(const std::string& path, bool writable, legacy::FileStatus& status) override {
-    if (writable && !denyWritable.empty() && fs::path(path).filename() == denyWritable) {
-      status = {legacy::FileError::AccessDenied, EACCES, legacy::describeErrno(EACCES)};
-      return nullptr;
-    }
-    auto file = real().open(path, writable, status);
-    if (file && !failReadsOf.empty() && fs::path(path).filename() == failReadsOf) {
-      return std::make_unique<Failing>(std::move(file), goodReads);
-    }
-    return file;
-  }
-  legacy::FileStatus create(const std::string& path, std::string_view content) override {
-    return real().create(path, content);
-  }
-  bool exists(const std::string& path) override { return real().exists(path); }
-  bool isDirectory(const std::string& path) override { return real().isDirectory(path); }
-  bool list(const std::string& d, std::vector<std::string>& names) override { return real().list(d, names); }
-
- private:
-  static legacy::FileIo& real() { return legacy::systemFileIo(); }
-  class Failing final : public legacy::ReadFile {
-   public:
-    Failing(std::unique_ptr<legacy::ReadFile> f, int good) : file_(std::move(f)), good_(good) {}
-    std::int64_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
-      if (good_-- <= 0) {
-        errno = EIO;
-        return -1;
-      }
-      return file_->readAt(offset, buffer, size);
-    }
-    std::int64_t size() override { return file_->size(); }
-
-   private:
-    std::unique_ptr<legacy::ReadFile> file_;
-    int good_;
-  };
-};
-
 // The open reads a table's first 32 bytes, its column descriptors and its last byte; the
 // reads after those fetch its records, a block at a time.
 constexpr int kReadsOfAnOpen = 3;
@@ -403,7 +339,7 @@ TEST(InputFaults, ReadErrorStopsTheRunWhereItHappens) {
     const std::string clean = faults::cleanRun(dir.path());
     fs::remove(dir.path() / "CTB.TXT");
 
-    FaultyFileIo io;
+    testkit::FaultyFileIo io(legacy::systemFileIo());
     io.failReadsOf = c.file;
     io.goodReads = c.goodReads;
     RecordingDisplay display;
@@ -493,7 +429,7 @@ TEST(InputFaults, ReadOnlyTableIsReadAfterTheNotice) {
 
   // Through the file layer, as it would be on any system.
   {
-    FaultyFileIo io;
+    testkit::FaultyFileIo io(legacy::systemFileIo());
     io.denyWritable = "HISTOR.DBF";
     RecordingDisplay display;
     RecordingErrors errors;
