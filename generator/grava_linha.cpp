@@ -46,15 +46,12 @@ void closeAfterFailure(OutputIo& io, int handle) {
 }  // namespace
 
 OutputTarget::OutputTarget(std::string_view path) {
-  path = withoutTrailingBlanks(path);
-  // A NUL inside would name another file than the one asked for.
-  valid_ = !path.empty() && path.find('\0') == std::string_view::npos &&
-           grava_platform::prepareTarget(path, name_, portName_);
-  if (!valid_) name_.clear();
+  error_ = grava_platform::prepareTarget(withoutTrailingBlanks(path), name_, portName_);
+  if (error_ != 0) name_.clear();
 }
 
 GravaStatus GravaBytes(const char* bytes, std::size_t count, const OutputTarget& target, OutputIo& io) {
-  io.setLastError(0);
+  io.setLastError(target.valid() ? 0 : target.error());
   if (!target.valid()) return kGravaOpenFailed;
 
   int handle = io.openExisting(target.name());

@@ -74,14 +74,16 @@ class OutputTarget {
 
   // False for a path that cannot be opened as given (empty, too long, a NUL inside): every
   // append to it gives status 1, and it is never cut to fit.
-  bool valid() const { return valid_; }
+  bool valid() const { return error_ == 0; }
+  // Why it is not valid: the system's error code, as an open of it would give.
+  int error() const { return error_; }
   const char* name() const { return name_.c_str(); }
   // The name is a port's (Windows: "COM" or "LPT" first); a port is written where it stands.
   bool portName() const { return portName_; }
 
  private:
   std::string name_;
-  bool valid_ = false;
+  int error_ = -1;  // not prepared
   bool portName_ = false;
 };
 

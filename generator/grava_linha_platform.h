@@ -8,8 +8,9 @@
 namespace generator::grava_platform {
 
 // Makes the name the system's open takes from a path without trailing blanks, and tells whether
-// it is a port's. False when the path cannot be opened as given; it is never cut to fit.
-bool prepareTarget(std::string_view path, std::string& name, bool& portName);
+// it is a port's. 0, or the system's error code for a path that cannot be opened as given (too
+// long, empty, a NUL inside); it is never cut to fit.
+int prepareTarget(std::string_view path, std::string& name, bool& portName);
 
 // The error of a move to the end that a stream gives (a pipe, a terminal): it is written where
 // it stands, as a port is.

@@ -74,13 +74,16 @@ std::string describeOutputError(int code) { return legacy::describeErrno(code); 
 
 namespace grava_platform {
 
-bool prepareTarget(std::string_view path, std::string& name, bool& portName) {
+int prepareTarget(std::string_view path, std::string& name, bool& portName) {
+  if (path.empty()) return ENOENT;
+  // A NUL inside would name another file than the one asked for.
+  if (path.find('\0') != std::string_view::npos) return EINVAL;
   // The path is never cut: one the system cannot name fails to open.
-  if (path.size() >= PATH_MAX) return false;
+  if (path.size() >= PATH_MAX) return ENAMETOOLONG;
   name.assign(path);
   // No port names on POSIX: a stream is told by its seek (cannotSeek).
   portName = false;
-  return true;
+  return 0;
 }
 
 bool cannotSeek(int code) { return code == ESPIPE; }

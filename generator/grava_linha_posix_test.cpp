@@ -292,8 +292,12 @@ TEST(GravaLinha, TheRunsFormWritesTheLineAndItsEndInOneWrite) {
   EXPECT_EQ(GravaLinha(line, target, io), kGravaOk);
   EXPECT_EQ(std::count(io.calls.begin(), io.calls.end(), "write"), 2);
   EXPECT_EQ(readFile(dir.path() / "CTB.TXT"), sample + "\r\n" + sample + "\r\n");
-  EXPECT_FALSE(OutputTarget("").valid());
-  EXPECT_FALSE(OutputTarget(std::string("A\0B", 3)).valid());
+  // A path that cannot be opened as given says why, as the open would.
+  EXPECT_EQ(OutputTarget("  ").error(), ENOENT);
+  EXPECT_EQ(OutputTarget(std::string("A\0B", 3)).error(), EINVAL);
+  EXPECT_EQ(OutputTarget(std::string(5000, 'A')).error(), ENAMETOOLONG);
+  EXPECT_EQ(GravaLinha(line, OutputTarget(std::string(5000, 'A')), io), kGravaOpenFailed);
+  EXPECT_EQ(io.lastError(), ENAMETOOLONG);
 }
 
 TEST(GravaLinha, TheOldOutputIsDeletedUnlessItIsWriteProtected) {

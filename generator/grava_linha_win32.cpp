@@ -112,6 +112,7 @@ std::string describeOutputError(int code) {
     case ERROR_HANDLE_DISK_FULL:
     case ERROR_DISK_FULL: text = "Não há espaço suficiente no disco"; break;
     case ERROR_WRITE_FAULT: text = "Erro de gravação no dispositivo"; break;
+    case ERROR_INVALID_NAME: text = "A sintaxe do nome do arquivo, do diretório ou do volume está incorreta"; break;
     case ERROR_FILENAME_EXCED_RANGE: text = "O nome do arquivo ou a extensão é muito grande"; break;
     default: text = "Erro de sistema"; break;
   }
@@ -120,8 +121,10 @@ std::string describeOutputError(int code) {
 
 namespace grava_platform {
 
-bool prepareTarget(std::string_view path, std::string& name, bool& portName) {
-  if (path.size() >= kOpenPathLimit) return false;
+int prepareTarget(std::string_view path, std::string& name, bool& portName) {
+  if (path.empty()) return ERROR_PATH_NOT_FOUND;
+  if (path.find('\0') != std::string_view::npos) return ERROR_INVALID_NAME;
+  if (path.size() >= kOpenPathLimit) return ERROR_FILENAME_EXCED_RANGE;
   const std::string target(path);
   // OpenFile is handed the full path. Given a bare or relative name it would look for an existing
   // file along the search path, the program's own directory first, and append to a file there
@@ -129,13 +132,17 @@ bool prepareTarget(std::string_view path, std::string& name, bool& portName) {
   // OFSTRUCT. Device names (COM1, LPT1, NUL) come back as \\.\NAME and are opened as given.
   std::array<char, kOpenPathLimit> full;
   const DWORD fullLength = GetFullPathNameA(target.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-  if (fullLength == 0 || fullLength >= full.size()) return false;
+  if (fullLength == 0) {
+    const DWORD code = GetLastError();
+    return code != 0 ? static_cast<int>(code) : ERROR_INVALID_NAME;
+  }
+  if (fullLength >= full.size()) return ERROR_FILENAME_EXCED_RANGE;
   const bool device = std::strncmp(full.data(), "\\\\.\\", 4) == 0;
   name = device ? target : std::string(full.data(), fullLength);
   // The legacy program's port test: the path begins with "COM" or "LPT" in upper case.
   const std::string_view head = path.substr(0, 3);
   portName = head == "COM" || head == "LPT";
-  return true;
+  return 0;
 }
 
 // A Windows handle that cannot move answers the seek with an error like any other.
