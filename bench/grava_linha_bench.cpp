@@ -1,9 +1,11 @@
-// GravaLinha alone: one open, seek to the end, write of 1202 bytes and close per line, into a
-// file in the temporary directory. The file is started over every so often, outside the timing,
+// GravaLinha alone, in the run's form (the line with its CR LF after it, the target prepared
+// once): one open, seek to the end, write of 1202 bytes and close per line, into a file in the
+// temporary directory. The file is started over every so often, outside the timing,
 // so that a long measurement does not fill the disk.
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 
@@ -17,7 +19,11 @@ constexpr std::int64_t kLinesPerFile = 100000;  // about 120 MB
 void BM_GravaLinha(benchmark::State& state) {
   const std::string path = (bench::scratchDir() / "CTB.TXT").string();
   std::filesystem::remove(path);
-  const std::string line(1200, 'x');
+  generator::EndedLine<1200> line;
+  std::array<char, 1200>& text = line;
+  text.fill('x');
+  const generator::OutputTarget target(path);
+  generator::OutputIo& io = generator::systemOutputIo();
   std::int64_t inFile = 0;
   for (auto _ : state) {
     if (inFile == kLinesPerFile) {
@@ -26,7 +32,7 @@ void BM_GravaLinha(benchmark::State& state) {
       inFile = 0;
       state.ResumeTiming();
     }
-    if (generator::GravaLinha(line, path) != generator::kGravaOk) {
+    if (generator::GravaLinha(line, target, io) != generator::kGravaOk) {
       state.SkipWithError("line not written");
       break;
     }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Whole-run benchmark: on one generated legacy tree, times the GravaLinha floor, ctbgen, the
+# Whole-run benchmark: on one generated legacy tree, times the appender floor, ctbgen, the
 # desktop window's run (headless) and the table scan against cat, reads peak memory, and prints
 # medians and the ratios against our targets.
 #
@@ -106,6 +106,10 @@ rm -f "$tree/CTB.TXT"
 "$build/cli/ctbgen" "$tree" > /dev/null 2> "$scratch/warmup.txt" || { cat "$scratch/warmup.txt" >&2; die "ctbgen failed on $tree"; }
 bytes=$(stat -c %s "$tree/CTB.TXT")
 lines=$(( bytes / 1202 ))
+rm -f "$small/CTB.TXT"
+"$build/cli/ctbgen" "$small" > /dev/null 2>&1 || die "ctbgen failed on $small"
+small_lines=$(( $(stat -c %s "$small/CTB.TXT") / 1202 ))
+rm -f "$small/CTB.TXT"
 expected=$(summary_value "$tree" expected_lines)
 [[ "$lines" == "$expected" ]] || echo "run.sh: note: ctbgen wrote $lines lines, the tree's summary expects $expected" >&2
 rm -f "$tree/CTB.TXT"
@@ -153,7 +157,7 @@ row() {
 echo
 echo "ctbgen benchmark: $(date -u +%Y-%m-%d), $(nproc) cores, $size tree ($lines lines of CTB.TXT, $(( bytes / 1048576 )) MiB), $repeats runs each"
 printf '  %-34s %10s %10s %10s %10s %10s\n' "measure" "median s" "min s" "max s" "CPU s" "RSS MiB"
-row floor "GravaLinha floor (grava_floor)"
+row floor "floor: open, seek, write, close"
 row ctbgen "ctbgen"
 row desktop.run "desktop run, Gerar to notice"
 row desktop "desktop process, start to exit"
@@ -181,7 +185,7 @@ paired() {
 echo
 echo "ratios of the medians (target), and the median of the ratios of each repetition's pair:"
 r=$(ratio "$ctbgen_us" "$floor_us")
-printf '  %-44s %8s   <= 1.15   %-8s paired %s\n' "ctbgen / GravaLinha floor" "$r" "$(verdict "$r" 1.15)" "$(paired ctbgen floor)"
+printf '  %-44s %8s   <= 1.10   %-8s paired %s\n' "ctbgen / floor" "$r" "$(verdict "$r" 1.10)" "$(paired ctbgen floor)"
 if [[ -s "$scratch/desktop" ]]; then
   r=$(ratio "$(median desktop.run 1)" "$ctbgen_us")
   printf '  %-44s %8s   <= 1.10   %-8s paired %s\n' "desktop run (Gerar to notice) / ctbgen" "$r" "$(verdict "$r" 1.10)" \
@@ -197,6 +201,11 @@ r=$(ratio "$scan_us" "$cat_us")
 printf '  %-44s %8s   <= 2      %-8s paired %s\n' "table scan (rows decoded) / cat" "$r" "$(verdict "$r" 2)" "$(paired scan cat)"
 r=$(ratio "$raw_us" "$cat_us")
 printf '  %-44s %8s   <= 2      %-8s paired %s\n' "table scan (driver only) / cat" "$r" "$(verdict "$r" 2)" "$(paired scan_raw cat)"
+# Per-line cost of a whole run: flat from the small tree to this one.
+per_small=$(awk -v us="$(median ctbgen_small 1)" -v n="$small_lines" 'BEGIN { printf "%.2f", us / n }')
+per_big=$(awk -v us="$ctbgen_us" -v n="$lines" 'BEGIN { printf "%.2f", us / n }')
+r=$(ratio "$per_big" "$per_small")
+printf '  %-44s %8s              %s\n' "ctbgen us per line, $size / small" "$r" "($per_big us at $lines lines, $per_small us at $small_lines)"
 if [[ "$size" == small ]]; then
   printf '  %-44s %8s   <= 2048   %s\n' "peak RSS ctbgen large - small, KiB" "n/a" "(run the large tree for it)"
 else

@@ -1,17 +1,12 @@
-// GravaLinha over POSIX open/lseek/write/ftruncate/close, in place of the Windows OpenFile,
-// _llseek, _lwrite and _lclose; the Win32 version lives in its own file.
-#ifndef _WIN32
+// GravaLinha's algorithm, the same on every system: open (or create a missing file), move to the
+// end, one write of the line with its CR LF, close. The calls are OutputIo's.
 
 #include "generator/grava_linha.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
-#include <climits>
 #include <cstring>
+
+#include "generator/grava_linha_platform.h"
 
 namespace generator {
 
@@ -21,26 +16,10 @@ namespace {
 constexpr std::size_t kLineBuffer = 2000;
 constexpr std::size_t kMaxText = kLineBuffer - 2;
 
-class PosixOutputIo final : public OutputIo {
- public:
-  int openExisting(const char* path) override {
-    return ::open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  }
-  int createNew(const char* path) override {
-    // O_EXCL: only a missing file is created; an existing one is never emptied.
-    return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
-  }
-  bool isDevice(int handle) override {
-    struct stat st {};
-    return ::fstat(handle, &st) == 0 && S_ISCHR(st.st_mode);
-  }
-  std::int64_t seekEnd(int handle) override { return ::lseek(handle, 0, SEEK_END); }
-  std::int64_t write(int handle, const char* data, std::size_t size) override {
-    return ::write(handle, data, size);
-  }
-  int truncate(int handle, std::int64_t length) override { return ::ftruncate(handle, length); }
-  int close(int handle) override { return ::close(handle); }
-};
+std::string_view withoutTrailingBlanks(std::string_view path) {
+  while (!path.empty() && path.back() == ' ') path.remove_suffix(1);
+  return path;
+}
 
 // Writes all of data, going on after partial writes and interrupted calls. The bytes written.
 std::size_t writeAll(OutputIo& io, int handle, const char* data, std::size_t size) {
@@ -48,7 +27,7 @@ std::size_t writeAll(OutputIo& io, int handle, const char* data, std::size_t siz
   while (done < size) {
     const std::int64_t n = io.write(handle, data + done, size - done);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (grava_platform::interrupted(io.lastError())) continue;
       break;
     }
     if (n == 0) break;  // nothing taken and no error: give up rather than spin
@@ -57,52 +36,51 @@ std::size_t writeAll(OutputIo& io, int handle, const char* data, std::size_t siz
   return done;
 }
 
-}  // namespace
-
-OutputIo& systemOutputIo() {
-  static PosixOutputIo io;
-  return io;
+// Closes a handle after a failure, keeping the error of the call that failed.
+void closeAfterFailure(OutputIo& io, int handle) {
+  const int code = io.lastError();
+  io.close(handle);
+  io.setLastError(code);
 }
 
-std::uint8_t GravaLinha(std::string_view text, std::string_view path, OutputIo& io) {
-  // A longer text would not fit the line buffer with its line end; nothing is written.
-  if (text.size() > kMaxText) return kGravaShortWrite;
+}  // namespace
 
-  while (!path.empty() && path.back() == ' ') path.remove_suffix(1);
-  // The path is never cut: one the system cannot name fails to open. A NUL inside would name
-  // another file than the one asked for.
-  std::array<char, PATH_MAX> target;
-  if (path.empty() || path.size() >= target.size() || path.find('\0') != std::string_view::npos) {
-    return kGravaOpenFailed;
-  }
-  std::memcpy(target.data(), path.data(), path.size());
-  target[path.size()] = '\0';
+OutputTarget::OutputTarget(std::string_view path) {
+  error_ = grava_platform::prepareTarget(withoutTrailingBlanks(path), name_, portName_);
+  if (error_ != 0) name_.clear();
+}
 
-  std::array<char, kLineBuffer> line;
-  std::memcpy(line.data(), text.data(), text.size());
-  line[text.size()] = '\r';
-  line[text.size() + 1] = '\n';
-  const std::size_t count = text.size() + 2;
+GravaStatus GravaBytes(const char* bytes, std::size_t count, const OutputTarget& target, OutputIo& io) {
+  io.setLastError(target.valid() ? 0 : target.error());
+  if (!target.valid()) return kGravaOpenFailed;
 
-  int handle = io.openExisting(target.data());
-  if (handle < 0) handle = io.createNew(target.data());
+  int handle = io.openExisting(target.name());
+  if (handle < 0) handle = io.createNew(target.name());
   if (handle < 0) return kGravaOpenFailed;
 
-  // A device (the POSIX counterpart of the COM/LPT ports) is written where it stands.
-  const bool device = io.isDevice(handle);
+  // A port is written where it stands. The name test alone would also take COMPRAS\CTB.TXT for a
+  // port and write every line over the first; the handle tells a real port from such a file.
+  bool stream = target.portName() && io.isDevice(handle);
   std::int64_t end = 0;
-  if (!device) {
+  if (!stream) {
     end = io.seekEnd(handle);
     if (end < 0) {
-      io.close(handle);
-      return kGravaSeekFailed;
+      // A stream that cannot move (a pipe, a terminal) says so in the seek made anyway: no call
+      // of its own per line to tell it from a file. A device that can move loses nothing.
+      if (!grava_platform::cannotSeek(io.lastError())) {
+        closeAfterFailure(io, handle);
+        return kGravaSeekFailed;
+      }
+      stream = true;
     }
   }
 
-  if (writeAll(io, handle, line.data(), count) < count) {
+  if (writeAll(io, handle, bytes, count) < count) {
     // The file only ever holds whole lines: cut off the part of this one that got in.
-    if (!device) io.truncate(handle, end);
-    io.close(handle);
+    const int code = io.lastError();
+    if (!stream) io.truncate(handle, end);
+    io.setLastError(code);
+    closeAfterFailure(io, handle);
     return kGravaShortWrite;
   }
 
@@ -110,6 +88,17 @@ std::uint8_t GravaLinha(std::string_view text, std::string_view path, OutputIo& 
   return kGravaOk;
 }
 
-}  // namespace generator
+GravaStatus GravaLinha(std::string_view text, std::string_view path, OutputIo& io) {
+  // A longer text would not fit the line buffer with its line end; nothing is written.
+  if (text.size() > kMaxText) {
+    io.setLastError(0);
+    return kGravaShortWrite;
+  }
+  std::array<char, kLineBuffer> line;
+  std::memcpy(line.data(), text.data(), text.size());
+  line[text.size()] = '\r';
+  line[text.size() + 1] = '\n';
+  return GravaBytes(line.data(), text.size() + 2, OutputTarget(path), io);
+}
 
-#endif  // _WIN32
+}  // namespace generator

@@ -1,6 +1,6 @@
-// GravaLinha over the Windows calls the legacy program makes: OpenFile, _llseek, _lwrite and
-// _lclose, written by hand for this program; the POSIX version lives in grava_linha.cpp.
-#ifdef _WIN32
+// GravaLinha's calls over the Windows calls the legacy program makes: OpenFile, _llseek, _lwrite
+// and _lclose, with CreateFileA for a missing file and DeleteFileA for the old output; and how a
+// path is prepared for OpenFile.
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -14,14 +14,11 @@
 #include <cstring>
 
 #include "generator/grava_linha.h"
+#include "generator/grava_linha_platform.h"
 
 namespace generator {
 
 namespace {
-
-// The text with its line end fills at most this many bytes (the legacy system's 2000-character buffer).
-constexpr std::size_t kLineBuffer = 2000;
-constexpr std::size_t kMaxText = kLineBuffer - 2;
 
 // OpenFile keeps the full path of what it opens in its OFSTRUCT, OFS_MAXPATHNAME characters with
 // the terminating zero: the longest path it can open. A longer one is refused, never cut.
@@ -34,7 +31,9 @@ class Win32OutputIo final : public OutputIo {
   int openExisting(const char* path) override {
     OFSTRUCT record{};
     record.cBytes = sizeof record;
-    return OpenFile(path, &record, OF_WRITE);
+    const HFILE file = OpenFile(path, &record, OF_WRITE);
+    if (file == HFILE_ERROR) setLastError(static_cast<int>(record.nErrCode != 0 ? record.nErrCode : GetLastError()));
+    return file;
   }
 
   int createNew(const char* path) override {
@@ -43,7 +42,7 @@ class Win32OutputIo final : public OutputIo {
     // must come out of the call unchanged. CREATE_NEW makes a missing file only, in one step.
     HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return HFILE_ERROR;
+    if (handle == INVALID_HANDLE_VALUE) return failed(HFILE_ERROR);
     // The HFILE that _llseek, _lwrite and _lclose take is the handle itself, as OpenFile returns it.
     return static_cast<int>(reinterpret_cast<INT_PTR>(handle));
   }
@@ -53,46 +52,44 @@ class Win32OutputIo final : public OutputIo {
   std::int64_t seekEnd(int file) override {
     // _llseek answers in 32 bits; the offset the file is cut back to after a short write is asked
     // of the handle at full width.
-    if (_llseek(file, 0, FILE_END) == HFILE_ERROR) return -1;
+    if (_llseek(file, 0, FILE_END) == HFILE_ERROR) return failed(-1);
     LARGE_INTEGER zero{};
     LARGE_INTEGER position{};
-    if (!SetFilePointerEx(asHandle(file), zero, &position, FILE_CURRENT)) return -1;
+    if (!SetFilePointerEx(asHandle(file), zero, &position, FILE_CURRENT)) return failed(-1);
     return static_cast<std::int64_t>(position.QuadPart);
   }
 
   std::int64_t write(int file, const char* data, std::size_t size) override {
     // Never called with 0 bytes: _lwrite of nothing cuts the file at the current position.
     const UINT written = _lwrite(file, data, static_cast<UINT>(size));
-    if (written == static_cast<UINT>(HFILE_ERROR)) return -1;
+    if (written == static_cast<UINT>(HFILE_ERROR)) return failed(-1);
     return static_cast<std::int64_t>(written);
   }
 
   int truncate(int file, std::int64_t length) override {
     LARGE_INTEGER at{};
     at.QuadPart = length;
-    if (!SetFilePointerEx(asHandle(file), at, nullptr, FILE_BEGIN) || !SetEndOfFile(asHandle(file))) return -1;
+    if (!SetFilePointerEx(asHandle(file), at, nullptr, FILE_BEGIN) || !SetEndOfFile(asHandle(file))) return failed(-1);
     return 0;
   }
 
-  int close(int file) override { return _lclose(file); }
-};
+  int close(int file) override { return _lclose(file) == 0 ? 0 : failed(-1); }
 
-// The legacy program's port test: the path begins with "COM" or "LPT" in upper case.
-bool hasPortName(std::string_view target) {
-  const std::string_view head = target.substr(0, 3);
-  return head == "COM" || head == "LPT";
-}
-
-// Writes all of data, going on after partial writes. The bytes written.
-std::size_t writeAll(OutputIo& io, int file, const char* data, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    const std::int64_t n = io.write(file, data + done, size - done);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
+  RemoveResult remove(const char* path) override {
+    // DeleteFileA refuses a read-only file with "access denied": the file stays as it was.
+    if (DeleteFileA(path)) return RemoveResult::Removed;
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return RemoveResult::Absent;
+    setLastError(static_cast<int>(code));
+    return RemoveResult::NotRemoved;
   }
-  return done;
-}
+
+ private:
+  int failed(int result) {
+    setLastError(static_cast<int>(GetLastError()));
+    return result;
+  }
+};
 
 }  // namespace
 
@@ -101,61 +98,59 @@ OutputIo& systemOutputIo() {
   return io;
 }
 
-std::uint8_t GravaLinha(std::string_view text, std::string_view path, OutputIo& io) {
-  // A longer text would not fit the line buffer with its line end; nothing is written.
-  if (text.size() > kMaxText) return kGravaShortWrite;
-
-  while (!path.empty() && path.back() == ' ') path.remove_suffix(1);
-  if (path.empty() || path.size() >= kOpenPathLimit || path.find('\0') != std::string_view::npos) {
-    return kGravaOpenFailed;
+// Portuguese texts for the Windows error codes the output can meet, with the number in
+// parentheses, the way the table layer words them.
+std::string describeOutputError(int code) {
+  const char* text = nullptr;
+  switch (static_cast<DWORD>(code)) {
+    case ERROR_FILE_NOT_FOUND: text = "O sistema não pode encontrar o arquivo especificado"; break;
+    case ERROR_PATH_NOT_FOUND: text = "O sistema não pode encontrar o caminho especificado"; break;
+    case ERROR_ACCESS_DENIED: text = "Acesso negado"; break;
+    case ERROR_WRITE_PROTECT: text = "A mídia está protegida contra gravação"; break;
+    case ERROR_SHARING_VIOLATION: text = "O arquivo está sendo usado por outro processo"; break;
+    case ERROR_LOCK_VIOLATION: text = "Parte do arquivo está bloqueada por outro processo"; break;
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_FULL: text = "Não há espaço suficiente no disco"; break;
+    case ERROR_WRITE_FAULT: text = "Erro de gravação no dispositivo"; break;
+    case ERROR_INVALID_NAME: text = "A sintaxe do nome do arquivo, do diretório ou do volume está incorreta"; break;
+    case ERROR_FILENAME_EXCED_RANGE: text = "O nome do arquivo ou a extensão é muito grande"; break;
+    default: text = "Erro de sistema"; break;
   }
-  std::array<char, kOpenPathLimit> target;
-  std::memcpy(target.data(), path.data(), path.size());
-  target[path.size()] = '\0';
+  return std::string(text) + " (" + std::to_string(code) + ")";
+}
 
+namespace grava_platform {
+
+int prepareTarget(std::string_view path, std::string& name, bool& portName) {
+  if (path.empty()) return ERROR_PATH_NOT_FOUND;
+  if (path.find('\0') != std::string_view::npos) return ERROR_INVALID_NAME;
+  if (path.size() >= kOpenPathLimit) return ERROR_FILENAME_EXCED_RANGE;
+  const std::string target(path);
   // OpenFile is handed the full path. Given a bare or relative name it would look for an existing
   // file along the search path, the program's own directory first, and append to a file there
   // instead of the one in the current directory. The full path is also what has to fit the
   // OFSTRUCT. Device names (COM1, LPT1, NUL) come back as \\.\NAME and are opened as given.
   std::array<char, kOpenPathLimit> full;
-  const DWORD fullLength = GetFullPathNameA(target.data(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-  if (fullLength == 0 || fullLength >= full.size()) return kGravaOpenFailed;
+  const DWORD fullLength = GetFullPathNameA(target.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (fullLength == 0) {
+    const DWORD code = GetLastError();
+    return code != 0 ? static_cast<int>(code) : ERROR_INVALID_NAME;
+  }
+  if (fullLength >= full.size()) return ERROR_FILENAME_EXCED_RANGE;
   const bool device = std::strncmp(full.data(), "\\\\.\\", 4) == 0;
-  const char* name = device ? target.data() : full.data();
-
-  std::array<char, kLineBuffer> line;
-  std::memcpy(line.data(), text.data(), text.size());
-  line[text.size()] = '\r';
-  line[text.size() + 1] = '\n';
-  const std::size_t count = text.size() + 2;
-
-  int file = io.openExisting(name);
-  if (file < 0) file = io.createNew(name);
-  if (file < 0) return kGravaOpenFailed;
-
-  // A port is written where it stands. The name test alone would also take COMPRAS\CTB.TXT for a
-  // port and write every line over the first; the handle tells a real port from such a file.
-  const bool port = hasPortName(path) && io.isDevice(file);
-  std::int64_t end = 0;
-  if (!port) {
-    end = io.seekEnd(file);
-    if (end < 0) {
-      io.close(file);
-      return kGravaSeekFailed;
-    }
-  }
-
-  if (writeAll(io, file, line.data(), count) < count) {
-    // The file only ever holds whole lines: cut off the part of this one that got in.
-    if (!port) io.truncate(file, end);
-    io.close(file);
-    return kGravaShortWrite;
-  }
-
-  if (io.close(file) != 0) return kGravaCloseFailed;
-  return kGravaOk;
+  name = device ? target : std::string(full.data(), fullLength);
+  // The legacy program's port test: the path begins with "COM" or "LPT" in upper case.
+  const std::string_view head = path.substr(0, 3);
+  portName = head == "COM" || head == "LPT";
+  return 0;
 }
 
-}  // namespace generator
+// A Windows handle that cannot move answers the seek with an error like any other.
+bool cannotSeek(int) { return false; }
 
-#endif  // _WIN32
+// _lwrite is not interrupted by signals.
+bool interrupted(int) { return false; }
+
+}  // namespace grava_platform
+
+}  // namespace generator

@@ -1,6 +1,5 @@
 // GravaLinha over the Windows calls: status codes, the port test, the OpenFile path limit and
 // backslash paths. Runs on Windows (and under Wine on the build machine).
-#ifdef _WIN32
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "generator/grava_linha.h"
+#include "tests/support/fake_io.h"
 #include "tests/support/fixtures.h"
 
 namespace generator {
@@ -52,96 +52,8 @@ class CurrentDirectory {
 };
 
 // The system's calls, one kind of them failing on request, and a log of what was called with what.
-class FaultyOutputIo : public OutputIo {
- public:
-  enum class Fail { None, OpenExisting, CreateNew, Seek, Write, Close };
-  explicit FaultyOutputIo(Fail fail = Fail::None) : fail_(fail) {}
-
-  int openExisting(const char* path) override {
-    log("openExisting");
-    opened.push_back(path);
-    return fail_ == Fail::OpenExisting ? -1 : real().openExisting(path);
-  }
-  int createNew(const char* path) override {
-    log("createNew");
-    return fail_ == Fail::CreateNew ? -1 : real().createNew(path);
-  }
-  bool isDevice(int handle) override { return real().isDevice(handle); }
-  std::int64_t seekEnd(int handle) override {
-    log("seekEnd");
-    return fail_ == Fail::Seek ? -1 : real().seekEnd(handle);
-  }
-  std::int64_t write(int handle, const char* data, std::size_t size) override {
-    log("write");
-    if (fail_ == Fail::Write) return -1;
-    if (piece > 0 && size > piece) size = piece;
-    // A disk that fills up: it takes this many bytes in all and then nothing more.
-    if (capacity >= 0) {
-      if (capacity == 0) return 0;
-      if (size > static_cast<std::size_t>(capacity)) size = static_cast<std::size_t>(capacity);
-      capacity -= static_cast<std::int64_t>(size);
-    }
-    return real().write(handle, data, size);
-  }
-  int truncate(int handle, std::int64_t length) override {
-    log("truncate");
-    return real().truncate(handle, length);
-  }
-  int close(int handle) override {
-    log("close");
-    const int rc = real().close(handle);
-    return fail_ == Fail::Close ? -1 : rc;
-  }
-
-  std::int64_t capacity = -1;  // -1: no limit
-  std::size_t piece = 0;       // the most one write takes; 0: no limit
-  std::vector<std::string> calls;
-  std::vector<std::string> opened;
-
- private:
-  static OutputIo& real() { return systemOutputIo(); }
-  void log(const char* call) { calls.emplace_back(call); }
-  Fail fail_;
-};
-
-// Stands in for a port or a file without touching the system: every call succeeds.
-class PretendOutputIo : public OutputIo {
- public:
-  explicit PretendOutputIo(bool device) : device_(device) {}
-  int openExisting(const char* path) override {
-    calls.emplace_back("openExisting");
-    opened.push_back(path);
-    return 3;
-  }
-  int createNew(const char*) override {
-    calls.emplace_back("createNew");
-    return 3;
-  }
-  bool isDevice(int) override { return device_; }
-  std::int64_t seekEnd(int) override {
-    calls.emplace_back("seekEnd");
-    return 0;
-  }
-  std::int64_t write(int, const char*, std::size_t size) override {
-    calls.emplace_back("write");
-    written += size;
-    return static_cast<std::int64_t>(size);
-  }
-  int truncate(int, std::int64_t) override {
-    calls.emplace_back("truncate");
-    return 0;
-  }
-  int close(int) override {
-    calls.emplace_back("close");
-    return 0;
-  }
-  std::vector<std::string> calls;
-  std::vector<std::string> opened;
-  std::size_t written = 0;
-
- private:
-  bool device_;
-};
+using testkit::FaultyOutputIo;
+using Fail = FaultyOutputIo::Call;
 
 bool calledSeek(const std::vector<std::string>& calls) {
   for (const std::string& c : calls) {
@@ -188,15 +100,15 @@ TEST(GravaLinhaWin32, TheStatusCodesOfEachFailingCall) {
   const std::string target = windowsRoot(dir) + "CTB.TXT";
   const std::string old = withLineEnd(sampleLine('o'));
   struct Case {
-    FaultyOutputIo::Fail fail;
+    Fail fail;
     std::uint8_t status;
     bool lineWritten;
   };
-  for (const Case& c : {Case{FaultyOutputIo::Fail::Seek, kGravaSeekFailed, false},
-                        Case{FaultyOutputIo::Fail::Write, kGravaShortWrite, false},
-                        Case{FaultyOutputIo::Fail::Close, kGravaCloseFailed, true}}) {
+  for (const Case& c : {Case{Fail::Seek, kGravaSeekFailed, false},
+                        Case{Fail::Write, kGravaShortWrite, false},
+                        Case{Fail::Close, kGravaCloseFailed, true}}) {
     writeFile(target, old);
-    FaultyOutputIo io(c.fail);
+    FaultyOutputIo io(systemOutputIo(), c.fail);
     EXPECT_EQ(GravaLinha(sampleLine(), target, io), c.status) << "failing call " << static_cast<int>(c.fail);
     EXPECT_EQ(readFile(target), c.lineWritten ? old + withLineEnd(sampleLine()) : old);
     EXPECT_EQ(io.calls.back(), "close") << "the handle is closed before the status is returned";
@@ -210,15 +122,15 @@ TEST(GravaLinhaWin32, AShortWriteCutsTheFileBackToItsOldLength) {
   const std::string target = windowsRoot(dir) + "CTB.TXT";
   const std::string old = withLineEnd(sampleLine('o'));
   writeFile(target, old);
-  FaultyOutputIo io;
+  FaultyOutputIo io(systemOutputIo());
   io.capacity = 700;  // part of the line gets in, then the disk is full
   EXPECT_EQ(GravaLinha(sampleLine(), target, io), kGravaShortWrite);
   EXPECT_EQ(readFile(target), old) << "only whole lines stay in the file";
   EXPECT_EQ(io.calls.back(), "close");
 
   // Writes that take the line in several pieces still give one whole line.
-  FaultyOutputIo pieces;
-  pieces.piece = 500;
+  FaultyOutputIo pieces(systemOutputIo());
+  pieces.maxWrite = 500;
   EXPECT_EQ(GravaLinha(sampleLine('p'), target, pieces), kGravaOk);
   EXPECT_EQ(readFile(target), old + withLineEnd(sampleLine('p')));
   EXPECT_EQ(std::count(pieces.calls.begin(), pieces.calls.end(), "write"), 3);
@@ -227,18 +139,18 @@ TEST(GravaLinhaWin32, AShortWriteCutsTheFileBackToItsOldLength) {
 TEST(GravaLinhaWin32, AMissingFileIsCreatedOnlyWhenTheOpenFails) {
   TempDir dir;
   const std::string target = windowsRoot(dir) + "CTB.TXT";
-  FaultyOutputIo io;
+  FaultyOutputIo io(systemOutputIo());
   ASSERT_EQ(GravaLinha(sampleLine(), target, io), kGravaOk);
   EXPECT_EQ((std::vector<std::string>{"openExisting", "createNew", "seekEnd", "write", "close"}), io.calls);
 
   // The existing file is opened, never created anew.
-  FaultyOutputIo again;
+  FaultyOutputIo again(systemOutputIo());
   ASSERT_EQ(GravaLinha(sampleLine(), target, again), kGravaOk);
   EXPECT_EQ((std::vector<std::string>{"openExisting", "seekEnd", "write", "close"}), again.calls);
   EXPECT_EQ(readFile(target).size(), 2404u);
 
   // Should the first open of an existing file fail, the creation does not empty it.
-  FaultyOutputIo refused(FaultyOutputIo::Fail::OpenExisting);
+  FaultyOutputIo refused(systemOutputIo(), Fail::OpenExisting);
   EXPECT_EQ(GravaLinha(sampleLine(), target, refused), kGravaOpenFailed);
   EXPECT_EQ(readFile(target).size(), 2404u);
 }
@@ -285,16 +197,20 @@ TEST(GravaLinhaWin32, ATextLongerThan1998CharactersIsNotWritten) {
 // The name test: "COM" or "LPT" in upper case at the start of the path, on a handle that is a port.
 TEST(GravaLinhaWin32, PortsAreWrittenWithoutMovingToTheirEnd) {
   for (const char* port : {"COM1", "LPT1", "COM2:", "LPT3  "}) {
-    PretendOutputIo io(true);
+    const std::string name = std::string(port).substr(0, std::string(port).find_last_not_of(' ') + 1);
+    testkit::MemoryOutputIo device;
+    device.devices.insert(name);
+    FaultyOutputIo io(device);
     EXPECT_EQ(GravaLinha(sampleLine(), port, io), kGravaOk) << port;
     EXPECT_FALSE(calledSeek(io.calls)) << port << " is a port";
-    EXPECT_EQ(io.written, 1202u) << port;
+    EXPECT_EQ(device.files[name].size(), 1202u) << port;
     ASSERT_EQ(io.opened.size(), 1u);
     EXPECT_EQ(io.opened[0], std::string(port).substr(0, std::string(port).find_last_not_of(' ') + 1))
         << "a device name is opened as given";
   }
   for (const char* notAPort : {"com1", "Com1", "lpt1", "PRN", "CON1"}) {
-    PretendOutputIo io(true);
+    testkit::MemoryOutputIo memory;
+    FaultyOutputIo io(memory);
     EXPECT_EQ(GravaLinha(sampleLine(), notAPort, io), kGravaOk) << notAPort;
     EXPECT_TRUE(calledSeek(io.calls)) << notAPort << " does not pass the upper-case test";
   }
@@ -312,7 +228,8 @@ TEST(GravaLinhaWin32, AFileWhosePathBeginsWithComIsAppendedTo) {
         << relative << " must not be overwritten from its start";
   }
   // A pretended ordinary file behind a port-like name is moved to its end as well.
-  PretendOutputIo io(false);
+  testkit::MemoryOutputIo memory;
+  FaultyOutputIo io(memory);
   EXPECT_EQ(GravaLinha(sampleLine(), "COMPRAS\\CTB.TXT", io), kGravaOk);
   EXPECT_TRUE(calledSeek(io.calls));
 }
@@ -378,10 +295,26 @@ TEST(GravaLinhaWin32, BackslashPathsAndTheFileSystemsCaseRule) {
   EXPECT_EQ(entries, 1u);
 }
 
+TEST(GravaLinhaWin32, AReadOnlyOldOutputIsNotDeleted) {
+  TempDir dir;
+  const fs::path file = dir.path() / "CTB.TXT";
+  OutputIo& io = systemOutputIo();
+  EXPECT_EQ(io.remove(file.string().c_str()), RemoveResult::Absent);
+  writeFile(file, "old\r\n");
+  ASSERT_TRUE(SetFileAttributesA(file.string().c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(io.remove(file.string().c_str()), RemoveResult::NotRemoved);
+  EXPECT_EQ(static_cast<DWORD>(io.lastError()), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(describeOutputError(io.lastError()), "Acesso negado (5)");
+  EXPECT_EQ(readFile(file), "old\r\n");
+  ASSERT_TRUE(SetFileAttributesA(file.string().c_str(), FILE_ATTRIBUTE_NORMAL));
+  EXPECT_EQ(io.remove(file.string().c_str()), RemoveResult::Removed);
+  EXPECT_FALSE(fs::exists(file));
+}
+
 TEST(GravaLinhaWin32, ABareFileNameIsTheOneInTheCurrentDirectory) {
   TempDir dir;
   CurrentDirectory here(dir.path());
-  FaultyOutputIo io;
+  FaultyOutputIo io(systemOutputIo());
   ASSERT_EQ(GravaLinha(sampleLine(), "CTB.TXT", io), kGravaOk);
   EXPECT_EQ(readFile(dir.path() / "CTB.TXT"), withLineEnd(sampleLine()));
   ASSERT_EQ(io.opened.size(), 1u);
@@ -392,5 +325,3 @@ TEST(GravaLinhaWin32, ABareFileNameIsTheOneInTheCurrentDirectory) {
 
 }  // namespace
 }  // namespace generator
-
-#endif  // _WIN32

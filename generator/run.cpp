@@ -5,12 +5,6 @@
 #include <cstdio>
 #include <map>
 #include <optional>
-#ifdef _WIN32
-#include <io.h>
-#define unlink _unlink
-#else
-#include <unistd.h>
-#endif
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -170,7 +164,8 @@ class GenerationSession::Impl : public legacy::WarningReporter {
   std::int64_t warnings_ = 0;
   std::int64_t lines_ = 0;
   std::unordered_set<std::string> warnedOnce_;
-  Line line_{};
+  EndedLine<kLineWidth> line_{};  // the line with its CR LF after it: one write, no copy
+  OutputTarget outputTarget_;     // outputPath_ prepared for the system's open, once per run
   FieldIssues issues_;
 };
 
@@ -274,11 +269,32 @@ bool GenerationSession::Impl::reopen(TableBase& table, std::string path) {
   return table.open(errors_);
 }
 
+namespace {
+
+// What a failed GravaLinha status means, for the operator.
+std::string_view gravaFailure(std::uint8_t status) {
+  switch (status) {
+    case kGravaOpenFailed:
+      return "o arquivo não pôde ser aberto nem criado";
+    case kGravaShortWrite:
+      return "a linha não foi gravada inteira";
+    case kGravaCloseFailed:
+      return "o arquivo não pôde ser fechado";
+    case kGravaSeekFailed:
+      return "não foi possível ir ao fim do arquivo";
+  }
+  return "falha desconhecida";
+}
+
+}  // namespace
+
 bool GenerationSession::Impl::writeLine() {
-  const std::string& path = outputPath_;
-  const std::uint8_t status = GravaLinha(lineView(line_), path, output_);
+  const std::uint8_t status = GravaLinha(line_, outputTarget_, output_);
   if (status != kGravaOk) {
-    errors_.runError(kErrorTitle, "Não foi possível gravar a linha " + countText(lines_ + 1) + " em " + path +
+    const int code = output_.lastError();
+    errors_.runError(kErrorTitle, "Não foi possível gravar a linha " + countText(lines_ + 1) + " em " + outputPath_ +
+                                      ": " + std::string(gravaFailure(status)) +
+                                      (code != 0 ? ": " + describeOutputError(code) : std::string()) +
                                       " (situação " + countText(status) +
                                       "). A geração foi interrompida; o arquivo contém apenas as linhas "
                                       "gravadas até aqui.");
@@ -360,10 +376,15 @@ RunResult GenerationSession::Impl::run() {
 
   // A stale file must not stay under the new lines: appending to it would be announced as success.
   const std::string& output = outputPath();
-  if (::unlink(output.c_str()) != 0 && errno != ENOENT) {
-    const int code = errno;
-    errors_.runError(kErrorTitle, "O arquivo " + output + " já existe e não pôde ser apagado: " +
-                                      legacy::describeErrno(code) + ". Nenhuma linha foi gravada.");
+  outputTarget_ = OutputTarget(output);
+  // A path the system cannot take is still asked about, for the system's own reason.
+  if (const RemoveResult removed = output_.remove(outputTarget_.valid() ? outputTarget_.name() : output.c_str());
+      removed == RemoveResult::NotRemoved || removed == RemoveResult::NotChecked) {
+    const std::string reason = describeOutputError(output_.lastError());
+    errors_.runError(kErrorTitle, (removed == RemoveResult::NotRemoved
+                                       ? "O arquivo " + output + " já existe e não pôde ser apagado: "
+                                       : "Não foi possível verificar se o arquivo " + output + " existe: ") +
+                                      reason + ". Nenhuma linha foi gravada.");
     return finish(RunResult::Status::Failed);
   }
 

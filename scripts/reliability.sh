@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Provas de robustez, depois dos testes normais:
-#   1. compila motor, ctbgen e testes com AddressSanitizer + UndefinedBehaviorSanitizer em
-#      build-asan/ e roda todos os testes do ctest ali;
-#   2. compila os alvos de fuzzing com clang/libFuzzer em build-fuzz/ e roda cada um por um
-#      número fixo de execuções a partir de fuzz/corpus/ (FUZZ_RUNS=N muda o número).
-# Instala o que falta (clang, libclang-rt-14-dev). Uso: bash scripts/reliability.sh
+# Robustness checks, after the ordinary tests:
+#   1. builds the engine, ctbgen and the tests with AddressSanitizer + UndefinedBehaviorSanitizer in
+#      build-asan/ and runs every ctest test there;
+#   2. builds the fuzz targets with clang/libFuzzer in build-fuzz/ and runs each for a fixed
+#      number of executions from fuzz/corpus/ (FUZZ_RUNS=N changes the number).
+# Installs what is missing (clang, libclang-rt-14-dev). Usage: bash scripts/reliability.sh
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."

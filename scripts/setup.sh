@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Prepara uma máquina Debian 12, compila o projeto em build/ e:
-#   bash scripts/setup.sh run    roda o ctbgen numa cópia do exemplo samples/legacy/ e mostra o log
-#   bash scripts/setup.sh test   roda todos os testes: ctest, a compilação com sanitizers e fuzzing curto
-#                                (scripts/reliability.sh) e a compilação Windows sob Wine (scripts/windows.sh)
-# Pode ser repetido: instala só os pacotes que faltam e recompila só o que mudou.
+# Prepares a Debian 12 machine, builds the project in build/ and:
+#   bash scripts/setup.sh run    runs ctbgen on a copy of the sample samples/legacy/ and shows the log
+#   bash scripts/setup.sh test   runs every test: ctest, the sanitizer build and the short fuzz runs
+#                                (scripts/reliability.sh) and the Windows build under Wine (scripts/windows.sh)
+# Safe to repeat: installs only the missing packages and rebuilds only what changed.
 set -euo pipefail
 
 mode=${1:-}

@@ -8,7 +8,9 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -110,7 +112,11 @@ inline void expectWholeLinePrefix(const std::string& file, const std::string& cl
 struct ChildOptions {
   std::optional<rlim_t> fileSizeLimit;  // RLIMIT_FSIZE, with SIGXFSZ ignored so writes fail with EFBIG
   bool unprivileged = false;            // as root, become kNobody before the exec
+  std::string readOnlyMount;            // a directory the child sees on a read-only file system
 };
+
+// The exit code of a child that could not set up what it was asked for (no mount namespace).
+inline constexpr int kChildSetUpFailed = 125;
 
 struct ChildResult {
   int exitCode = -1;  // -1: did not exit normally
@@ -121,6 +127,13 @@ struct ChildResult {
 inline ChildOptions unprivileged() {
   ChildOptions o;
   o.unprivileged = true;
+  return o;
+}
+// The child sees `dir` as a read-only bind mount of itself, in a mount namespace of its own, so
+// that nothing outlives it.
+inline ChildOptions readOnlyMount(const fs::path& dir) {
+  ChildOptions o;
+  o.readOnlyMount = dir.string();
   return o;
 }
 inline ChildOptions fileSizeLimit(rlim_t bytes) {
@@ -143,6 +156,14 @@ inline ChildResult runCtbgen(const fs::path& dir, const ChildOptions& options = 
       ::signal(SIGXFSZ, SIG_IGN);  // an ignored signal stays ignored across exec
       const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+    }
+    if (!options.readOnlyMount.empty()) {
+      const char* dir = options.readOnlyMount.c_str();
+      if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          ::mount(dir, dir, nullptr, MS_BIND, nullptr) != 0 ||
+          ::mount(nullptr, dir, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+        ::_exit(kChildSetUpFailed);
+      }
     }
     if (options.unprivileged && ::geteuid() == 0) {
       if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(126);

@@ -23,6 +23,7 @@
 #include "legacy/file_io.h"
 #include "legacy/tables.h"
 #include "tests/fault_support.h"
+#include "tests/support/fake_io.h"
 #include "tests/support/fixtures.h"
 
 namespace {
@@ -99,6 +100,8 @@ TEST_F(FaultTest, FileSizeLimitStopsTheRunAtAWholeLine) {
     EXPECT_FALSE(contains(r.out, faults::kCompletion));
     EXPECT_TRUE(contains(r.err, "Não foi possível gravar a linha " + std::to_string(c.lines + 1))) << r.err;
     EXPECT_TRUE(contains(r.err, "CTB.TXT")) << r.err;
+    // What happened, with the system's reason: the kernel's EFBIG.
+    EXPECT_TRUE(contains(r.err, "a linha não foi gravada inteira: Arquivo grande demais (27) (situação 2)")) << r.err;
     faults::expectWholeLinePrefix(output(), clean, c.lines);
   }
 }
@@ -111,12 +114,17 @@ class FullDeviceAfter final : public generator::OutputIo {
   int createNew(const char* path) override { return pick(path, true); }
   bool isDevice(int h) override { return real().isDevice(h); }
   std::int64_t seekEnd(int h) override { return real().seekEnd(h); }
-  std::int64_t write(int h, const char* d, std::size_t n) override { return real().write(h, d, n); }
+  std::int64_t write(int h, const char* d, std::size_t n) override {
+    const std::int64_t written = real().write(h, d, n);
+    if (written < 0) setLastError(real().lastError());
+    return written;
+  }
   int truncate(int h, std::int64_t l) override { return real().truncate(h, l); }
   int close(int h) override {
     ++closed_;
     return real().close(h);
   }
+  generator::RemoveResult remove(const char* path) override { return real().remove(path); }
 
  private:
   static generator::OutputIo& real() { return generator::systemOutputIo(); }
@@ -139,7 +147,9 @@ TEST_F(FaultTest, FullDeviceStopsTheRun) {
     ASSERT_TRUE(session.open());
     const RunResult r = session.run();
     expectStoppedWithError(r, display, errors);
-    EXPECT_TRUE(contains(errors.messages[0].text, "situação 2")) << errors.messages[0].text;
+    EXPECT_TRUE(contains(errors.messages[0].text,
+                         "a linha não foi gravada inteira: Não há espaço disponível no dispositivo (28) (situação 2)"))
+        << errors.messages[0].text;
     EXPECT_EQ(r.lines, good);
     if (good == 0) {
       EXPECT_FALSE(fs::exists(root / "CTB.TXT"));
@@ -197,94 +207,109 @@ TEST_F(FaultTest, OutputReplacedByADirectoryMidRun) {
 }
 
 // An old CTB.TXT that cannot be deleted: nothing is appended to it and nothing is announced.
+// The system's own refusals, met by a real run.
 TEST_F(FaultTest, OldOutputThatCannotBeDeletedStopsBeforeTheFirstLine) {
   const std::string stale = clean.substr(0, 2 * kLineBytes) + "a half line";
   struct Case {
     const char* what;
     std::function<void()> prepare;
+    faults::ChildOptions options;
+    std::string reason;
     std::function<void()> check;
   };
+  const auto staleIsThere = [&] { EXPECT_EQ(output(), stale); };
   const Case cases[] = {
       {"a directory named CTB.TXT",
        [&] { fs::create_directories(root / "CTB.TXT" / "inside"); },
-       [&] {
-         EXPECT_TRUE(fs::is_directory(root / "CTB.TXT" / "inside"));
-       }},
-      {"a file in a read-only directory",
+       {},
+       "É um diretório (21)",
+       [&] { EXPECT_TRUE(fs::is_directory(root / "CTB.TXT" / "inside")); }},
+      // Write-protected by its mode bits: refused as Windows refuses a read-only file, for root too.
+      {"a file without write permission",
        [&] {
          fixtures::writeFile(root / "CTB.TXT", stale);
-         faults::shareTables(root);
-         faults::openUpFor(temp.path(), root, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                                  fs::perms::group_exec | fs::perms::others_read |
-                                                  fs::perms::others_exec);
+         fs::permissions(root / "CTB.TXT", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
        },
+       {},
+       "Permissão negada (13)",
        [&] {
-         EXPECT_EQ(output(), stale);
-         fs::permissions(root, fs::perms::owner_all, fs::perm_options::add);
+         staleIsThere();
+         EXPECT_EQ(fs::status(root / "CTB.TXT").permissions() & fs::perms::all,
+                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
        }},
+      {"a file on a read-only file system",
+       [&] { fixtures::writeFile(root / "CTB.TXT", stale); },
+       faults::readOnlyMount(root),
+       "Sistema de arquivos somente leitura (30)",
+       staleIsThere},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.prepare();
-    const faults::ChildResult r = faults::runCtbgen(root, faults::unprivileged());
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_FALSE(contains(r.out, faults::kCompletion));
-    EXPECT_FALSE(contains(r.out, "Registro do tipo")) << "lines were generated: " << r.out;
-    EXPECT_TRUE(contains(r.err, "não pôde ser apagado")) << r.err;
-    c.check();
+    const faults::ChildResult r = faults::runCtbgen(root, c.options);
+    if (r.exitCode == faults::kChildSetUpFailed) {
+      ADD_FAILURE() << "no read-only mount could be made: the test needs root and mount namespaces";
+    } else {
+      EXPECT_EQ(r.exitCode, 1);
+      EXPECT_FALSE(contains(r.out, faults::kCompletion));
+      EXPECT_FALSE(contains(r.out, "Registro do tipo")) << "lines were generated: " << r.out;
+      EXPECT_TRUE(contains(r.err, "já existe e não pôde ser apagado: " + c.reason + ". Nenhuma linha foi gravada."))
+          << r.err;
+      c.check();
+    }
+    fs::permissions(root / "CTB.TXT", fs::perms::owner_write, fs::perm_options::add);
     fs::remove_all(root / "CTB.TXT");
   }
+}
+
+// A refused delete of any kind stops the run at the same place, the file untouched: the refusal
+// injected at the output seam (the real ones are above).
+TEST_F(FaultTest, ARefusedDeleteSaysWhatWasRefused) {
+  const std::string stale = clean.substr(0, kLineBytes);
+  struct Case { generator::RemoveResult result; int code; std::string message; };
+  const std::string path = (root / "CTB.TXT").string();
+  for (const Case& c :
+       {Case{generator::RemoveResult::NotRemoved, EACCES,
+             "O arquivo " + path + " já existe e não pôde ser apagado: Permissão negada (13). Nenhuma linha foi gravada."},
+        Case{generator::RemoveResult::NotChecked, ELOOP,
+             "Não foi possível verificar se o arquivo " + path +
+                 " existe: Níveis demais de links simbólicos (40). Nenhuma linha foi gravada."}}) {
+    SCOPED_TRACE(c.message);
+    fixtures::writeFile(root / "CTB.TXT", stale);
+    RecordingDisplay display;
+    RecordingErrors errors;
+    testkit::FaultyOutputIo io(generator::systemOutputIo());
+    io.removeAnswer = c.result;
+    io.removeError = c.code;
+    GenerationSession session(root.string(), display, errors, {}, legacy::systemFileIo(), io);
+    ASSERT_TRUE(session.open());
+    const RunResult r = session.run();
+    expectStoppedWithError(r, display, errors);
+    EXPECT_EQ(errors.messages[0].text, c.message);
+    EXPECT_EQ(r.lines, 0);
+    EXPECT_TRUE(display.log.empty());
+    EXPECT_EQ(output(), stale);
+  }
+}
+
+// A read-only file system without an old CTB.TXT: nothing to delete, so no word of an old file;
+// the run stops at its first line, which cannot be created, and says why.
+TEST_F(FaultTest, ReadOnlyFileSystemWithoutAnOldOutputSaysTheFileCannotBeCreated) {
+  const faults::ChildResult r = faults::runCtbgen(root, faults::readOnlyMount(root));
+  ASSERT_NE(r.exitCode, faults::kChildSetUpFailed) << "the test needs root and mount namespaces";
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_FALSE(contains(r.out, faults::kCompletion));
+  EXPECT_FALSE(contains(r.err, "já existe")) << r.err;
+  EXPECT_TRUE(contains(r.err, "Não foi possível gravar a linha 1 em " + (root / "CTB.TXT").string() +
+                                  ": o arquivo não pôde ser aberto nem criado: Sistema de arquivos somente leitura "
+                                  "(30) (situação 1)"))
+      << r.err;
+  EXPECT_FALSE(fs::exists(root / "CTB.TXT"));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Input faults
 // ---------------------------------------------------------------------------------------------
-
-// A file layer that fails what a test names: the reads of one table after a number of them
-// succeeded (counted for each open of the file), or the read/write open of one table.
-class FaultyFileIo final : public legacy::FileIo {
- public:
-  std::string failReadsOf;  // file name, as HISTOR.DBF
-  int goodReads = 0;
-  std::string denyWritable;
-
-  std::unique_ptr<legacy::ReadFile> open(const std::string& path, bool writable, legacy::FileStatus& status) override {
-    if (writable && !denyWritable.empty() && fs::path(path).filename() == denyWritable) {
-      status = {legacy::FileError::AccessDenied, EACCES, legacy::describeErrno(EACCES)};
-      return nullptr;
-    }
-    auto file = real().open(path, writable, status);
-    if (file && !failReadsOf.empty() && fs::path(path).filename() == failReadsOf) {
-      return std::make_unique<Failing>(std::move(file), goodReads);
-    }
-    return file;
-  }
-  legacy::FileStatus create(const std::string& path, std::string_view content) override {
-    return real().create(path, content);
-  }
-  bool exists(const std::string& path) override { return real().exists(path); }
-  bool isDirectory(const std::string& path) override { return real().isDirectory(path); }
-  bool list(const std::string& d, std::vector<std::string>& names) override { return real().list(d, names); }
-
- private:
-  static legacy::FileIo& real() { return legacy::systemFileIo(); }
-  class Failing final : public legacy::ReadFile {
-   public:
-    Failing(std::unique_ptr<legacy::ReadFile> f, int good) : file_(std::move(f)), good_(good) {}
-    std::int64_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
-      if (good_-- <= 0) {
-        errno = EIO;
-        return -1;
-      }
-      return file_->readAt(offset, buffer, size);
-    }
-    std::int64_t size() override { return file_->size(); }
-
-   private:
-    std::unique_ptr<legacy::ReadFile> file_;
-    int good_;
-  };
-};
 
 // The open reads a table's first 32 bytes, its column descriptors and its last byte; the
 // reads after those fetch its records, a block at a time.
@@ -314,7 +339,7 @@ TEST(InputFaults, ReadErrorStopsTheRunWhereItHappens) {
     const std::string clean = faults::cleanRun(dir.path());
     fs::remove(dir.path() / "CTB.TXT");
 
-    FaultyFileIo io;
+    testkit::FaultyFileIo io(legacy::systemFileIo());
     io.failReadsOf = c.file;
     io.goodReads = c.goodReads;
     RecordingDisplay display;
@@ -404,7 +429,7 @@ TEST(InputFaults, ReadOnlyTableIsReadAfterTheNotice) {
 
   // Through the file layer, as it would be on any system.
   {
-    FaultyFileIo io;
+    testkit::FaultyFileIo io(legacy::systemFileIo());
     io.denyWritable = "HISTOR.DBF";
     RecordingDisplay display;
     RecordingErrors errors;

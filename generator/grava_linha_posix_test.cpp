@@ -1,8 +1,8 @@
-#ifndef _WIN32
-
 #include "generator/grava_linha.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fake_io.h"
 #include "tests/support/fixtures.h"
 
 namespace generator {
@@ -23,63 +24,9 @@ using fixtures::writeFile;
 
 using fixtures::sampleLine;
 
-// The system's calls, with the k-th call of one kind (from 1) failing, and a log of what was called.
-class FailingOutputIo : public OutputIo {
- public:
-  enum class Call { None, OpenExisting, CreateNew, Seek, Write, Close };
-
-  FailingOutputIo(Call call = Call::None, int k = 1, int error = EIO) : call_(call), k_(k), error_(error) {}
-
-  int openExisting(const char* path) override {
-    calls.push_back("openExisting");
-    if (fails(Call::OpenExisting)) return -1;
-    return real().openExisting(path);
-  }
-  int createNew(const char* path) override {
-    calls.push_back("createNew");
-    if (fails(Call::CreateNew)) return -1;
-    return real().createNew(path);
-  }
-  bool isDevice(int handle) override { return real().isDevice(handle); }
-  std::int64_t seekEnd(int handle) override {
-    calls.push_back("seekEnd");
-    if (fails(Call::Seek)) return -1;
-    return real().seekEnd(handle);
-  }
-  std::int64_t write(int handle, const char* data, std::size_t size) override {
-    calls.push_back("write");
-    if (fails(Call::Write)) return -1;
-    // A disk that takes only part of what it is given.
-    if (maxWrite > 0 && size > maxWrite) size = maxWrite;
-    return real().write(handle, data, size);
-  }
-  int truncate(int handle, std::int64_t length) override {
-    calls.push_back("truncate");
-    return real().truncate(handle, length);
-  }
-  int close(int handle) override {
-    calls.push_back("close");
-    const int rc = real().close(handle);
-    if (fails(Call::Close)) return -1;
-    return rc;
-  }
-
-  std::size_t maxWrite = 0;  // 0: no limit
-  std::vector<std::string> calls;
-
- private:
-  static OutputIo& real() { return systemOutputIo(); }
-  bool fails(Call call) {
-    if (call != call_) return false;
-    if (++seen_ != k_) return false;
-    errno = error_;
-    return true;
-  }
-  Call call_;
-  int k_;
-  int error_;
-  int seen_ = 0;
-};
+// The system's calls, one of them failing on request, with a log of what was called.
+using testkit::FaultyOutputIo;
+using Call = FaultyOutputIo::Call;
 
 // Runs a test body inside a directory, so that relative paths can be tried, and goes back after.
 class InDirectory {
@@ -141,7 +88,7 @@ TEST(GravaLinha, PortLikeNamesAreOrdinaryFiles) {
   for (const std::string name : {"com1.txt", "COM1", "LPT1.TXT"}) {
     SCOPED_TRACE(name);
     writeFile(dir.path() / name, "old\r\n");
-    FailingOutputIo io;
+    FaultyOutputIo io(systemOutputIo());
     EXPECT_EQ(GravaLinha(sampleLine(), name, io), kGravaOk);
     EXPECT_EQ(readFile(dir.path() / name), "old\r\n" + sampleLine() + "\r\n");
     EXPECT_EQ(io.calls, (std::vector<std::string>{"openExisting", "seekEnd", "write", "close"}));
@@ -164,7 +111,7 @@ TEST(GravaLinha, ATargetThatCannotBeOpenedGivesStatus1AndStaysUnchanged) {
   const fs::path file = dir.path() / "CTB.TXT";
   const std::string old = sampleLine('a') + "\r\n";
   writeFile(file, old);
-  FailingOutputIo io(FailingOutputIo::Call::OpenExisting, 1, EACCES);
+  FaultyOutputIo io(systemOutputIo(), Call::OpenExisting, 1, EACCES);
   EXPECT_EQ(GravaLinha(sampleLine('b'), file.string(), io), kGravaOpenFailed);
   EXPECT_EQ(io.calls, (std::vector<std::string>{"openExisting", "createNew"}));
   EXPECT_EQ(readFile(file), old);
@@ -228,7 +175,7 @@ TEST(GravaLinha, AShortWriteGivesStatus2AndCutsTheFileBack) {
   const fs::path file = dir.path() / "CTB.TXT";
   const std::string old = sampleLine('a') + "\r\n";
   writeFile(file, old);
-  FailingOutputIo io(FailingOutputIo::Call::Write, 2, ENOSPC);
+  FaultyOutputIo io(systemOutputIo(), Call::Write, 2, ENOSPC);
   io.maxWrite = 500;  // the first write takes 500 bytes, the second fails: a disk that fills up
   EXPECT_EQ(GravaLinha(sampleLine('b'), file.string(), io), kGravaShortWrite);
   EXPECT_EQ(io.calls, (std::vector<std::string>{"openExisting", "seekEnd", "write", "write", "truncate", "close"}));
@@ -238,7 +185,7 @@ TEST(GravaLinha, AShortWriteGivesStatus2AndCutsTheFileBack) {
 TEST(GravaLinha, PartialAndInterruptedWritesAreCompleted) {
   TempDir dir;
   const fs::path file = dir.path() / "CTB.TXT";
-  FailingOutputIo io(FailingOutputIo::Call::Write, 2, EINTR);
+  FaultyOutputIo io(systemOutputIo(), Call::Write, 2, EINTR);
   io.maxWrite = 500;
   EXPECT_EQ(GravaLinha(sampleLine(), file.string(), io), kGravaOk);
   EXPECT_EQ(readFile(file), sampleLine() + "\r\n");
@@ -250,7 +197,7 @@ TEST(GravaLinha, AFailedMoveToTheEndGivesStatus4AndClosesTheFile) {
   TempDir dir;
   const fs::path file = dir.path() / "CTB.TXT";
   writeFile(file, "old\r\n");
-  FailingOutputIo io(FailingOutputIo::Call::Seek, 1);
+  FaultyOutputIo io(systemOutputIo(), Call::Seek, 1);
   EXPECT_EQ(GravaLinha(sampleLine(), file.string(), io), kGravaSeekFailed);
   EXPECT_EQ(io.calls, (std::vector<std::string>{"openExisting", "seekEnd", "close"}));
   EXPECT_EQ(readFile(file), "old\r\n");
@@ -259,7 +206,7 @@ TEST(GravaLinha, AFailedMoveToTheEndGivesStatus4AndClosesTheFile) {
 TEST(GravaLinha, AFailedCloseGivesStatus3) {
   TempDir dir;
   const fs::path file = dir.path() / "CTB.TXT";
-  FailingOutputIo io(FailingOutputIo::Call::Close, 1);
+  FaultyOutputIo io(systemOutputIo(), Call::Close, 1);
   EXPECT_EQ(GravaLinha(sampleLine(), file.string(), io), kGravaCloseFailed);
   EXPECT_EQ(readFile(file), sampleLine() + "\r\n");
 }
@@ -267,7 +214,7 @@ TEST(GravaLinha, AFailedCloseGivesStatus3) {
 TEST(GravaLinha, AMissingFileIsCreatedAfterTheOpenFails) {
   TempDir dir;
   const fs::path file = dir.path() / "CTB.TXT";
-  FailingOutputIo io;
+  FaultyOutputIo io(systemOutputIo());
   EXPECT_EQ(GravaLinha(sampleLine(), file.string(), io), kGravaOk);
   EXPECT_EQ(io.calls, (std::vector<std::string>{"openExisting", "createNew", "seekEnd", "write", "close"}));
   EXPECT_EQ(fs::file_size(file), 1202u);
@@ -283,11 +230,104 @@ TEST(GravaLinha, ANewFileGetsTheUsualPermissions) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
 }
 
-TEST(GravaLinha, ACharacterDeviceIsWrittenWithoutMovingToItsEnd) {
-  FailingOutputIo io;
+TEST(GravaLinha, ADeviceIsSeekedLikeAFileAndAStreamIsWrittenWhereItStands) {
+  // No call of its own tells a device: a character device that can move (/dev/null) loses
+  // nothing by the move to its end, and a stream that cannot (a pipe) answers the move with
+  // ESPIPE and gets the line where it stands.
+  FaultyOutputIo io(systemOutputIo());
   EXPECT_EQ(GravaLinha(sampleLine(), "/dev/null", io), kGravaOk);
-  EXPECT_EQ(io.calls, (std::vector<std::string>{"openExisting", "write", "close"}));
-  EXPECT_EQ(GravaLinha(sampleLine(), "/dev/null"), kGravaOk);
+  EXPECT_EQ(io.calls, (std::vector<std::string>{"openExisting", "seekEnd", "write", "close"}));
+
+  TempDir dir;
+  const fs::path fifo = dir.path() / "PIPE";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  FaultyOutputIo piped(systemOutputIo());
+  EXPECT_EQ(GravaLinha(sampleLine('p'), fifo.string(), piped), kGravaOk);
+  EXPECT_EQ(piped.calls, (std::vector<std::string>{"openExisting", "seekEnd", "write", "close"}));
+  std::string got(1300, '\0');
+  const ssize_t n = ::read(reader, got.data(), got.size());
+  ::close(reader);
+  ASSERT_EQ(n, 1202);
+  got.resize(1202);
+  EXPECT_EQ(got, sampleLine('p') + "\r\n");
+}
+
+TEST(GravaLinha, TheFailingCallsErrorIsKeptThroughTheCleanUp) {
+  // The run's message names the system's reason: the close and cut-back after a failure must not
+  // overwrite it, and a line that goes in leaves no error behind.
+  TempDir dir;
+  const fs::path file = dir.path() / "CTB.TXT";
+  writeFile(file, "old\r\n");
+  struct Case { Call call; int error; GravaStatus status; };
+  for (const Case c : {Case{Call::Seek, EBADF, kGravaSeekFailed},
+                       Case{Call::Write, ENOSPC, kGravaShortWrite},
+                       Case{Call::Close, EIO, kGravaCloseFailed}}) {
+    FaultyOutputIo io(systemOutputIo(), c.call, 1, c.error);
+    EXPECT_EQ(GravaLinha(sampleLine(), file.string(), io), c.status);
+    EXPECT_EQ(io.lastError(), c.error);
+    EXPECT_EQ(GravaLinha(sampleLine(), file.string(), io), kGravaOk);
+    EXPECT_EQ(io.lastError(), 0);
+  }
+  // The real calls' own errors: a missing directory, and a full device.
+  OutputIo& system = systemOutputIo();
+  EXPECT_EQ(GravaLinha(sampleLine(), (dir.path() / "NAO" / "CTB.TXT").string(), system), kGravaOpenFailed);
+  EXPECT_EQ(system.lastError(), ENOENT);
+  EXPECT_EQ(GravaLinha(sampleLine(), "/dev/full", system), kGravaShortWrite);
+  EXPECT_EQ(system.lastError(), ENOSPC);
+  EXPECT_EQ(describeOutputError(ENOSPC), "Não há espaço disponível no dispositivo (28)");
+}
+
+TEST(GravaLinha, TheRunsFormWritesTheLineAndItsEndInOneWrite) {
+  TempDir dir;
+  const OutputTarget target((dir.path() / "CTB.TXT").string() + "  ");
+  ASSERT_TRUE(target.valid());
+  EndedLine<1200> line;
+  std::array<char, 1200>& text = line;
+  const std::string sample = sampleLine('r');
+  std::copy(sample.begin(), sample.end(), text.begin());
+  FaultyOutputIo io(systemOutputIo());
+  EXPECT_EQ(GravaLinha(line, target, io), kGravaOk);
+  EXPECT_EQ(GravaLinha(line, target, io), kGravaOk);
+  EXPECT_EQ(std::count(io.calls.begin(), io.calls.end(), "write"), 2);
+  EXPECT_EQ(readFile(dir.path() / "CTB.TXT"), sample + "\r\n" + sample + "\r\n");
+  // A path that cannot be opened as given says why, as the open would.
+  EXPECT_EQ(OutputTarget("  ").error(), ENOENT);
+  EXPECT_EQ(OutputTarget(std::string("A\0B", 3)).error(), EINVAL);
+  EXPECT_EQ(OutputTarget(std::string(5000, 'A')).error(), ENAMETOOLONG);
+  EXPECT_EQ(GravaLinha(line, OutputTarget(std::string(5000, 'A')), io), kGravaOpenFailed);
+  EXPECT_EQ(io.lastError(), ENAMETOOLONG);
+}
+
+TEST(GravaLinha, TheOldOutputIsDeletedUnlessItIsWriteProtected) {
+  // Judged by the mode bits, so that root, who may write anything, is refused as anyone is.
+  TempDir dir;
+  const fs::path file = dir.path() / "CTB.TXT";
+  OutputIo& io = systemOutputIo();
+  EXPECT_EQ(io.remove(file.c_str()), RemoveResult::Absent);
+  EXPECT_EQ(io.remove((dir.path() / "NAO" / "CTB.TXT").c_str()), RemoveResult::Absent);
+  writeFile(file, "old\r\n");
+  EXPECT_EQ(io.remove(file.c_str()), RemoveResult::Removed);
+  EXPECT_FALSE(fs::exists(file));
+
+  writeFile(file, "old\r\n");
+  fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(io.remove(file.c_str()), RemoveResult::NotRemoved);
+  EXPECT_EQ(io.lastError(), EACCES);
+  EXPECT_EQ(readFile(file), "old\r\n");
+  fs::permissions(file, fs::perms::group_write, fs::perm_options::add);  // one write bit is enough
+  EXPECT_EQ(io.remove(file.c_str()), RemoveResult::Removed);
+
+  fs::create_directories(dir.path() / "CTB.TXT" / "inside");
+  EXPECT_EQ(io.remove(file.c_str()), RemoveResult::NotRemoved);
+  EXPECT_EQ(io.lastError(), EISDIR);
+  EXPECT_TRUE(fs::is_directory(file / "inside"));
+
+  const std::string looped = (dir.path() / "LOOP" / "CTB.TXT").string();
+  fs::create_symlink(dir.path() / "LOOP", dir.path() / "LOOP");
+  EXPECT_EQ(io.remove(looped.c_str()), RemoveResult::NotChecked);
+  EXPECT_EQ(io.lastError(), ELOOP);
 }
 
 TEST(GravaLinha, TheSystemCallsTellADeviceFromAFile) {
@@ -309,4 +349,3 @@ TEST(GravaLinha, TheSystemCallsTellADeviceFromAFile) {
 }  // namespace
 }  // namespace generator
 
-#endif  // _WIN32

@@ -1,0 +1,31 @@
+# What every folder's CMakeLists shares.
+
+# The system's side of a piece lives in a file named for its system (*_posix.cpp, *_win32.cpp,
+# and their *_test.cpp); a folder builds the target's and leaves out the other's.
+if(WIN32)
+  set(ctb_other_system posix)
+else()
+  set(ctb_other_system win32)
+endif()
+
+# ctb_folder_tests(TARGET [LIBRARIES lib...] [EXCLUDE regex...])
+# One test program for a folder: its *_test.cpp files (not the other system's, nor those matching
+# an EXCLUDE), linked with LIBRARIES, the test kit and GoogleTest, its tests registered with ctest.
+# Does nothing when tests are not built or the folder has none.
+function(ctb_folder_tests target)
+  if(NOT CTB_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(arg "" "" "LIBRARIES;EXCLUDE" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  list(FILTER sources EXCLUDE REGEX "_${ctb_other_system}_test\\.cpp$")
+  foreach(pattern IN LISTS arg_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${pattern}")
+  endforeach()
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${arg_LIBRARIES} ctb_test_support GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${target} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60)
+endfunction()

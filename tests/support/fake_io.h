@@ -1,0 +1,276 @@
+#pragma once
+// The test kit's file systems: the table driver's FileIo and GravaLinha's OutputIo held in memory
+// (paths to bytes, directories implied by the paths of the files under them), and decorators that
+// fail a chosen call of either, over the memory ones or over the system's. Used by the tests and
+// the fuzz targets; free of any test framework.
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "generator/grava_linha.h"
+#include "legacy/file_io.h"
+
+namespace testkit {
+
+class MemoryFileIo final : public legacy::FileIo {
+ public:
+  std::map<std::string, std::string> files;
+
+  std::unique_ptr<legacy::ReadFile> open(const std::string& path, bool, legacy::FileStatus& status) override {
+    auto it = files.find(path);
+    if (it == files.end()) {
+      const bool dir = isDirectory(path);
+      status = legacy::FileStatus{dir ? legacy::FileError::NotAFile : legacy::FileError::NotFound,
+                                  dir ? EISDIR : ENOENT, legacy::describeErrno(dir ? EISDIR : ENOENT)};
+      return nullptr;
+    }
+    status = {};
+    return std::make_unique<File>(it->second);
+  }
+  legacy::FileStatus create(const std::string& path, std::string_view content) override {
+    if (exists(path)) return legacy::FileStatus{legacy::FileError::Other, EEXIST, legacy::describeErrno(EEXIST)};
+    files.emplace(path, std::string(content));
+    return {};
+  }
+  bool exists(const std::string& path) override { return files.count(path) != 0 || isDirectory(path); }
+  bool isDirectory(const std::string& path) override {
+    std::string prefix = path;
+    if (prefix.empty() || prefix.back() != '/') prefix += '/';
+    auto it = files.lower_bound(prefix);
+    return it != files.end() && it->first.compare(0, prefix.size(), prefix) == 0;
+  }
+  bool list(const std::string& directory, std::vector<std::string>& names) override {
+    std::string prefix = directory;
+    if (prefix.empty() || prefix.back() != '/') prefix += '/';
+    std::set<std::string> seen;
+    for (auto it = files.lower_bound(prefix); it != files.end() && it->first.compare(0, prefix.size(), prefix) == 0;
+         ++it) {
+      const std::string rest = it->first.substr(prefix.size());
+      seen.insert(rest.substr(0, rest.find('/')));
+    }
+    names.assign(seen.begin(), seen.end());
+    return !names.empty();
+  }
+
+ private:
+  class File final : public legacy::ReadFile {
+   public:
+    explicit File(const std::string& bytes) : bytes_(bytes) {}
+    std::int64_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
+      if (offset >= bytes_.size()) return 0;
+      const std::size_t n = std::min<std::size_t>(size, bytes_.size() - static_cast<std::size_t>(offset));
+      std::memcpy(buffer, bytes_.data() + offset, n);
+      return static_cast<std::int64_t>(n);
+    }
+    std::int64_t size() override { return static_cast<std::int64_t>(bytes_.size()); }
+
+   private:
+    const std::string& bytes_;
+  };
+};
+
+// A FileIo over another that fails what a test names: the reads of one table after a number of
+// them succeeded (counted for each open of the file), or the read/write open of one table.
+class FaultyFileIo final : public legacy::FileIo {
+ public:
+  explicit FaultyFileIo(legacy::FileIo& inner) : inner_(inner) {}
+
+  std::string failReadsOf;  // file name, as HISTOR.DBF
+  int goodReads = 0;
+  std::string denyWritable;  // file name whose read/write open is refused with EACCES
+
+  std::unique_ptr<legacy::ReadFile> open(const std::string& path, bool writable, legacy::FileStatus& status) override {
+    if (writable && !denyWritable.empty() && fileName(path) == denyWritable) {
+      status = {legacy::FileError::AccessDenied, EACCES, legacy::describeErrno(EACCES)};
+      return nullptr;
+    }
+    auto file = inner_.open(path, writable, status);
+    if (file && !failReadsOf.empty() && fileName(path) == failReadsOf) {
+      return std::make_unique<Failing>(std::move(file), goodReads);
+    }
+    return file;
+  }
+  legacy::FileStatus create(const std::string& path, std::string_view content) override {
+    return inner_.create(path, content);
+  }
+  bool exists(const std::string& path) override { return inner_.exists(path); }
+  bool isDirectory(const std::string& path) override { return inner_.isDirectory(path); }
+  bool list(const std::string& d, std::vector<std::string>& names) override { return inner_.list(d, names); }
+
+ private:
+  static std::string_view fileName(std::string_view path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+  }
+  class Failing final : public legacy::ReadFile {
+   public:
+    Failing(std::unique_ptr<legacy::ReadFile> f, int good) : file_(std::move(f)), good_(good) {}
+    std::int64_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
+      if (good_-- <= 0) {
+        errno = EIO;
+        return -1;
+      }
+      return file_->readAt(offset, buffer, size);
+    }
+    std::int64_t size() override { return file_->size(); }
+
+   private:
+    std::unique_ptr<legacy::ReadFile> file_;
+    int good_;
+  };
+  legacy::FileIo& inner_;
+};
+
+// GravaLinha's calls over files held in memory. GravaLinha holds one file open at a time, so
+// one handle serves. A path in `devices` is a device.
+class MemoryOutputIo final : public generator::OutputIo {
+ public:
+  std::map<std::string, std::string> files;
+  std::set<std::string> devices;
+
+  int openExisting(const char* path) override {
+    if (files.count(path) == 0) {
+      setLastError(ENOENT);
+      return -1;
+    }
+    return handleFor(path);
+  }
+  int createNew(const char* path) override {
+    if (!files.emplace(path, std::string()).second) {
+      setLastError(EEXIST);
+      return -1;
+    }
+    return handleFor(path);
+  }
+  bool isDevice(int) override { return devices.count(current_) != 0; }
+  std::int64_t seekEnd(int) override {
+    position_ = static_cast<std::int64_t>(files[current_].size());
+    return position_;
+  }
+  std::int64_t write(int, const char* data, std::size_t size) override {
+    std::string& f = files[current_];
+    f.resize(std::max<std::size_t>(f.size(), static_cast<std::size_t>(position_)));
+    f.replace(static_cast<std::size_t>(position_), size, data, size);
+    position_ += static_cast<std::int64_t>(size);
+    return static_cast<std::int64_t>(size);
+  }
+  int truncate(int, std::int64_t length) override {
+    files[current_].resize(static_cast<std::size_t>(length));
+    return 0;
+  }
+  int close(int) override { return 0; }
+  generator::RemoveResult remove(const char* path) override {
+    return files.erase(path) != 0 ? generator::RemoveResult::Removed : generator::RemoveResult::Absent;
+  }
+
+ private:
+  int handleFor(const char* path) {
+    current_ = path;
+    position_ = 0;
+    return kHandle;
+  }
+  static constexpr int kHandle = 3;
+  std::string current_;
+  std::int64_t position_ = 0;
+};
+
+// An OutputIo over another that logs every call and fails the one a test names: the k-th call
+// (from 1) of one kind with an error code, writes that take only so much, a device that fills up,
+// a delete that is refused. The inner calls' own errors come through as they are.
+class FaultyOutputIo final : public generator::OutputIo {
+ public:
+  enum class Call { None, OpenExisting, CreateNew, Seek, Write, Close };
+
+  explicit FaultyOutputIo(generator::OutputIo& inner, Call call = Call::None, int k = 1, int error = EIO)
+      : inner_(inner), call_(call), k_(k), error_(error) {}
+
+  std::size_t maxWrite = 0;    // the most one write takes; 0: no limit
+  std::int64_t capacity = -1;  // bytes taken in all, then a write takes nothing; -1: no limit
+  std::optional<generator::RemoveResult> removeAnswer;  // with removeError: a delete that fails so
+  int removeError = 0;
+  std::vector<std::string> calls;
+  std::vector<std::string> opened;  // the paths given to openExisting
+
+  int openExisting(const char* path) override {
+    log("openExisting");
+    opened.push_back(path);
+    if (fails(Call::OpenExisting)) return -1;
+    return forward(inner_.openExisting(path));
+  }
+  int createNew(const char* path) override {
+    log("createNew");
+    if (fails(Call::CreateNew)) return -1;
+    return forward(inner_.createNew(path));
+  }
+  bool isDevice(int handle) override {
+    log("isDevice");
+    return inner_.isDevice(handle);
+  }
+  std::int64_t seekEnd(int handle) override {
+    log("seekEnd");
+    if (fails(Call::Seek)) return -1;
+    return forward(inner_.seekEnd(handle));
+  }
+  std::int64_t write(int handle, const char* data, std::size_t size) override {
+    log("write");
+    if (fails(Call::Write)) return -1;
+    if (maxWrite > 0 && size > maxWrite) size = maxWrite;
+    if (capacity >= 0) {
+      if (capacity == 0) return 0;
+      size = std::min(size, static_cast<std::size_t>(capacity));
+      capacity -= static_cast<std::int64_t>(size);
+    }
+    return forward(inner_.write(handle, data, size));
+  }
+  int truncate(int handle, std::int64_t length) override {
+    log("truncate");
+    return forward(inner_.truncate(handle, length));
+  }
+  int close(int handle) override {
+    log("close");
+    const int rc = forward(inner_.close(handle));  // closed in any case: no handle is leaked
+    if (fails(Call::Close)) return -1;
+    return rc;
+  }
+  generator::RemoveResult remove(const char* path) override {
+    log("remove");
+    if (removeAnswer) {
+      setLastError(removeError);
+      return *removeAnswer;
+    }
+    const generator::RemoveResult result = inner_.remove(path);
+    if (result == generator::RemoveResult::NotRemoved || result == generator::RemoveResult::NotChecked) {
+      setLastError(inner_.lastError());
+    }
+    return result;
+  }
+
+ private:
+  void log(const char* call) { calls.emplace_back(call); }
+  template <class T>
+  T forward(T result) {
+    if (result < 0) setLastError(inner_.lastError());
+    return result;
+  }
+  bool fails(Call call) {
+    if (call != call_ || ++seen_ != k_) return false;
+    setLastError(error_);
+    return true;
+  }
+  generator::OutputIo& inner_;
+  Call call_;
+  int k_;
+  int error_;
+  int seen_ = 0;
+};
+
+}  // namespace testkit
