@@ -121,14 +121,6 @@ void formatDate(const legacy::Date& date, char* out) {
   writeTwoDigits(year % 100, out + 8);
 }
 
-void copyInto(std::string_view text, char* out, int width) {
-  if (width <= 0) return;
-  const std::size_t w = static_cast<std::size_t>(width);
-  const std::size_t n = std::min(text.size(), w);
-  std::memcpy(out, text.data(), n);
-  std::memset(out + n, ' ', w - n);
-}
-
 TextNumber textAsNumber(std::string_view text) {
   TextNumber r;
   int significant = 0;  // digits after the leading zeros
