@@ -812,6 +812,8 @@ TEST(Record550, LotCarriesOverWithinATable) {
       {dec(0), padded("9", 15)},
       {dec(0), spacesOf(15), true},  // the next table does not take the 9
       {dec(-5), padded("-5", 15)},
+      {dec(-5), padded("-5", 15), true},  // the same lot in the next table: its own text again
+      {dec(0), padded("-5", 15)},
       {dec(125, 1), padded("13", 15)},             // rounded, no decimal part
       {dec(4, 1), padded("0", 15)},                // 0.4 is not 0: a lot of its own
       {dec(1234567890123456), "123456789012345"},  // cut to its first 15 characters
