@@ -1,5 +1,6 @@
 #include "generator/records.h"
 
+#include <array>
 #include <cstring>
 #include <span>
 #include <utility>
@@ -15,11 +16,16 @@ using layouts::Fill;
 using layouts::RuleKind;
 using layouts::SourceText;
 
-// What a rule may read besides the row: the type the line is built as and the journal's lot.
+// What a rule may read besides the row: the journal's lot.
 struct Context {
-  RecordType type;
   const legacy::Text<15>* lot = nullptr;
 };
+
+// The three digits of a record type, formed at compile time.
+constexpr std::array<char, 3> typeDigits(RecordType type) {
+  const auto n = static_cast<int>(type);
+  return {static_cast<char>('0' + n / 100), static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
+}
 
 void addIssue(FieldIssues& issues, std::string_view field, FieldIssue::Kind kind, std::string_view value) {
   issues.push_back(FieldIssue{field, kind, std::string(value)});
@@ -104,7 +110,7 @@ void smallNumber(unsigned value, char* out, int width) {
 
 // Fills the I-th field of a layout. The field is a constant here, so its rule's accessor is a
 // direct call and every width a constant: a line costs what its fields cost, and no dispatch.
-template <const auto& Layout, std::size_t I>
+template <const auto& Layout, RecordType Type, std::size_t I>
 inline void fillField(const void* row, const Context& ctx, char* line, FieldIssues& issues) {
   constexpr const Field& f = Layout[I];
   constexpr auto width = static_cast<std::size_t>(f.width);
@@ -116,7 +122,9 @@ inline void fillField(const void* row, const Context& ctx, char* line, FieldIssu
   } else if constexpr (f.fill == Fill::Zeros) {
     std::memset(out, '0', width);
   } else if constexpr (f.rule.kind == RuleKind::RecordType) {
-    smallNumber(static_cast<unsigned>(ctx.type), out, f.width);
+    static_assert(f.width == 3, "a record type is three digits");
+    constexpr std::array<char, 3> digits = typeDigits(Type);
+    std::memcpy(out, digits.data(), digits.size());
   } else if constexpr (f.rule.kind == RuleKind::Copy) {
     copyInto(f.rule.text(row).text, out, f.width);
   } else if constexpr (f.rule.kind == RuleKind::Upper) {
@@ -191,12 +199,12 @@ void blankLineBreaks(std::span<const Field> layout, Line& line, FieldIssues& iss
   }
 }
 
-template <const auto& Layout, class Row>
+template <const auto& Layout, RecordType Type, class Row>
 void buildLine(const Row& row, const Context& ctx, Line& line, FieldIssues& issues) {
   static_assert(layouts::readsRow<Row>(Layout), "a rule of the layout reads another row");
   issues.clear();
   [&]<std::size_t... I>(std::index_sequence<I...>) {
-    (fillField<Layout, I>(&row, ctx, line.data(), issues), ...);
+    (fillField<Layout, Type, I>(&row, ctx, line.data(), issues), ...);
   }(std::make_index_sequence<Layout.size()>{});
   // Two scans over the columns of the text fields cost less than two per field, and nearly every
   // line has none.
@@ -251,36 +259,36 @@ void JournalLot::take(const legacy::Decimal& LOTE) {
 
 void build070(Line& line) {
   FieldIssues none;  // the fixed line raises none; an empty vector allocates nothing
-  buildLine<layouts::k070>(NoRow{}, {RecordType::k070}, line, none);
+  buildLine<layouts::k070, RecordType::k070>(NoRow{}, {}, line, none);
 }
 
 void build080(const legacy::HISDOS& row, Line& line, FieldIssues& issues) {
-  buildLine<layouts::k080>(row, {RecordType::k080}, line, issues);
+  buildLine<layouts::k080, RecordType::k080>(row, {}, line, issues);
 }
 void build520(const legacy::HISDOS& row, Line& line, FieldIssues& issues) {
-  buildLine<layouts::k080>(row, {RecordType::k520}, line, issues);
+  buildLine<layouts::k080, RecordType::k520>(row, {}, line, issues);
 }
 void build090(const legacy::PLCDOS& row, Line& line, FieldIssues& issues) {
-  buildLine<layouts::k090>(row, {RecordType::k090}, line, issues);
+  buildLine<layouts::k090, RecordType::k090>(row, {}, line, issues);
 }
 void build530(const legacy::PLCDOS& row, Line& line, FieldIssues& issues) {
-  buildLine<layouts::k090>(row, {RecordType::k530}, line, issues);
+  buildLine<layouts::k090, RecordType::k530>(row, {}, line, issues);
 }
 void build100(const legacy::LANDOS& row, Line& line, FieldIssues& issues) {
-  buildLine<layouts::k100>(row, {RecordType::k100}, line, issues);
+  buildLine<layouts::k100, RecordType::k100>(row, {}, line, issues);
 }
 void build540(const legacy::LANDOS& row, Line& line, FieldIssues& issues) {
-  buildLine<layouts::k100>(row, {RecordType::k540}, line, issues);
+  buildLine<layouts::k100, RecordType::k540>(row, {}, line, issues);
 }
 void build500(const QueEmpresa& entry, Line& line, FieldIssues& issues) {
-  buildLine<layouts::k500>(entry, {RecordType::k500}, line, issues);
+  buildLine<layouts::k500, RecordType::k500>(entry, {}, line, issues);
 }
 void build506(const QueEmpresa& entry, Line& line, FieldIssues& issues) {
-  buildLine<layouts::k506>(entry, {RecordType::k506}, line, issues);
+  buildLine<layouts::k506, RecordType::k506>(entry, {}, line, issues);
 }
 void build550(const legacy::DIADOS& row, JournalLot& lot, Line& line, FieldIssues& issues) {
   lot.take(row.LOTE);
-  buildLine<layouts::k550>(row, {RecordType::k550, &lot.text()}, line, issues);
+  buildLine<layouts::k550, RecordType::k550>(row, {&lot.text()}, line, issues);
 }
 
 }  // namespace generator
