@@ -332,5 +332,41 @@ TEST(LineReader, OddFilesAndFailedReads) {
   }
 }
 
+
+// The reference tree's expected file, written apart from the builders: every line reads valid,
+// and the record types come in the order of a run, each company's lines after its 500 line.
+TEST(LineReader, ReadsTheReferenceFile) {
+  legacy::FileStatus status;
+  const auto file = legacy::systemFileIo().open("tests/data/reference/expected/CTB.TXT", false, status);
+  ASSERT_NE(file, nullptr) << status.text;
+  LineReader reader(*file);
+  ReadLine line;
+  // The order of a run: 070, 080, 090, 100, then per company 500, 506, 520, 530, 540, 550.
+  const std::vector<RecordType> order = {RecordType::k070, RecordType::k080, RecordType::k090, RecordType::k100,
+                                         RecordType::k500, RecordType::k506, RecordType::k520, RecordType::k530,
+                                         RecordType::k540, RecordType::k550};
+  const auto rank = [&](RecordType t) { return std::find(order.begin(), order.end(), t) - order.begin(); };
+  std::ptrdiff_t last = -1;
+  std::int64_t company = -1;
+  std::int64_t companies = 0;
+  while (reader.next(line)) {
+    ASSERT_TRUE(line.valid()) << describeProblem(line.problems()[0]);
+    const std::ptrdiff_t r = rank(line.type());
+    if (line.type() == RecordType::k500) {
+      EXPECT_GE(last, rank(RecordType::k100)) << "line " << line.number();
+      EXPECT_GT(line.company(), company) << "line " << line.number() << ": companies in ascending code order";
+      company = line.company();
+      ++companies;
+    } else {
+      EXPECT_GE(r, last) << "line " << line.number() << " (" << typeCode(line.type()) << ")";
+      EXPECT_EQ(line.company(), company) << "line " << line.number();
+    }
+    last = r;
+  }
+  EXPECT_FALSE(reader.readFailed());
+  EXPECT_GT(companies, 1);
+  EXPECT_EQ(last, rank(RecordType::k550));
+}
+
 }  // namespace
 }  // namespace generator
