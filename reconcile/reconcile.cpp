@@ -447,12 +447,12 @@ void readIntegrationFile(Reconciliation& r, const std::string& path) {
   };
   while (lines.next(line, hasLf)) {
     ++number;
+    // A line counts once however many faults it has; its figures are left out.
     if (!hasLf || line.empty() || line.back() != '\r') {
       unreadable("não termina em CR LF");
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    } else {
-      line.remove_suffix(1);
+      continue;
     }
+    line.remove_suffix(1);
     if (line.size() != static_cast<std::size_t>(generator::kLineWidth)) {
       unreadable("tem " + std::to_string(line.size()) + " caracteres em vez de 1200");
       continue;

@@ -63,6 +63,8 @@ td.ok { color: #1d6b2a; }
 section.company { break-before: page; page-break-before: always; }
 tr { break-inside: avoid; page-break-inside: avoid; }
 svg { display: block; margin: 2pt 0 6pt 0; }
+table.wide { font-size: 8.5pt; }
+@media screen { body { margin: 12px auto; padding: 0 8px; } }
 </style>
 )";
 
@@ -164,7 +166,7 @@ void companySection(std::string& h, const CompanyFigures& c) {
     h += "</table>\n";
     for (auto it = c.years.rbegin(); it != c.years.rend(); ++it) {
       h += "<h3>Contas — " + yearLabel(it->first) + "</h3>\n";
-      h += "<table><tr><th class=\"t\">Conta</th><th>Débito legado</th><th>Débito CTB.TXT</th><th>Crédito legado</th>"
+      h += "<table class=\"wide\"><tr><th class=\"t\">Conta</th><th>Débito legado</th><th>Débito CTB.TXT</th><th>Crédito legado</th>"
            "<th>Crédito CTB.TXT</th><th>Saldo legado</th><th>Saldo CTB.TXT</th></tr>";
       for (const auto& [account, a] : it->second.accounts) {
         h += "<tr><td class=\"t\">" + (account.empty() ? std::string("(em branco)") : escape(legacy::windows1252ToUtf8(account))) + "</td>";
@@ -279,7 +281,7 @@ std::string htmlReport(const Reconciliation& r) {
     h += "</ul>\n";
   }
 
-  h += "<h2>Empresas</h2>\n<table><tr><th class=\"t\">Empresa</th><th class=\"t\">Razão social</th><th>Anos</th>"
+  h += "<h2>Empresas</h2>\n<table class=\"wide\"><tr><th class=\"t\">Empresa</th><th class=\"t\">Razão social</th><th>Anos</th>"
        "<th>Lançamentos legado</th><th>Lançamentos CTB.TXT</th><th>Soma legado</th><th>Soma CTB.TXT</th>"
        "<th>Avisos</th><th>Situação</th></tr>";
   for (const auto& [code, c] : r.companies) {
