@@ -209,7 +209,10 @@ std::int64_t LegacyReader::scan(legacy::Table<Rec>& table, const std::string& pa
   std::int64_t count = 0;
   while (table.next()) {
     ++count;
-    onRow(table.row(), table.openPath() + ", registro " + std::to_string(table.recordNumber()));
+    issues_.clear();
+    onRow(table.row());
+    // The place is formed only for a row with something to report.
+    if (!issues_.empty()) addIssues(rows, issues_, table.openPath() + ", registro " + std::to_string(table.recordNumber()));
   }
   if (table.readFailed()) {
     r_.legacyFailed = true;
@@ -226,24 +229,21 @@ void LegacyReader::read() {
   legacy::LegacyTables& t = tables_;
   Warnings& general = r_.generalWarnings;
   r_.chartStructure.legacy = 1;
-  // Place texts are formed for every row; the builders are called for their issues only.
-  r_.history.legacy = scan(t.HISTORICO_DOS, root_ + "HISTOR.DBF", general, [&](const legacy::HISDOS& row, const std::string& where) {
+  // The builders are called for their issues only: the lines themselves are the run's.
+  r_.history.legacy = scan(t.HISTORICO_DOS, root_ + "HISTOR.DBF", general, [&](const legacy::HISDOS& row) {
     generator::buildHistory(generator::kType080, row, line_, issues_);
-    addIssues(general, issues_, where);
   });
-  r_.chart.legacy = scan(t.PLANO_CONTAS, root_ + "PLCONTAS.DBF", general, [&](const legacy::PLCDOS& row, const std::string& where) {
+  r_.chart.legacy = scan(t.PLANO_CONTAS, root_ + "PLCONTAS.DBF", general, [&](const legacy::PLCDOS& row) {
     generator::buildAccount(generator::kType090, row, line_, issues_);
-    addIssues(general, issues_, where);
   });
-  r_.standard.legacy = scan(t.LANCAMENTO_PADRAO_DOS, root_ + "LANPAD.DBF", general, [&](const legacy::LANDOS& row, const std::string& where) {
+  r_.standard.legacy = scan(t.LANCAMENTO_PADRAO_DOS, root_ + "LANPAD.DBF", general, [&](const legacy::LANDOS& row) {
     generator::buildStandardEntry(generator::kType100, row, line_, issues_);
-    addIssues(general, issues_, where);
   });
 
   // The register: the warnings of a company row belong to that company.
   std::vector<Entry> entries;
   Warnings rowWarnings;
-  scan(t.EMPRESAS_DOS, root_ + "EMPRESAS.DBF", general, rowWarnings, [&](const legacy::EMPDOS& row, const std::string&) {
+  scan(t.EMPRESAS_DOS, root_ + "EMPRESAS.DBF", general, rowWarnings, [&](const legacy::EMPDOS& row) {
     entries.push_back({generator::entryFromRow(row), t.EMPRESAS_DOS.recordNumber(), std::move(rowWarnings)});
     rowWarnings = Warnings{};
   });
@@ -273,18 +273,15 @@ void LegacyReader::read() {
         generator::kPathSeparator;
 
     if (company.PLANO.view() == "I") {
-      c.history.legacy += scan(t.HISTORICO_DOS, root_ + "HISTOR.DBF", w, [&](const legacy::HISDOS& row, const std::string& at) {
+      c.history.legacy += scan(t.HISTORICO_DOS, root_ + "HISTOR.DBF", w, [&](const legacy::HISDOS& row) {
         generator::buildHistory(generator::kType520, row, line_, issues_);
-        addIssues(w, issues_, at);
       });
       if (codeFits && exists(dir + "PLCONTAS.DBF")) {
-        c.chart.legacy += scan(t.PLANO_CONTAS, dir + "PLCONTAS.DBF", w, [&](const legacy::PLCDOS& row, const std::string& at) {
+        c.chart.legacy += scan(t.PLANO_CONTAS, dir + "PLCONTAS.DBF", w, [&](const legacy::PLCDOS& row) {
           generator::buildAccount(generator::kType530, row, line_, issues_);
-          addIssues(w, issues_, at);
         });
-        c.standard.legacy += scan(t.LANCAMENTO_PADRAO_DOS, dir + "LANPAD.DBF", w, [&](const legacy::LANDOS& row, const std::string& at) {
+        c.standard.legacy += scan(t.LANCAMENTO_PADRAO_DOS, dir + "LANPAD.DBF", w, [&](const legacy::LANDOS& row) {
           generator::buildStandardEntry(generator::kType540, row, line_, issues_);
-          addIssues(w, issues_, at);
         });
       }
     }
@@ -293,15 +290,14 @@ void LegacyReader::read() {
     const legacy::Text<15> noLot;
     for (int year = kFirstJournalYear; year >= kLastJournalYear; --year) {
       const std::string path = dir + zeroPadded(year, 4) + generator::kPathSeparator + "DIARIO.DBF";
-      scan(t.DIARIO_DOS, path, w, [&](const legacy::DIADOS& row, const std::string& at) {
+      scan(t.DIARIO_DOS, path, w, [&](const legacy::DIADOS& row) {
         generator::build550(row, noLot, line_, issues_);
-        if (!issues_.empty()) addIssues(w, issues_, at);
         const Cents amount = signedCents(row.VALOR.rounded(2));
         YearFigures& y = c.years[row.DTALAN.year];
         ++y.entries.legacy;
         y.amount.legacy += amount;
-        y.accounts[std::string(row.CTADEB.trimmed())].debit.legacy += amount;
-        y.accounts[std::string(row.CTACRE.trimmed())].credit.legacy += amount;
+        y.account(row.CTADEB.trimmed()).debit.legacy += amount;
+        y.account(row.CTACRE.trimmed()).credit.legacy += amount;
       });
     }
   }
@@ -382,6 +378,20 @@ bool parseAmount(std::string_view a, Cents& out) {
 }
 
 }  // namespace
+
+std::vector<const AccountMap::value_type*> YearFigures::sortedAccounts() const {
+  std::vector<const AccountMap::value_type*> out;
+  out.reserve(accounts.size());
+  for (const auto& a : accounts) out.push_back(&a);
+  std::sort(out.begin(), out.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+  return out;
+}
+
+AccountTotals& YearFigures::account(std::string_view code) {
+  const auto it = accounts.find(code);
+  if (it != accounts.end()) return it->second;
+  return accounts.emplace(std::string(code), AccountTotals{}).first->second;
+}
 
 bool YearFigures::differs() const {
   if (entries.differs() || amount.differs()) return true;
@@ -501,8 +511,8 @@ void readIntegrationFile(Reconciliation& r, const std::string& path) {
         YearFigures& y = company->years[year];
         ++y.entries.file;
         y.amount.file += amount;
-        y.accounts[std::string(trimRight(at(line, kDebit)))].debit.file += amount;
-        y.accounts[std::string(trimRight(at(line, kCredit)))].credit.file += amount;
+        y.account(trimRight(at(line, kDebit))).debit.file += amount;
+        y.account(trimRight(at(line, kCredit))).credit.file += amount;
       }
     } else {
       unreadable("tipo de registro desconhecido \"" + legacy::windows1252ToUtf8(type) + "\"");

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "legacy/codepage.h"
@@ -31,13 +33,23 @@ struct AccountTotals {
   bool differs() const { return debit.differs() || credit.differs(); }
 };
 
+// Account codes hash as views, so that a line's account is looked up without a copy.
+struct AccountHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using AccountMap = std::unordered_map<std::string, AccountTotals, AccountHash, std::equal_to<>>;
+
 // The entries of one year: the year of the entry's date (DTALAN), which is what a 550 line carries;
 // 0 for entries without a date.
 struct YearFigures {
   Pair<std::int64_t> entries;  // journal rows read / 550 lines found
   Pair<Cents> amount;          // sum of the amounts
-  std::map<std::string, AccountTotals> accounts;  // account code without trailing blanks (Windows-1252)
+  AccountMap accounts;  // by account code without trailing blanks (Windows-1252)
   bool differs() const;
+  // The accounts in code order, as the reports list them.
+  std::vector<const AccountMap::value_type*> sortedAccounts() const;
+  AccountTotals& account(std::string_view code);
 };
 
 // What the run reports for a company while it reads and writes it, by kind.

@@ -168,7 +168,8 @@ void companySection(std::string& h, const CompanyFigures& c) {
       h += "<h3>Contas — " + yearLabel(it->first) + "</h3>\n";
       h += "<table class=\"wide\"><tr><th class=\"t\">Conta</th><th>Débito legado</th><th>Débito CTB.TXT</th><th>Crédito legado</th>"
            "<th>Crédito CTB.TXT</th><th>Saldo legado</th><th>Saldo CTB.TXT</th></tr>";
-      for (const auto& [account, a] : it->second.accounts) {
+      for (const auto* entry : it->second.sortedAccounts()) {
+        const auto& [account, a] = *entry;
         h += "<tr><td class=\"t\">" + (account.empty() ? std::string("(em branco)") : escape(legacy::windows1252ToUtf8(account))) + "</td>";
         centsCells(h, a.debit);
         centsCells(h, a.credit);
@@ -230,7 +231,8 @@ std::vector<std::string> differenceLines(const Reconciliation& r) {
       const std::string year = company + ", " + yearLabel(it->first);
       counts(year + ", lançamentos", it->second.entries);
       cents(year + ", soma dos valores", it->second.amount);
-      for (const auto& [account, a] : it->second.accounts) {
+      for (const auto* entry : it->second.sortedAccounts()) {
+        const auto& [account, a] = *entry;
         const std::string where = year + ", conta " + legacy::windows1252ToUtf8(account);
         cents(where + ", débito", a.debit);
         cents(where + ", crédito", a.credit);
@@ -315,7 +317,8 @@ std::string csvReport(const Reconciliation& r) {
          "Saldo legado;Saldo CTB.TXT;Situação\r\n";
   for (const auto& [code, c] : r.companies) {
     for (auto it = c.years.rbegin(); it != c.years.rend(); ++it) {
-      for (const auto& [account, a] : it->second.accounts) {
+      for (const auto* entry : it->second.sortedAccounts()) {
+        const auto& [account, a] = *entry;
         out += csvField(code) + ";" + csvField(c.name) + ";" + yearLabel(it->first) + ";" +
                csvField(legacy::windows1252ToUtf8(account)) + ";" + csvCents(a.debit.legacy) + ";" +
                csvCents(a.debit.file) + ";" + csvCents(a.credit.legacy) + ";" + csvCents(a.credit.file) + ";" +
