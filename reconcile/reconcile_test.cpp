@@ -289,6 +289,7 @@ TEST(ReconcileBrowser, TheReportLoadsInAHeadlessBrowser) {
   TempDir dir;
   copyReference(dir);
   const reconcile::ConferenciaResult files = reconcile::writeConferencia(dir.root(), legacy::Codepage::None);
+  const Reconciliation r = reconcileTree(dir);
   ASSERT_TRUE(files.written) << files.error;
   EXPECT_TRUE(files.allMatch);
   TempDir profile;
@@ -311,5 +312,20 @@ TEST(ReconcileBrowser, TheReportLoadsInAHeadlessBrowser) {
   const std::string png = fixtures::readFile(shot);
   ASSERT_GT(png.size(), 1000u);
   EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+
+  // Printed, every page is A4 (595 x 842 points) and each company starts a page of its own.
+  const fs::path pdf = dir.path() / "report.pdf";
+  ASSERT_EQ(std::system((browser + "--no-pdf-header-footer --print-to-pdf='" + pdf.string() + "' " + url +
+                         " >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  const std::string printed = fixtures::readFile(pdf);
+  std::size_t pages = 0, a4 = 0;
+  for (std::size_t at = printed.find("/MediaBox"); at != std::string::npos; at = printed.find("/MediaBox", at + 1)) {
+    ++pages;
+    a4 += printed.compare(at, 21, "/MediaBox [0 0 594.95") == 0;
+  }
+  EXPECT_GE(pages, 1u + r.companies.size());
+  EXPECT_EQ(a4, pages);
 }
 #endif
