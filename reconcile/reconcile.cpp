@@ -8,6 +8,7 @@
 #include <set>
 #include <span>
 #include <string_view>
+#include <thread>
 
 #include "generator/company.h"
 #include "generator/formats.h"
@@ -522,11 +523,54 @@ void readIntegrationFile(Reconciliation& r, const std::string& path) {
   std::fclose(f);
 }
 
+namespace {
+
+// Moves the file side of `from` (read alone) into `into`.
+void mergeFileSide(Reconciliation& into, Reconciliation&& from) {
+  const auto take = [](auto& to, const auto& p) { to.file = p.file; };
+  take(into.chartStructure, from.chartStructure);
+  take(into.history, from.history);
+  take(into.chart, from.chart);
+  take(into.standard, from.standard);
+  into.unreadableLines = from.unreadableLines;
+  into.unreadableSamples = std::move(from.unreadableSamples);
+  into.fileLines = from.fileLines;
+  into.fileMissing = from.fileMissing;
+  for (auto& [code, f] : from.companies) {
+    CompanyFigures& c = into.companies[code];
+    if (c.code.empty()) {
+      c.code = code;
+      c.name = f.name;
+    }
+    take(c.companyLines, f.companyLines);
+    take(c.representative, f.representative);
+    take(c.history, f.history);
+    take(c.chart, f.chart);
+    take(c.standard, f.standard);
+    for (auto& [year, fy] : f.years) {
+      YearFigures& y = c.years[year];
+      take(y.entries, fy.entries);
+      take(y.amount, fy.amount);
+      for (auto& [account, fa] : fy.accounts) {
+        AccountTotals& a = y.account(account);
+        take(a.debit, fa.debit);
+        take(a.credit, fa.credit);
+      }
+    }
+  }
+}
+
+}  // namespace
+
 Reconciliation reconcileDirectory(const std::string& directory, legacy::Codepage codepage, legacy::FileIo& io) {
   Reconciliation r;
   r.directory = generator::withTrailingSeparator(directory);
+  // The two sides share nothing until they are set side by side: CTB.TXT is read meanwhile.
+  Reconciliation fileSide;
+  std::thread reader([&] { readIntegrationFile(fileSide, r.directory + "CTB.TXT"); });
   readLegacy(r, r.directory, codepage, io);
-  readIntegrationFile(r, r.directory + "CTB.TXT");
+  reader.join();
+  mergeFileSide(r, std::move(fileSide));
   return r;
 }
 
