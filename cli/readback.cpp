@@ -15,6 +15,8 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"--conferir", conferir},
+    {"--mostrar", mostrar},
+    {"--comparar", comparar},
 };
 
 }  // namespace

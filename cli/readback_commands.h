@@ -15,5 +15,7 @@ void readbackHelp(CLI::App& app);
 void addCodepageOption(CLI::App& app, std::string& name);
 
 int conferir(int argc, char** argv);
+int mostrar(int argc, char** argv);
+int comparar(int argc, char** argv);
 
 }  // namespace cli

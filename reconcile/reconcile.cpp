@@ -16,6 +16,7 @@
 #include "generator/records.h"
 #include "generator/run.h"
 #include "legacy/tables.h"
+#include "reconcile/line_file.h"
 
 namespace reconcile {
 
@@ -304,48 +305,6 @@ void LegacyReader::read() {
   }
 }
 
-// Splits a file into lines at LF, in large blocks; a line is handed over without its LF.
-class LineSplitter {
- public:
-  explicit LineSplitter(std::FILE* f) : f_(f), buffer_(kBlock) {}
-  // False at the end of the file. `line` stays valid until the next call.
-  bool next(std::string_view& line, bool& hasLf) {
-    for (;;) {
-      const char* begin = buffer_.data() + pos_;
-      const char* lf = static_cast<const char*>(std::memchr(begin, '\n', end_ - pos_));
-      if (lf != nullptr) {
-        line = std::string_view(begin, static_cast<std::size_t>(lf - begin));
-        pos_ = static_cast<std::size_t>(lf - buffer_.data()) + 1;
-        hasLf = true;
-        return true;
-      }
-      if (eof_) {
-        if (pos_ == end_) return false;
-        line = std::string_view(begin, end_ - pos_);
-        pos_ = end_;
-        hasLf = false;
-        return true;
-      }
-      // Move the partial line to the front and fill the rest; grow for a line longer than a block.
-      std::memmove(buffer_.data(), begin, end_ - pos_);
-      end_ -= pos_;
-      pos_ = 0;
-      if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
-      const std::size_t n = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, f_);
-      end_ += n;
-      if (n == 0) eof_ = true;
-    }
-  }
-
- private:
-  static constexpr std::size_t kBlock = 1 << 22;
-  std::FILE* f_;
-  std::vector<char> buffer_;
-  std::size_t pos_ = 0;
-  std::size_t end_ = 0;
-  bool eof_ = false;
-};
-
 bool allDigits(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
 }
@@ -441,14 +400,12 @@ void readLegacy(Reconciliation& r, const std::string& directory, legacy::Codepag
 }
 
 void readIntegrationFile(Reconciliation& r, const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
+  LineFile lines;
+  if (!lines.open(path)) {
     r.fileMissing = true;
     return;
   }
-  LineSplitter lines(f);
   std::string_view line;
-  bool hasLf = false;
   CompanyFigures* company = nullptr;
   std::int64_t number = 0;
   const auto unreadable = [&](std::string_view why) {
@@ -456,14 +413,13 @@ void readIntegrationFile(Reconciliation& r, const std::string& path) {
     if (r.unreadableSamples.size() < kUnreadableKept)
       r.unreadableSamples.push_back("linha " + std::to_string(number) + ": " + std::string(why));
   };
-  while (lines.next(line, hasLf)) {
-    ++number;
+  while (lines.next(line)) {
+    number = lines.number();
     // A line counts once however many faults it has; its figures are left out.
-    if (!hasLf || line.empty() || line.back() != '\r') {
+    if (!lines.endedInCrLf()) {
       unreadable("não termina em CR LF");
       continue;
     }
-    line.remove_suffix(1);
     if (line.size() != static_cast<std::size_t>(generator::kLineWidth)) {
       unreadable("tem " + std::to_string(line.size()) + " caracteres em vez de 1200");
       continue;
@@ -520,7 +476,7 @@ void readIntegrationFile(Reconciliation& r, const std::string& path) {
     }
   }
   r.fileLines = number;
-  std::fclose(f);
+  if (lines.failed()) unreadable("erro de leitura: o arquivo termina aqui");
 }
 
 namespace {
