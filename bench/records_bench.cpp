@@ -51,7 +51,7 @@ void BM_Build070(benchmark::State& state) {
   finish(state);
 }
 
-void BM_BuildHistory(benchmark::State& state) {
+void BM_Build080(benchmark::State& state) {
   legacy::HISDOS row;
   row.CODHIS = legacy::Decimal::fromInteger(117);
   row.DESCR = text<30>("RECOLHIMENTO INSS");
@@ -59,13 +59,13 @@ void BM_BuildHistory(benchmark::State& state) {
   FieldIssues issues;
   for (auto _ : state) {
     issues.clear();
-    generator::buildHistory(generator::kType080, row, line, issues);
+    generator::build080(row, line, issues);
     benchmark::DoNotOptimize(line);
   }
   finish(state);
 }
 
-void BM_BuildAccount(benchmark::State& state) {
+void BM_Build090(benchmark::State& state) {
   legacy::PLCDOS row;
   row.CODCTA = text<8>("11101003");
   row.CODRED = text<5>("00123");
@@ -75,13 +75,13 @@ void BM_BuildAccount(benchmark::State& state) {
   FieldIssues issues;
   for (auto _ : state) {
     issues.clear();
-    generator::buildAccount(generator::kType090, row, line, issues);
+    generator::build090(row, line, issues);
     benchmark::DoNotOptimize(line);
   }
   finish(state);
 }
 
-void BM_BuildStandardEntry(benchmark::State& state) {
+void BM_Build100(benchmark::State& state) {
   legacy::LANDOS row;
   row.CODLP = text<5>("00012");
   row.CTADEB = text<8>("11101003");
@@ -91,7 +91,7 @@ void BM_BuildStandardEntry(benchmark::State& state) {
   FieldIssues issues;
   for (auto _ : state) {
     issues.clear();
-    generator::buildStandardEntry(generator::kType100, row, line, issues);
+    generator::build100(row, line, issues);
     benchmark::DoNotOptimize(line);
   }
   finish(state);
@@ -121,12 +121,13 @@ void BM_Build506(benchmark::State& state) {
   finish(state);
 }
 
-// Over a pool of varied rows, so that lengths, lots and amounts change from line to line as in a journal.
+// Over a pool of varied rows, so that lengths, lots and amounts change from line to line as in a journal;
+// the lot carry-over is part of every line.
 void BM_Build550(benchmark::State& state) {
   bench::Rng rng(3);
   std::vector<legacy::DIADOS> rows;
   for (int i = 0; i < 1024; ++i) rows.push_back(bench::sampleJournalRow(rng));
-  const legacy::Text<15> lot("4711");
+  generator::JournalLot lot;
   Line line;
   FieldIssues issues;
   std::size_t i = 0;
@@ -141,9 +142,9 @@ void BM_Build550(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Build070);
-BENCHMARK(BM_BuildHistory);
-BENCHMARK(BM_BuildAccount);
-BENCHMARK(BM_BuildStandardEntry);
+BENCHMARK(BM_Build080);
+BENCHMARK(BM_Build090);
+BENCHMARK(BM_Build100);
 BENCHMARK(BM_Build500);
 BENCHMARK(BM_Build506);
 BENCHMARK(BM_Build550);
