@@ -31,7 +31,9 @@ bool fillerIntact(const generator::layouts::Field& f, std::string_view text) {
 
 std::vector<LineField> lineFields(std::string_view line) {
   std::vector<LineField> out;
-  const auto layout = generator::layouts::layoutOf(line.substr(0, 3));
+  generator::RecordType type;
+  if (!generator::recordTypeOf(line.substr(0, 3), type)) return out;
+  const auto layout = generator::layouts::layoutOf(type);
   for (const auto& f : layout) {
     LineField lf;
     lf.first = f.first;

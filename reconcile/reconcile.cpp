@@ -22,31 +22,31 @@ namespace reconcile {
 
 namespace {
 
-using generator::layouts::Source;
-
 constexpr int kFirstJournalYear = 2010;
 constexpr int kLastJournalYear = 2000;
 constexpr std::size_t kMessagesKept = 200;
 constexpr std::size_t kUnreadableKept = 50;
 
-// Where a field of a layout stands, found by what fills it: the columns come from the same tables
-// the builders fill, never from a second copy of them.
+// Where a field of a layout stands, found by its name (the first field of that name): the columns
+// come from the same tables the builders fill, never from a second copy of them.
 struct Columns {
   std::size_t offset;
   std::size_t width;
 };
-constexpr Columns columnsOf(std::span<const generator::layouts::Field> layout, Source source) {
+constexpr Columns columnsOf(std::span<const generator::layouts::Field> layout, std::string_view name) {
   for (const auto& f : layout)
-    if (f.source == source) return {static_cast<std::size_t>(f.first - 1), static_cast<std::size_t>(f.width)};
+    if (f.fill == generator::layouts::Fill::Source && f.text == name)
+      return {static_cast<std::size_t>(f.first - 1), static_cast<std::size_t>(f.width)};
   return {0, 0};
 }
-constexpr Columns kCompanyCode = columnsOf(generator::layouts::k500, Source::EmpCODEMP);
-constexpr Columns kCompanyName = columnsOf(generator::layouts::k500, Source::EmpRAZAO);
-constexpr Columns kEntryDate = columnsOf(generator::layouts::k550, Source::DiaDTALAN);
-constexpr Columns kDebit = columnsOf(generator::layouts::k550, Source::DiaCTADEB);
-constexpr Columns kCredit = columnsOf(generator::layouts::k550, Source::DiaCTACRE);
-constexpr Columns kAmount = columnsOf(generator::layouts::k550, Source::DiaAmount);
-static_assert(kCompanyCode.width == 5 && kEntryDate.width == 10 && kAmount.width == 11);
+constexpr Columns kCompanyCode = columnsOf(generator::layouts::k500, "CODEMP");
+constexpr Columns kCompanyName = columnsOf(generator::layouts::k500, "RAZAO");
+constexpr Columns kEntryDate = columnsOf(generator::layouts::k550, "DTALAN");
+constexpr Columns kDebit = columnsOf(generator::layouts::k550, "CTADEB");
+constexpr Columns kCredit = columnsOf(generator::layouts::k550, "CTACRE");
+constexpr Columns kAmount = columnsOf(generator::layouts::k550, "VALOR");
+static_assert(kCompanyCode.width == 5 && kCompanyName.width == 40 && kEntryDate.width == 10 && kDebit.width == 40 &&
+              kCredit.width == 40 && kAmount.width == 11);
 
 std::string_view at(std::string_view line, Columns c) { return line.substr(c.offset, c.width); }
 
@@ -233,13 +233,13 @@ void LegacyReader::read() {
   r_.chartStructure.legacy = 1;
   // The builders are called for their issues only: the lines themselves are the run's.
   r_.history.legacy = scan(t.HISTORICO_DOS, root_ + "HISTOR.DBF", general, [&](const legacy::HISDOS& row) {
-    generator::buildHistory(generator::kType080, row, line_, issues_);
+    generator::build080(row, line_, issues_);
   });
   r_.chart.legacy = scan(t.PLANO_CONTAS, root_ + "PLCONTAS.DBF", general, [&](const legacy::PLCDOS& row) {
-    generator::buildAccount(generator::kType090, row, line_, issues_);
+    generator::build090(row, line_, issues_);
   });
   r_.standard.legacy = scan(t.LANCAMENTO_PADRAO_DOS, root_ + "LANPAD.DBF", general, [&](const legacy::LANDOS& row) {
-    generator::buildStandardEntry(generator::kType100, row, line_, issues_);
+    generator::build100(row, line_, issues_);
   });
 
   // The register: the warnings of a company row belong to that company.
@@ -276,24 +276,24 @@ void LegacyReader::read() {
 
     if (company.PLANO.view() == "I") {
       c.history.legacy += scan(t.HISTORICO_DOS, root_ + "HISTOR.DBF", w, [&](const legacy::HISDOS& row) {
-        generator::buildHistory(generator::kType520, row, line_, issues_);
+        generator::build520(row, line_, issues_);
       });
       if (codeFits && exists(dir + "PLCONTAS.DBF")) {
         c.chart.legacy += scan(t.PLANO_CONTAS, dir + "PLCONTAS.DBF", w, [&](const legacy::PLCDOS& row) {
-          generator::buildAccount(generator::kType530, row, line_, issues_);
+          generator::build530(row, line_, issues_);
         });
         c.standard.legacy += scan(t.LANCAMENTO_PADRAO_DOS, dir + "LANPAD.DBF", w, [&](const legacy::LANDOS& row) {
-          generator::buildStandardEntry(generator::kType540, row, line_, issues_);
+          generator::build540(row, line_, issues_);
         });
       }
     }
 
     if (!codeFits || !isDirectory(dir.substr(0, dir.size() - 1))) continue;
-    const legacy::Text<15> noLot;
+    generator::JournalLot lot;  // the lot does not enter the figures; the builder needs one
     for (int year = kFirstJournalYear; year >= kLastJournalYear; --year) {
       const std::string path = dir + zeroPadded(year, 4) + generator::kPathSeparator + "DIARIO.DBF";
       scan(t.DIARIO_DOS, path, w, [&](const legacy::DIADOS& row) {
-        generator::build550(row, noLot, line_, issues_);
+        generator::build550(row, lot, line_, issues_);
         const Cents amount = signedCents(row.VALOR.rounded(2));
         YearFigures& y = c.years[row.DTALAN.year];
         ++y.entries.legacy;
