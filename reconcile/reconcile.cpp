@@ -261,6 +261,8 @@ void LegacyReader::read() {
     merge(w, std::move(e.warnings));
     const std::string where = "EMPRESAS.DBF, registro " + std::to_string(e.row);
     addIssues(w, issues_, where);
+    if (c.companyLines.legacy > 0)
+      addWarning(w, w.other, where + ": código de empresa " + code + " repetido; as duas empresas são geradas.");
     ++c.companyLines.legacy;
     if (!company.REPRES.isBlank()) {
       generator::build506(company, line_, issues_);

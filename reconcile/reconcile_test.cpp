@@ -195,7 +195,9 @@ TEST(ReconcileWarnings, AreCountedByKindForTheCompanyThatGaveThem) {
     return Row{{"DTALAN", date}, {"CTADEB", "11101001"}, {"CTACRE", "21101001"}, {"CODHIS", "3"}, {"VALOR", value}};
   };
   fixtures::writeTable(dir.path() / "EMPRESAS.DBF", legacy::EMPDOS::kDecl,
-                       {{{"CODEMP", "2"}, {"RAZAO", "SEGUNDA"}}, {{"CODEMP", "1"}, {"RAZAO", "PRIMEIRA"}}});
+                       {{{"CODEMP", "2"}, {"RAZAO", "SEGUNDA"}},
+                        {{"CODEMP", "1"}, {"RAZAO", "PRIMEIRA"}},
+                        {{"CODEMP", "1"}, {"RAZAO", "REPETIDA"}}});
   fixtures::writeTable(dir.path() / "EMP00001" / "2009" / "DIARIO.DBF", legacy::DIADOS::kDecl,
                        {entry("20090105", "10.00")});
   fixtures::writeTable(dir.path() / "EMP00002" / "2009" / "DIARIO.DBF", legacy::DIADOS::kDecl,
@@ -215,7 +217,13 @@ TEST(ReconcileWarnings, AreCountedByKindForTheCompanyThatGaveThem) {
   EXPECT_EQ(w2.zeroValues, 1);
   EXPECT_EQ(w2.missingDates, 1);
   EXPECT_EQ(w2.notFitting, 1);
-  EXPECT_EQ(r.companies.at("00001").warnings.total(), 0);
+  // A code given twice: both companies are generated, with their journals, and the run says so.
+  const reconcile::CompanyFigures& c1 = r.companies.at("00001");
+  EXPECT_EQ(c1.warnings.total(), 1);
+  EXPECT_EQ(c1.warnings.other, 1);
+  EXPECT_EQ(c1.companyLines.file, 2);
+  EXPECT_EQ(c1.years.at(2009).entries.legacy, 2);
+  EXPECT_FALSE(c1.differs());
   // The amount that did not fit cannot be read back: a difference in its year, and nowhere else.
   EXPECT_EQ(r.unreadableLines, 1);
   EXPECT_EQ(differences(r), (std::set<std::string>{"00002/2009/entries", "00002/2009/amount",
