@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bench/legacy_tree.h"
+#include "generator/line_reader.h"
 #include "generator/records.h"
 
 namespace {
@@ -139,6 +140,23 @@ void BM_Build550(benchmark::State& state) {
   finish(state);
 }
 
+// The line reader on the same pool of journal lines: every field checked and its value parsed.
+void BM_Read550(benchmark::State& state) {
+  bench::Rng rng(3);
+  std::vector<Line> lines(1024);
+  generator::JournalLot lot;
+  FieldIssues issues;
+  for (Line& line : lines) generator::build550(bench::sampleJournalRow(rng), lot, line, issues);
+  generator::ReadLine read;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    generator::readLine(generator::lineView(lines[i & 1023]), i + 1, true, read);
+    ++i;
+    benchmark::DoNotOptimize(read.fields().data());
+  }
+  finish(state);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Build070);
@@ -148,3 +166,4 @@ BENCHMARK(BM_Build100);
 BENCHMARK(BM_Build500);
 BENCHMARK(BM_Build506);
 BENCHMARK(BM_Build550);
+BENCHMARK(BM_Read550);

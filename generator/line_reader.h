@@ -153,6 +153,7 @@ class LineReader {
   bool failed_ = false;
   std::uint64_t lines_ = 0;
   std::int64_t company_ = -1;
+  std::string head_;  // the start of a line longer than the buffer
 };
 
 }  // namespace generator

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "generator/layouts.h"
+#include "generator/test_rows.h"
 
 // Counts the heap allocations of this test binary, so a test can show that building a line
 // allocates nothing. Plain malloc/free underneath; nothing else changes for the other tests.
@@ -35,13 +36,14 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
-
 namespace generator {
 namespace {
 
 using legacy::Date;
 using legacy::Decimal;
 using legacy::Text;
+using test_rows::dec;
+using test_rows::journalEntry;
 
 template <class Row>
 using Builder = void (*)(const Row&, Line&, FieldIssues&);
@@ -191,13 +193,6 @@ std::string_view columns(const Line& line, int first, int last) {
   return lineView(line).substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
 }
 
-Decimal dec(long long digits, int scale = 0) {
-  Decimal d;
-  d.negative = digits < 0;
-  d.digits = static_cast<unsigned long long>(digits < 0 ? -digits : digits);
-  d.scale = scale;
-  return d;
-}
 
 template <std::size_t N>
 Text<N> txt(std::string_view s) {
@@ -711,18 +706,6 @@ TEST(Record506, FullTextsFillTheirColumns) {
 // ---------------------------------------------------------------------------------------------
 // 550
 
-legacy::DIADOS journalEntry() {
-  legacy::DIADOS row;
-  row.DTALAN = Date{2009, 3, 5};
-  row.CTADEB = txt<8>("11101001");
-  row.CTACRE = txt<8>("2110");
-  row.CODHIS = dec(12);
-  row.DOCUM = txt<15>("NF 1234");
-  row.COMPLE = txt<180>("PAGAMENTO DE FORNECEDOR");
-  row.VALOR = dec(123456, 2);
-  row.LOTE = dec(7);
-  return row;
-}
 
 TEST(Record550, FullLine) {
   Line line;
