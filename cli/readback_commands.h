@@ -17,5 +17,6 @@ void addCodepageOption(CLI::App& app, std::string& name);
 int conferir(int argc, char** argv);
 int mostrar(int argc, char** argv);
 int comparar(int argc, char** argv);
+int validar(int argc, char** argv);
 
 }  // namespace cli

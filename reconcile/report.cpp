@@ -219,7 +219,7 @@ std::vector<std::string> differenceLines(const Reconciliation& r) {
   counts("Histórico geral (080)", r.history);
   counts("Plano de contas geral (090)", r.chart);
   counts("Lançamentos padrão gerais (100)", r.standard);
-  for (const std::string& m : r.unreadableSamples) out.push_back("CTB.TXT, " + m);
+  for (const std::string& m : r.invalidSamples) out.push_back("CTB.TXT, " + m);
   for (const auto& [code, c] : r.companies) {
     const std::string company = "Empresa " + code;
     counts(company + ", registro 500", c.companyLines);
@@ -275,11 +275,11 @@ std::string htmlReport(const Reconciliation& r) {
   h += "<tr><td class=\"t\">Soma dos valores</td>";
   centsCells(h, total);
   h += mark(total.differs()) + "</tr></table>\n";
-  h += "<p>Linhas do CTB.TXT: " + count(r.fileLines) + ". Linhas ilegíveis: " + count(r.unreadableLines) +
+  h += "<p>Linhas do CTB.TXT: " + count(r.fileLines) + ". Linhas inválidas: " + count(r.invalidLines) +
        ". Empresas com diferença: " + count(r.companiesWithDifferences()) + ".</p>\n";
-  if (!r.unreadableSamples.empty()) {
+  if (!r.invalidSamples.empty()) {
     h += "<ul class=\"note\">";
-    for (const std::string& m : r.unreadableSamples) h += "<li>" + escape(m) + "</li>";
+    for (const std::string& m : r.invalidSamples) h += "<li>" + escape(m) + "</li>";
     h += "</ul>\n";
   }
 
