@@ -48,7 +48,7 @@ int mostrar(int argc, char** argv) {
       "registros. Sem seleção, mostra todas. Seleções de tipos diferentes se somam (linha E\n"
       "tipo E empresa); várias do mesmo tipo valem qualquer uma. Num terminal, uma tabela\n"
       "alinhada; redirecionado, linhas separadas por tabulação.\n",
-      "--mostrar"};
+      "ctbgen --mostrar"};
   readbackHelp(app);
   std::string path;
   std::vector<std::string> ranges, types, companies;
@@ -59,11 +59,7 @@ int mostrar(int argc, char** argv) {
   app.add_option("--empresa", companies, "Código da empresa (pode repetir)")->type_name("CODIGO");
   app.add_flag("--todos", all, "Mostra também os campos fixos, brancos e zeros que estão como devem");
   app.footer("Exemplo: ctbgen --mostrar /dados/ctb --empresa 27 --tipo 550 --linha 1-200\n");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? 0 : kExitUsage;
-  }
+  if (const int code = parseArguments(app, argc, argv); code >= 0) return code;
   std::vector<LineRange> lineRanges;
   for (const std::string& r : ranges) {
     LineRange range;
@@ -120,7 +116,7 @@ int comparar(int argc, char** argv) {
       "(linha, tipo de registro, campo, colunas, o valor de cada arquivo), e no fim um resumo\n"
       "por tipo de registro. Num terminal, uma tabela alinhada; redirecionado, linhas\n"
       "separadas por tabulação.\n",
-      "--comparar"};
+      "ctbgen --comparar"};
   readbackHelp(app);
   std::string pathA, pathB;
   app.add_option("A", pathA, "O primeiro CTB.TXT (ou o diretório em que ele está)")->required()->type_name("");
@@ -132,11 +128,7 @@ int comparar(int argc, char** argv) {
       "  2  uso incorreto ou arquivo não encontrado\n"
       "\n"
       "Exemplo: ctbgen --comparar antigo/CTB.TXT novo/CTB.TXT\n");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? 0 : kExitUsage;
-  }
+  if (const int code = parseArguments(app, argc, argv); code >= 0) return code;
   const auto fileA = openIntegrationFile(integrationFilePath(pathA));
   if (!fileA) return kExitUsage;
   const auto fileB = openIntegrationFile(integrationFilePath(pathB));

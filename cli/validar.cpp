@@ -29,7 +29,7 @@ int validar(int argc, char** argv) {
       "e CR LF, tipo conhecido, só dígitos nos campos numéricos, datas possíveis, os dois\n"
       "valores iguais na linha 550 e os campos fixos como devem ser. Lista cada problema\n"
       "(linha, colunas, campo e motivo) e um resumo por tipo de registro e por empresa.\n",
-      "--validar"};
+      "ctbgen --validar"};
   readbackHelp(app);
   std::string path;
   app.add_option("ARQUIVO", path, "O CTB.TXT, ou o diretório em que ele está")->required()->type_name("");
@@ -40,11 +40,7 @@ int validar(int argc, char** argv) {
       "  2  uso incorreto ou arquivo não encontrado\n"
       "\n"
       "Exemplo: ctbgen --validar /dados/ctb/CTB.TXT\n");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? 0 : kExitUsage;
-  }
+  if (const int code = parseArguments(app, argc, argv); code >= 0) return code;
   const std::string filePath = integrationFilePath(path);
   const auto file = openIntegrationFile(filePath);
   if (!file) return kExitUsage;
