@@ -158,14 +158,21 @@ class LegacyReader {
     }
   }
 
-  void read();
-
- private:
   struct Entry {
     generator::QueEmpresa data;
     std::uint64_t row;
     Warnings warnings;
+    std::string code;  // columns 4-8 of its 500 line
   };
+
+  // The general tables and the register, with each company's 500 and 506 into the figures.
+  std::vector<Entry> readGeneral();
+  // A company's own tables and journals into `c`.
+  void readCompany(const Entry& e, CompanyFigures& c);
+  // Header warnings already given (once per file, as the run gives them).
+  std::set<std::string>& headersSeen() { return headersSeen_; }
+
+ private:
 
   bool exists(const std::string& path) {
     return io_.exists(legacy::resolvePath(io_, root_, std::string_view(path).substr(root_.size())));
@@ -229,7 +236,7 @@ std::int64_t LegacyReader::scan(legacy::Table<Rec>& table, const std::string& pa
   return count;
 }
 
-void LegacyReader::read() {
+std::vector<LegacyReader::Entry> LegacyReader::readGeneral() {
   legacy::LegacyTables& t = tables_;
   Warnings& general = r_.generalWarnings;
   r_.chartStructure.legacy = 1;
@@ -248,7 +255,7 @@ void LegacyReader::read() {
   std::vector<Entry> entries;
   Warnings rowWarnings;
   scan(t.EMPRESAS_DOS, root_ + "EMPRESAS.DBF", general, rowWarnings, [&](const legacy::EMPDOS& row) {
-    entries.push_back({generator::entryFromRow(row), t.EMPRESAS_DOS.recordNumber(), std::move(rowWarnings)});
+    entries.push_back({generator::entryFromRow(row), t.EMPRESAS_DOS.recordNumber(), std::move(rowWarnings), {}});
     rowWarnings = Warnings{};
   });
 
@@ -256,6 +263,7 @@ void LegacyReader::read() {
     const generator::QueEmpresa& company = e.data;
     generator::build500(company, line_, issues_);
     const std::string code(generator::lineView(line_).substr(kCompanyCode.offset, kCompanyCode.width));
+    e.code = code;
     CompanyFigures& c = r_.companies[code];
     c.code = code;
     if (c.name.empty()) c.name = legacy::windows1252ToUtf8(company.RAZAO.trimmed());
@@ -271,7 +279,15 @@ void LegacyReader::read() {
       addIssues(w, issues_, where);
       ++c.representative.legacy;
     }
+  }
+  return entries;
+}
 
+void LegacyReader::readCompany(const Entry& e, CompanyFigures& c) {
+  legacy::LegacyTables& t = tables_;
+  const generator::QueEmpresa& company = e.data;
+  Warnings& w = c.warnings;
+  {
     const legacy::WholeNumber codeNumber = company.CODEMP.rounded(0);
     const bool codeFits = !(codeNumber.negative && codeNumber.magnitude != 0) && codeNumber.magnitude <= 99999;
     const std::string dir =
@@ -292,7 +308,7 @@ void LegacyReader::read() {
       }
     }
 
-    if (!codeFits || !isDirectory(dir.substr(0, dir.size() - 1))) continue;
+    if (!codeFits || !isDirectory(dir.substr(0, dir.size() - 1))) return;
     generator::JournalLot lot;  // the lot does not enter the figures; the builder needs one
     for (int year = kFirstJournalYear; year >= kLastJournalYear; --year) {
       const std::string path = dir + zeroPadded(year, 4) + generator::kPathSeparator + "DIARIO.DBF";
@@ -367,8 +383,51 @@ std::int64_t Reconciliation::companiesWithDifferences() const {
   return std::count_if(companies.begin(), companies.end(), [](const auto& c) { return c.second.differs(); });
 }
 
+namespace {
+
+// Adds the legacy side of `from` (one part of the companies, read alone) to `into`.
+void addLegacySide(CompanyFigures& into, CompanyFigures&& from) {
+  into.history.legacy += from.history.legacy;
+  into.chart.legacy += from.chart.legacy;
+  into.standard.legacy += from.standard.legacy;
+  merge(into.warnings, std::move(from.warnings));
+  for (auto& [year, fy] : from.years) {
+    YearFigures& y = into.years[year];
+    y.entries.legacy += fy.entries.legacy;
+    y.amount.legacy += fy.amount.legacy;
+    for (auto& [account, fa] : fy.accounts) {
+      AccountTotals& a = y.account(account);
+      a.debit.legacy += fa.debit.legacy;
+      a.credit.legacy += fa.credit.legacy;
+    }
+  }
+}
+
+}  // namespace
+
 void readLegacy(Reconciliation& r, const std::string& directory, legacy::Codepage codepage, legacy::FileIo& io) {
-  LegacyReader(r, directory, codepage, io).read();
+  LegacyReader general(r, directory, codepage, io);
+  const std::vector<LegacyReader::Entry> entries = general.readGeneral();
+  // The companies' tables share nothing: a few readers, each with its own tables, take a run of
+  // the register each, and their figures are added in register order.
+  const std::size_t cores = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+  const std::size_t workers = std::max<std::size_t>(1, std::min(cores, entries.size() / 4));
+  std::vector<Reconciliation> parts(workers);
+  std::vector<std::thread> threads;
+  const auto work = [&](std::size_t k) {
+    LegacyReader reader(parts[k], directory, codepage, io);
+    reader.headersSeen() = general.headersSeen();
+    const std::size_t first = entries.size() * k / workers, last = entries.size() * (k + 1) / workers;
+    for (std::size_t i = first; i < last; ++i) reader.readCompany(entries[i], parts[k].companies[entries[i].code]);
+  };
+  for (std::size_t k = 1; k < workers; ++k) threads.emplace_back(work, k);
+  work(0);
+  for (std::thread& t : threads) t.join();
+  for (Reconciliation& part : parts) {
+    for (auto& [code, c] : part.companies) addLegacySide(r.companies[code], std::move(c));
+    r.legacyFailed = r.legacyFailed || part.legacyFailed;
+    r.legacyErrors.insert(r.legacyErrors.end(), part.legacyErrors.begin(), part.legacyErrors.end());
+  }
 }
 
 void readIntegrationFile(Reconciliation& r, const std::string& path) {
