@@ -265,7 +265,17 @@ std::string htmlReport(const Reconciliation& r) {
     companies.legacy += c.companyLines.legacy > 0;
     companies.file += c.companyLines.file > 0;
   }
+  Pair<std::int64_t> years;
+  std::int64_t warnings = r.generalWarnings.total();
+  for (const auto& [code, c] : r.companies) {
+    warnings += c.warnings.total();
+    for (const auto& [year, y] : c.years) {
+      years.legacy += y.entries.legacy > 0;
+      years.file += y.entries.file > 0;
+    }
+  }
   tableRow(h, "Empresas", companies);
+  tableRow(h, "Anos de lançamentos, somados por empresa", years);
   tableRow(h, "Estrutura do plano (070)", r.chartStructure);
   tableRow(h, "Histórico geral (HISTOR.DBF / 080)", r.history);
   tableRow(h, "Plano de contas geral (PLCONTAS.DBF / 090)", r.chart);
@@ -276,7 +286,8 @@ std::string htmlReport(const Reconciliation& r) {
   centsCells(h, total);
   h += mark(total.differs()) + "</tr></table>\n";
   h += "<p>Linhas do CTB.TXT: " + count(r.fileLines) + ". Linhas inválidas: " + count(r.invalidLines) +
-       ". Empresas com diferença: " + count(r.companiesWithDifferences()) + ".</p>\n";
+       ". Empresas com diferença: " + count(r.companiesWithDifferences()) + ". Avisos da leitura: " + count(warnings) +
+       ".</p>\n";
   if (!r.invalidSamples.empty()) {
     h += "<ul class=\"note\">";
     for (const std::string& m : r.invalidSamples) h += "<li>" + escape(m) + "</li>";
