@@ -241,11 +241,14 @@ TEST(ReconcileWarnings, AreCountedByKindForTheCompanyThatGaveThem) {
 
 // Whatever the tree, a run's own CTB.TXT reconciles with its tables with no difference.
 TEST(ReconcileProperty, GeneratedTreesReconcileWithTheirOwnFile) {
-  for (std::uint64_t seed : {1u, 7u, 42u, 1234u}) {
+  // Register sizes from one company (a single reader) to more than the readers that share them.
+  const std::vector<std::pair<std::uint64_t, int>> trees = {{1, 0}, {7, 1}, {42, 3}, {1234, 45}};
+  for (const auto& [seed, companies] : trees) {
     SCOPED_TRACE(seed);
     TempDir dir;
     bench::TreeOptions options;
     options.seed = seed;
+    options.companies = companies;
     options.journalLines = 1500 + seed % 1000;
     const bench::TreeSummary summary = bench::makeLegacyTree(dir.path(), options);
     {
