@@ -167,6 +167,15 @@ TEST(ReconcileReference, AlteredFileIsFlaggedExactlyWhereItWasAltered) {
     EXPECT_FALSE(r.allMatch());
     EXPECT_EQ(differences(r), c.expected);
     EXPECT_EQ(r.invalidLines, 0);
+    // The spreadsheet marks the rows of exactly those accounts.
+    std::set<std::string> accounts;
+    for (const std::string& key : c.expected)
+      if (std::count(key.begin(), key.end(), '/') == 3) accounts.insert(key.substr(0, key.rfind('/')));
+    const std::string csv = reconcile::csvReport(r);
+    std::size_t marked = 0;
+    for (std::size_t at = csv.find(";diferença\r\n"); at != std::string::npos; at = csv.find(";diferença\r\n", at + 1))
+      ++marked;
+    EXPECT_EQ(marked, accounts.size());
   }
 }
 
