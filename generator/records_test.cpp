@@ -1019,6 +1019,22 @@ TEST(Layouts, SharedLayoutsAndFieldLookup) {
   static_assert(!layouts::tilesLine(std::array{layouts::spaces(1, 1199)}), "short");
   static_assert(!layouts::tilesLine(std::array{layouts::literal(1, 1200, "0000000")}), "literal not a whole repetition");
   static_assert(layouts::tilesLine(std::array{layouts::literal(1, 1200, "00000")}));
+  static_assert(!layouts::tilesLine(std::array{layouts::literal(1, 1200, "\r\n")}), "a line break in a literal");
+  using layouts::field;
+  using layouts::Picture;
+  constexpr auto code = layouts::number<&legacy::DIADOS::CODHIS>;
+  static_assert(layouts::tilesLine(std::array{field(1, 5, "CODHIS", Picture::n05, code), layouts::spaces(6, 1195)}));
+  static_assert(!layouts::tilesLine(std::array{field(1, 6, "CODHIS", Picture::n05, code), layouts::spaces(7, 1194)}),
+                "a picture narrower than its field");
+  static_assert(!layouts::tilesLine(std::array{field(1, 5, "CODHIS", Picture::x, code), layouts::spaces(6, 1195)}),
+                "a number under the text picture");
+  static_assert(!layouts::tilesLine(std::array{field(1, 10, "DTALAN", Picture::n011, layouts::date<&legacy::DIADOS::DTALAN>),
+                                               layouts::spaces(11, 1190)}),
+                "a date under a number picture");
+  static_assert(!layouts::tilesLine(std::array{field(1, 5, "A", Picture::n05, layouts::sameAs(6)),
+                                               field(6, 5, "B", Picture::n05, code), layouts::spaces(11, 1190)}),
+                "a repetition of a later field");
+  static_assert(layouts::readsRow<legacy::DIADOS>(layouts::k550) && !layouts::readsRow<legacy::HISDOS>(layouts::k550));
 }
 
 }  // namespace
