@@ -157,7 +157,7 @@ void companySection(std::string& h, const CompanyFigures& c) {
     h += "<p>Diários lidos:";
     const char* sep = " ";
     for (auto it = c.journalTables.rbegin(); it != c.journalTables.rend(); ++it) {
-      h += sep + std::to_string(it->first) + " (" + count(it->second) + " lançamentos)";
+      h += sep + std::to_string(it->first) + " (" + count(it->second) + (it->second == 1 ? " lançamento)" : " lançamentos)");
       sep = ", ";
     }
     h += ".";
