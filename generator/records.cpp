@@ -239,7 +239,8 @@ bool recordTypeOf(std::string_view code, RecordType& type) {
 }
 
 void JournalLot::take(const legacy::Decimal& LOTE) {
-  if (LOTE.isZero()) return;
+  if (LOTE.isZero() || LOTE == lot_) return;
+  lot_ = LOTE;
   const legacy::WholeNumber lot = LOTE.rounded(0);
   char buf[48];
   char* const end = buf + sizeof buf;
