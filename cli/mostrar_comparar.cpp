@@ -1,0 +1,197 @@
+// ctbgen --mostrar and --comparar: lines of CTB.TXT field by field, and two files side by side.
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cli/line_fields.h"
+#include "cli/readback_commands.h"
+#include "cli/table_output.h"
+
+namespace cli {
+
+namespace {
+
+// A range of line numbers: "12" or "12-40".
+struct LineRange {
+  std::int64_t first = 0, last = 0;
+};
+
+bool parseRange(const std::string& text, LineRange& out) {
+  const std::size_t dash = text.find('-');
+  try {
+    std::size_t used = 0;
+    out.first = std::stoll(text.substr(0, dash), &used);
+    if (used != (dash == std::string::npos ? text.size() : dash)) return false;
+    out.last = dash == std::string::npos ? out.first : std::stoll(text.substr(dash + 1), &used);
+    if (dash != std::string::npos && used != text.size() - dash - 1) return false;
+  } catch (const std::exception&) {
+    return false;
+  }
+  return out.first >= 1 && out.last >= out.first;
+}
+
+std::string fiveDigits(const std::string& code) {
+  std::string digits = code;
+  while (digits.size() < 5) digits.insert(digits.begin(), '0');
+  return digits;
+}
+
+}  // namespace
+
+int mostrar(int argc, char** argv) {
+  CLI::App app{
+      "Mostra linhas de um CTB.TXT campo a campo (colunas, campo, valor), pelos layouts dos\n"
+      "registros. Sem seleção, mostra todas. Seleções de tipos diferentes se somam (linha E\n"
+      "tipo E empresa); várias do mesmo tipo valem qualquer uma. Num terminal, uma tabela\n"
+      "alinhada; redirecionado, linhas separadas por tabulação.\n",
+      "ctbgen --mostrar"};
+  readbackHelp(app);
+  std::string path;
+  std::vector<std::string> ranges, types, companies;
+  bool all = false;
+  app.add_option("ARQUIVO", path, "O CTB.TXT, ou o diretório em que ele está")->required()->type_name("");
+  app.add_option("--linha", ranges, "Número da linha, ou intervalo N-M (pode repetir)")->type_name("N|N-M");
+  app.add_option("--tipo", types, "Tipo de registro, como 500 ou 550 (pode repetir)")->type_name("TIPO");
+  app.add_option("--empresa", companies, "Código da empresa (pode repetir)")->type_name("CODIGO");
+  app.add_flag("--todos", all, "Mostra também os campos fixos, brancos e zeros que estão como devem");
+  app.footer("Exemplo: ctbgen --mostrar /dados/ctb --empresa 27 --tipo 550 --linha 1-200\n");
+  if (const int code = parseArguments(app, argc, argv); code >= 0) return code;
+  std::vector<LineRange> lineRanges;
+  for (const std::string& r : ranges) {
+    LineRange range;
+    if (!parseRange(r, range)) {
+      std::fprintf(stderr, "ctbgen --mostrar: intervalo de linhas inválido: %s\n", r.c_str());
+      return kExitUsage;
+    }
+    lineRanges.push_back(range);
+  }
+  std::set<std::string> companySet;
+  for (const std::string& c : companies) companySet.insert(fiveDigits(c));
+  const std::set<std::string> typeSet(types.begin(), types.end());
+  std::int64_t lastWanted = 0;
+  for (const LineRange& r : lineRanges) lastWanted = std::max(lastWanted, r.last);
+
+  const std::string filePath = integrationFilePath(path);
+  const auto file = openIntegrationFile(filePath);
+  if (!file) return kExitUsage;
+  generator::LineReader reader(*file);
+  generator::ReadLine line;
+  TableOutput out(stdout, isTerminal(stdout), {"Linha", "Tipo", "Empresa", "Colunas", "Campo", "Valor"});
+  std::int64_t shown = 0;
+  while (reader.next(line)) {
+    const auto n = static_cast<std::int64_t>(line.number());
+    if (!lineRanges.empty() && n > lastWanted) break;  // nothing after the last range is wanted
+    const std::string type = typeText(line);
+    const std::string company = companyText(line.company());
+    const bool inRange = lineRanges.empty() || std::any_of(lineRanges.begin(), lineRanges.end(), [&](const LineRange& r) {
+                           return n >= r.first && n <= r.last;
+                         });
+    if (!inRange || (!typeSet.empty() && !typeSet.count(type)) || (!companySet.empty() && !companySet.count(company)))
+      continue;
+    ++shown;
+    const std::string number = std::to_string(n);
+    if (line.fields().empty())
+      out.add({number, type, company, columnsText(1, static_cast<int>(line.text().size())), "(linha)",
+               shownValue(line.text())});
+    for (const generator::ReadField& f : line.fields()) {
+      if (f.kind == generator::ValueKind::Fixed && f.valid && f.first() != 1 && !all) continue;
+      out.add({number, type, company, columnsText(f.first(), f.width()), fieldName(f) + (f.valid ? "" : " (inválido)"),
+               shownValue(f.text)});
+    }
+    for (const generator::LineProblem& p : line.problems())
+      out.add({number, type, company, "", "(problema)", generator::describeProblem(p)});
+  }
+  out.flush();
+  if (shown == 0) std::fprintf(stderr, "Nenhuma linha selecionada em %s.\n", filePath.c_str());
+  return 0;
+}
+
+int comparar(int argc, char** argv) {
+  CLI::App app{
+      "Compara dois CTB.TXT campo a campo: para cada linha diferente, os campos que diferem\n"
+      "(linha, tipo de registro, campo, colunas, o valor de cada arquivo), e no fim um resumo\n"
+      "por tipo de registro. Num terminal, uma tabela alinhada; redirecionado, linhas\n"
+      "separadas por tabulação.\n",
+      "ctbgen --comparar"};
+  readbackHelp(app);
+  std::string pathA, pathB;
+  app.add_option("A", pathA, "O primeiro CTB.TXT (ou o diretório em que ele está)")->required()->type_name("");
+  app.add_option("B", pathB, "O segundo")->required()->type_name("");
+  app.footer(
+      "Códigos de saída:\n"
+      "  0  os arquivos são iguais\n"
+      "  1  há diferenças\n"
+      "  2  uso incorreto ou arquivo não encontrado\n"
+      "\n"
+      "Exemplo: ctbgen --comparar antigo/CTB.TXT novo/CTB.TXT\n");
+  if (const int code = parseArguments(app, argc, argv); code >= 0) return code;
+  const auto fileA = openIntegrationFile(integrationFilePath(pathA));
+  if (!fileA) return kExitUsage;
+  const auto fileB = openIntegrationFile(integrationFilePath(pathB));
+  if (!fileB) return kExitUsage;
+  generator::LineReader a(*fileA), b(*fileB);
+  generator::ReadLine la, lb;
+
+  struct TypeSummary {
+    std::int64_t lines = 0, differing = 0, onlyA = 0, onlyB = 0;
+  };
+  std::map<std::string, TypeSummary> summary;
+  const bool terminal = isTerminal(stdout);
+  TableOutput out(stdout, terminal, {"Linha", "Tipo", "Campo", "Colunas", "Valor em A", "Valor em B"});
+  bool differs = false;
+  const auto head = [](const generator::ReadLine& l) { return shownValue(l.text().substr(0, 60)); };
+  for (;;) {
+    const bool hasA = a.next(la), hasB = b.next(lb);
+    if (!hasA && !hasB) break;
+    if (!hasA || !hasB) {
+      differs = true;
+      const generator::ReadLine& only = hasA ? la : lb;
+      const std::string type = typeText(only);
+      ++(hasA ? summary[type].onlyA : summary[type].onlyB);
+      out.add({std::to_string(only.number()), type, "(linha só em " + std::string(hasA ? "A" : "B") + ")", "",
+               hasA ? head(la) : "", hasB ? head(lb) : ""});
+      continue;
+    }
+    const std::string number = std::to_string(la.number());
+    const std::string type = typeText(la);
+    TypeSummary& s = summary[type];
+    ++s.lines;
+    const bool endA = lineEndFault(la), endB = lineEndFault(lb);
+    if (la.text() == lb.text() && endA == endB) continue;
+    differs = true;
+    ++s.differing;
+    const auto fa = la.fields(), fb = lb.fields();
+    if (fa.empty() || fb.empty() || la.type() != lb.type()) {
+      std::string types = type;
+      if (typeText(lb) != type) types += '/' + typeText(lb);
+      out.add({number, types, "(linha inteira)",
+               columnsText(1, static_cast<int>(std::max(la.text().size(), lb.text().size()))), head(la), head(lb)});
+      continue;
+    }
+    for (std::size_t i = 0; i < fa.size(); ++i)
+      if (fa[i].text != fb[i].text)
+        out.add({number, type, fieldName(fa[i]), columnsText(fa[i].first(), fa[i].width()), shownValue(fa[i].text),
+                 shownValue(fb[i].text)});
+    if (endA != endB) out.add({number, type, "(fim de linha)", "", endA ? "LF" : "CR LF", endB ? "LF" : "CR LF"});
+  }
+  out.flush();
+
+  // Piped, stdout holds only the differing fields; the summary goes to stderr.
+  std::FILE* summaryOut = terminal ? stdout : stderr;
+  std::fflush(stdout);
+  std::fprintf(summaryOut, "\nResumo por tipo de registro:\n");
+  TableOutput totals(summaryOut, true, {"Tipo", "Linhas", "Diferentes", "Só em A", "Só em B"});
+  for (const auto& [type, s] : summary)
+    totals.add({shownValue(type), std::to_string(s.lines), std::to_string(s.differing), std::to_string(s.onlyA),
+                std::to_string(s.onlyB)});
+  totals.flush();
+  std::fprintf(summaryOut, "%s\n", differs ? "Os arquivos são diferentes." : "Os arquivos são iguais.");
+  std::fflush(stdout);
+  return differs ? 1 : 0;
+}
+
+}  // namespace cli
