@@ -146,4 +146,11 @@ TextNumber textAsNumber(std::string_view text) {
 
 std::string countText(std::int64_t n) { return std::to_string(n); }
 
+std::string zeroPadded(std::int64_t value, int width) {
+  std::string out(static_cast<std::size_t>(width), '0');
+  formatZeroPadded(legacy::WholeNumber{value < 0, static_cast<legacy::UInt128>(value < 0 ? -value : value)},
+                   out.data(), width);
+  return out;
+}
+
 }  // namespace generator

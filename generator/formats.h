@@ -50,5 +50,7 @@ TextNumber textAsNumber(std::string_view text);
 
 // Count as text: plain decimal digits, no leading zeros, blanks or grouping.
 std::string countText(std::int64_t n);
+// @n0W as text, for the names the run forms (EMP00012, 2009).
+std::string zeroPadded(std::int64_t value, int width);
 
 }  // namespace generator

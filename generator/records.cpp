@@ -9,6 +9,18 @@
 #include "generator/troca_caractere.h"
 
 namespace generator {
+
+legacy::Finding findingOf(const FieldIssue& issue, const std::string& file, std::uint64_t record) {
+  using K = legacy::Finding::Kind;
+  K kind = K::FieldOddText;
+  switch (issue.kind) {
+    case FieldIssue::Kind::Negative: kind = K::FieldNegative; break;
+    case FieldIssue::Kind::Overflow: kind = K::FieldOverflow; break;
+    case FieldIssue::Kind::OddText: kind = K::FieldOddText; break;
+    case FieldIssue::Kind::LineBreak: kind = K::FieldLineBreak; break;
+  }
+  return legacy::Finding{kind, file, record, std::string(issue.field), legacy::windows1252ToUtf8(issue.value), {}, {}};
+}
 namespace {
 
 using layouts::Field;

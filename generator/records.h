@@ -30,6 +30,8 @@ struct FieldIssue {
 // Issues of one line; every builder clears them before it fills its line. Reused from line to line:
 // clear() keeps the storage, so a scan allocates nothing.
 using FieldIssues = std::vector<FieldIssue>;
+// The issue as a finding of the source row (file, physical record), as the run reports it.
+legacy::Finding findingOf(const FieldIssue& issue, const std::string& file, std::uint64_t record);
 
 // The record types of CTB.TXT, each by its number; 520/530/540 share the layouts of 080/090/100.
 enum class RecordType : std::uint16_t {

@@ -53,23 +53,6 @@ constexpr GroupTexts k540Texts{"   Gerando registro do tipo 540.", "Lançamento 
 constexpr GroupTexts k550Texts{"   Gerando registro do tipo 550.", "Lançamentos do ano ",
                                "   Registro do tipo 550 gerado com sucesso."};
 
-std::string zeroPadded(std::int64_t value, int width) {
-  std::string out(static_cast<std::size_t>(width), '0');
-  formatZeroPadded(legacy::WholeNumber{value < 0, static_cast<legacy::UInt128>(value < 0 ? -value : value)},
-                   out.data(), width);
-  return out;
-}
-
-legacy::Finding::Kind findingOf(FieldIssue::Kind kind) {
-  switch (kind) {
-    case FieldIssue::Kind::Negative: return legacy::Finding::Kind::FieldNegative;
-    case FieldIssue::Kind::Overflow: return legacy::Finding::Kind::FieldOverflow;
-    case FieldIssue::Kind::OddText: return legacy::Finding::Kind::FieldOddText;
-    case FieldIssue::Kind::LineBreak: return legacy::Finding::Kind::FieldLineBreak;
-  }
-  return legacy::Finding::Kind::FieldOddText;
-}
-
 }  // namespace
 
 // An entry of the company register and the physical row it was loaded from.
@@ -208,8 +191,7 @@ void GenerationSession::Impl::reportHeaderWarnings(const TableBase& table) {
 
 void GenerationSession::Impl::reportIssues(const std::string& file, std::uint64_t record) {
   for (const FieldIssue& issue : issues_) {
-    finding(legacy::Finding{findingOf(issue.kind), file, record, std::string(issue.field),
-                            legacy::windows1252ToUtf8(issue.value), {}, {}});
+    finding(findingOf(issue, file, record));
   }
 }
 

@@ -98,16 +98,25 @@ void addWarning(Warnings& w, std::int64_t& counter, std::string message) {
   if (w.messages.size() < kMessagesKept) w.messages.push_back(std::move(message));
 }
 
-// Sorts what the table reads report into the kinds the accountant checks by hand.
+// Sorts a finding into the kind the accountant checks by hand, worded as the run words it.
+void addFinding(Warnings& w, const legacy::Finding& f) {
+  using K = legacy::Finding::Kind;
+  std::int64_t* counter = &w.other;
+  if (f.kind == K::BadNumber) counter = &w.zeroValues;
+  else if (f.kind == K::BadDate) counter = &w.missingDates;
+  else if (f.kind == K::FieldOverflow) counter = &w.notFitting;
+  addWarning(w, *counter, legacy::describe(f));
+}
+
+// What the table reads report, into the warnings of the company being read.
 class WarningSorter : public legacy::WarningReporter {
  public:
   Warnings* target = nullptr;
   void warning(std::string_view message) override {
-    if (target == nullptr) return;
-    std::int64_t* counter = &target->other;
-    if (message.starts_with("Valor numérico inválido")) counter = &target->zeroValues;
-    else if (message.starts_with("Data inválida")) counter = &target->missingDates;
-    addWarning(*target, *counter, std::string(message));
+    if (target != nullptr) addWarning(*target, target->other, std::string(message));
+  }
+  void finding(const legacy::Finding& f) override {
+    if (target != nullptr) addFinding(*target, f);
   }
 };
 
@@ -120,29 +129,11 @@ void merge(Warnings& into, Warnings&& from) {
     if (into.messages.size() < kMessagesKept) into.messages.push_back(std::move(m));
 }
 
-void addIssues(Warnings& w, const generator::FieldIssues& issues, const std::string& where) {
-  for (const generator::FieldIssue& issue : issues) {
-    const std::string value = legacy::windows1252ToUtf8(issue.value);
-    const std::string head = where + ", campo " + std::string(issue.field) + ": valor \"" + value + "\" ";
-    switch (issue.kind) {
-      case generator::FieldIssue::Kind::Overflow:
-        addWarning(w, w.notFitting, head + "não cabe na coluna");
-        break;
-      case generator::FieldIssue::Kind::Negative:
-        addWarning(w, w.other, head + "é negativo");
-        break;
-      case generator::FieldIssue::Kind::OddText:
-        addWarning(w, w.other, head + "contém caracteres que não são dígitos");
-        break;
-    }
-  }
+void addIssues(Warnings& w, const generator::FieldIssues& issues, const std::string& file, std::uint64_t record) {
+  for (const generator::FieldIssue& issue : issues) addFinding(w, generator::findingOf(issue, file, record));
 }
 
-std::string zeroPadded(std::int64_t value, int width) {
-  std::string out(static_cast<std::size_t>(width), '0');
-  generator::formatZeroPadded(legacy::WholeNumber{false, static_cast<legacy::UInt128>(value)}, out.data(), width);
-  return out;
-}
+using generator::zeroPadded;
 
 // The legacy side, read the way the run reads it: the same table layer, decoding and code page,
 // the same directories and years, one row counted for every row the read delivers.
@@ -215,15 +206,15 @@ std::int64_t LegacyReader::scan(legacy::Table<Rec>& table, const std::string& pa
   table.streamOn();
   table.clear();
   table.rewind();
-  for (const std::string& m : table.headerWarnings())
-    if (headersSeen_.insert(m).second) addWarning(header, header.other, m);
+  for (const legacy::Finding& f : table.headerWarnings())
+    if (headersSeen_.insert(legacy::describe(f)).second) addFinding(header, f);
   std::int64_t count = 0;
   while (table.next()) {
     ++count;
     issues_.clear();
     onRow(table.row());
     // The place is formed only for a row with something to report.
-    if (!issues_.empty()) addIssues(rows, issues_, table.openPath() + ", registro " + std::to_string(table.recordNumber()));
+    if (!issues_.empty()) addIssues(rows, issues_, table.openPath(), table.recordNumber());
   }
   if (table.readFailed()) {
     r_.legacyFailed = true;
@@ -269,14 +260,15 @@ std::vector<LegacyReader::Entry> LegacyReader::readGeneral() {
     if (c.name.empty()) c.name = legacy::windows1252ToUtf8(company.RAZAO.trimmed());
     Warnings& w = c.warnings;
     merge(w, std::move(e.warnings));
-    const std::string where = "EMPRESAS.DBF, registro " + std::to_string(e.row);
-    addIssues(w, issues_, where);
+    const std::string file = tables_.EMPRESAS_DOS.boundPath();
+    addIssues(w, issues_, file, e.row);
     if (c.companyLines.legacy > 0)
-      addWarning(w, w.other, where + ": código de empresa " + code + " repetido; as duas empresas são geradas.");
+      addWarning(w, w.other, file + ", registro " + std::to_string(e.row) + ": código de empresa " + code +
+                                 " repetido; as duas empresas são geradas.");
     ++c.companyLines.legacy;
     if (!company.REPRES.isBlank()) {
       generator::build506(company, line_, issues_);
-      addIssues(w, issues_, where);
+      addIssues(w, issues_, file, e.row);
       ++c.representative.legacy;
     }
   }
