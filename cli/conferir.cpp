@@ -52,7 +52,7 @@ int conferir(int argc, char** argv) {
           " (planilha:\n"
           "uma linha por empresa, ano e conta) e lista as diferenças na saída padrão.\n",
       "ctbgen --conferir"};
-  readbackHelp(app);
+  portugueseHelp(app);
   std::string directory, codepageName;
   bool run = false;
   app.add_option("DIR", directory, "Diretório raiz das tabelas, onde está o CTB.TXT")->required()->type_name("");

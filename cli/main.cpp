@@ -14,6 +14,7 @@
 #include "cli/console_display.h"
 #include "cli/console_errors.h"
 #include "cli/readback.h"
+#include "cli/readback_commands.h"
 #include "generator/run.h"
 #include "legacy/codepage.h"
 #include "legacy/standard_streams.h"
@@ -37,32 +38,6 @@ constexpr int kExitWarnings = 3;
 
 constexpr const char* kVersion = "ctbgen 1.0.0";
 constexpr const char* kDirectoryNotFound = "Atenção!!! Diretório não encontrado!!!";
-
-// CLI11 speaks English; the operator reads Portuguese.
-void portugueseHelp(CLI::App& app) {
-  auto fmt = app.get_formatter();
-  fmt->label("Usage", "Uso");
-  fmt->label("OPTIONS", "OPÇÕES");
-  fmt->label("Positionals", "Argumentos");
-  fmt->label("REQUIRED", "(exigido)");  // ASCII: the column widths count bytes
-  fmt->label("TEXT", "TEXTO");
-  fmt->column_width(26);
-  app.failure_message([](const CLI::App* a, const CLI::Error& e) {
-    std::string what;
-    if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) {
-      what = "falta o diretório DIR";
-    } else if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr) {
-      const std::string text = e.what();  // "--codepage: 1 required ... missing"
-      what = "falta o valor da opção " + text.substr(0, text.find(':'));
-    } else if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr) {
-      what = "argumento não esperado:";
-      for (const std::string& arg : a->remaining()) what += " " + arg;
-    } else {
-      what = e.what();  // our own validator's text, or CLI11's for the rarer mistakes
-    }
-    return "ctbgen: " + what + "\nUse ctbgen --help para ver as opções.\n";
-  });
-}
 
 // Everything ctbgen prints is UTF-8, help and messages included.
 void prepareConsole() {
@@ -108,10 +83,8 @@ int main(int argc, char** argv) {
       "em DIR; um CTB.TXT anterior é apagado antes. As tabelas só são lidas; uma\n"
       "tabela que falta é criada vazia.\n",
       "ctbgen"};
-  app.option_defaults()->group("Opções");
-  app.set_help_flag("-h,--help", "Mostra esta ajuda e sai");
+  cli::portugueseHelp(app);
   app.set_version_flag("--version", kVersion, "Mostra a versão e sai");
-  portugueseHelp(app);
 
   std::string directory;
   app.add_option("DIR", directory, "Diretório raiz das tabelas do sistema DOS (a barra final é opcional)")
@@ -125,12 +98,7 @@ int main(int argc, char** argv) {
                  "Sem esta opção, são gravados byte a byte. Acentos errados\n"
                  "no log indicam que a opção --codepage cp850 é necessária.")
       ->type_name("cp850|cp437")
-      ->check(CLI::Validator(
-          [](std::string& value) -> std::string {
-            if (legacy::parseCodepage(value)) return {};
-            return "página de código desconhecida: " + value + " (use cp850 ou cp437)";
-          },
-          "", "codepage"));
+      ->check(cli::codepageValidator());
 
   app.footer(
       "Códigos de saída:\n"
@@ -139,7 +107,13 @@ int main(int argc, char** argv) {
       "  1  a geração falhou ou foi interrompida por erro de tabela\n"
       "  2  uso incorreto ou diretório não encontrado\n"
       "\n"
-      "Exemplo: ctbgen --codepage cp850 /dados/ctb\n");
+      "Exemplo: ctbgen --codepage cp850 /dados/ctb\n"
+      "\n"
+      "Leitura do CTB.TXT (cada comando tem a sua ajuda: ctbgen --validar --help):\n"
+      "  ctbgen --mostrar ARQUIVO    as linhas campo a campo\n"
+      "  ctbgen --validar ARQUIVO    confere cada linha pelos leiautes\n"
+      "  ctbgen --comparar A B       compara dois arquivos campo a campo\n"
+      "  ctbgen --conferir DIR       confere o CTB.TXT com as tabelas (relatório HTML e CSV)\n");
 
   try {
     app.parse(argc, argv);

@@ -49,7 +49,7 @@ int mostrar(int argc, char** argv) {
       "tipo E empresa); várias do mesmo tipo valem qualquer uma. Num terminal, uma tabela\n"
       "alinhada; redirecionado, linhas separadas por tabulação.\n",
       "ctbgen --mostrar"};
-  readbackHelp(app);
+  portugueseHelp(app);
   std::string path;
   std::vector<std::string> ranges, types, companies;
   bool all = false;
@@ -117,7 +117,7 @@ int comparar(int argc, char** argv) {
       "por tipo de registro. Num terminal, uma tabela alinhada; redirecionado, linhas\n"
       "separadas por tabulação.\n",
       "ctbgen --comparar"};
-  readbackHelp(app);
+  portugueseHelp(app);
   std::string pathA, pathB;
   app.add_option("A", pathA, "O primeiro CTB.TXT (ou o diretório em que ele está)")->required()->type_name("");
   app.add_option("B", pathB, "O segundo")->required()->type_name("");

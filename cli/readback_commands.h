@@ -10,8 +10,11 @@ namespace cli {
 
 inline constexpr int kExitUsage = 2;
 
-// CLI11 speaks English; the operator reads Portuguese.
-void readbackHelp(CLI::App& app);
+// CLI11 speaks English; the operator reads Portuguese: labels, help flag and error messages, for
+// the generation's own grammar and for each read-back command.
+void portugueseHelp(CLI::App& app);
+// Accepts cp850 and cp437, with the Portuguese message for anything else.
+CLI::Validator codepageValidator();
 void addCodepageOption(CLI::App& app, std::string& name);
 // Parses the command's arguments: -1 to go on, else the exit code (0 after --help, 2 for a
 // usage error, which has been told on stderr).

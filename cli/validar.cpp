@@ -30,7 +30,7 @@ int validar(int argc, char** argv) {
       "valores iguais na linha 550 e os campos fixos como devem ser. Lista cada problema\n"
       "(linha, colunas, campo e motivo) e um resumo por tipo de registro e por empresa.\n",
       "ctbgen --validar"};
-  readbackHelp(app);
+  portugueseHelp(app);
   std::string path;
   app.add_option("ARQUIVO", path, "O CTB.TXT, ou o diretório em que ele está")->required()->type_name("");
   app.footer(
