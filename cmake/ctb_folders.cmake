@@ -8,15 +8,16 @@ else()
   set(ctb_other_system win32)
 endif()
 
-# ctb_folder_tests(TARGET [LIBRARIES lib...] [EXCLUDE regex...])
+# ctb_folder_tests(TARGET [LIBRARIES lib...] [EXCLUDE regex...] [SOURCES file...])
 # One test program for a folder: its *_test.cpp files (not the other system's, nor those matching
-# an EXCLUDE), linked with LIBRARIES, the test kit and GoogleTest, its tests registered with ctest.
+# an EXCLUDE) and any further SOURCES, linked with LIBRARIES, the test kit and GoogleTest, its
+# tests registered with ctest.
 # Does nothing when tests are not built or the folder has none.
 function(ctb_folder_tests target)
   if(NOT CTB_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(arg "" "" "LIBRARIES;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(arg "" "" "LIBRARIES;EXCLUDE;SOURCES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   list(FILTER sources EXCLUDE REGEX "_${ctb_other_system}_test\\.cpp$")
   foreach(pattern IN LISTS arg_EXCLUDE)
@@ -25,7 +26,7 @@ function(ctb_folder_tests target)
   if(NOT sources)
     return()
   endif()
-  add_executable(${target} ${sources})
+  add_executable(${target} ${sources} ${arg_SOURCES})
   target_link_libraries(${target} PRIVATE ${arg_LIBRARIES} ctb_test_support GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${target} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60)
 endfunction()

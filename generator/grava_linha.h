@@ -62,9 +62,6 @@ class OutputIo {
 
 OutputIo& systemOutputIo();
 
-// The operator's text for an error code of the system's OutputIo: Portuguese, with the number.
-std::string describeOutputError(int code);
-
 // The target of a run's lines, prepared once: trailing blanks removed, zero-terminated, in the
 // form the system's open takes (on Windows the full path, which OpenFile's record must hold).
 class OutputTarget {

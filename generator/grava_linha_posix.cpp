@@ -70,7 +70,6 @@ OutputIo& systemOutputIo() {
   return io;
 }
 
-std::string describeOutputError(int code) { return legacy::describeErrno(code); }
 
 namespace grava_platform {
 

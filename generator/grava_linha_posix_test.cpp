@@ -276,7 +276,7 @@ TEST(GravaLinha, TheFailingCallsErrorIsKeptThroughTheCleanUp) {
   EXPECT_EQ(system.lastError(), ENOENT);
   EXPECT_EQ(GravaLinha(sampleLine(), "/dev/full", system), kGravaShortWrite);
   EXPECT_EQ(system.lastError(), ENOSPC);
-  EXPECT_EQ(describeOutputError(ENOSPC), "Não há espaço disponível no dispositivo (28)");
+  EXPECT_EQ(legacy::describeSystemError(ENOSPC), "Não há espaço disponível no dispositivo (28)");
 }
 
 TEST(GravaLinha, TheRunsFormWritesTheLineAndItsEndInOneWrite) {

@@ -98,27 +98,6 @@ OutputIo& systemOutputIo() {
   return io;
 }
 
-// Portuguese texts for the Windows error codes the output can meet, with the number in
-// parentheses, the way the table layer words them.
-std::string describeOutputError(int code) {
-  const char* text = nullptr;
-  switch (static_cast<DWORD>(code)) {
-    case ERROR_FILE_NOT_FOUND: text = "O sistema não pode encontrar o arquivo especificado"; break;
-    case ERROR_PATH_NOT_FOUND: text = "O sistema não pode encontrar o caminho especificado"; break;
-    case ERROR_ACCESS_DENIED: text = "Acesso negado"; break;
-    case ERROR_WRITE_PROTECT: text = "A mídia está protegida contra gravação"; break;
-    case ERROR_SHARING_VIOLATION: text = "O arquivo está sendo usado por outro processo"; break;
-    case ERROR_LOCK_VIOLATION: text = "Parte do arquivo está bloqueada por outro processo"; break;
-    case ERROR_HANDLE_DISK_FULL:
-    case ERROR_DISK_FULL: text = "Não há espaço suficiente no disco"; break;
-    case ERROR_WRITE_FAULT: text = "Erro de gravação no dispositivo"; break;
-    case ERROR_INVALID_NAME: text = "A sintaxe do nome do arquivo, do diretório ou do volume está incorreta"; break;
-    case ERROR_FILENAME_EXCED_RANGE: text = "O nome do arquivo ou a extensão é muito grande"; break;
-    default: text = "Erro de sistema"; break;
-  }
-  return std::string(text) + " (" + std::to_string(code) + ")";
-}
-
 namespace grava_platform {
 
 int prepareTarget(std::string_view path, std::string& name, bool& portName) {

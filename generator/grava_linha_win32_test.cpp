@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "generator/grava_linha.h"
+#include "legacy/file_io.h"
 #include "tests/support/fake_io.h"
 #include "tests/support/fixtures.h"
 
@@ -304,7 +305,7 @@ TEST(GravaLinhaWin32, AReadOnlyOldOutputIsNotDeleted) {
   ASSERT_TRUE(SetFileAttributesA(file.string().c_str(), FILE_ATTRIBUTE_READONLY));
   EXPECT_EQ(io.remove(file.string().c_str()), RemoveResult::NotRemoved);
   EXPECT_EQ(static_cast<DWORD>(io.lastError()), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-  EXPECT_EQ(describeOutputError(io.lastError()), "Acesso negado (5)");
+  EXPECT_EQ(legacy::describeSystemError(io.lastError()), "Acesso negado (5)");
   EXPECT_EQ(readFile(file), "old\r\n");
   ASSERT_TRUE(SetFileAttributesA(file.string().c_str(), FILE_ATTRIBUTE_NORMAL));
   EXPECT_EQ(io.remove(file.string().c_str()), RemoveResult::Removed);

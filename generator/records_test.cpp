@@ -13,30 +13,8 @@
 #include "generator/layouts.h"
 #include "generator/line_reader.h"
 #include "generator/test_rows.h"
+#include "tests/support/allocation_counter.h"
 
-// Counts the heap allocations of this test binary, so a test can show that building a line
-// allocates nothing. Plain malloc/free underneath; nothing else changes for the other tests.
-namespace {
-std::atomic<long> gAllocations{0};
-}
-// GCC sees free() after an inlined operator new and warns of a mismatch that is none here.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t n) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return ::operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 namespace generator {
 namespace {
 
@@ -986,13 +964,9 @@ TEST(Records, BuildingAndReadingNormalLinesAllocatesNothing) {
   ReadLine read;
   std::size_t invalid = 0;
   {
-    const long probe = gAllocations.load();
-    static int* volatile escaped;  // keeps the compiler from eliding the pair
-    escaped = new int(1);
-    delete escaped;
-    ASSERT_EQ(gAllocations.load() - probe, 1) << "the allocation counter does not count";
+    ASSERT_TRUE(testkit::allocationCounterCounts());
   }
-  const long before = gAllocations.load();
+  const std::int64_t before = testkit::allocationCount();
   const auto readBack = [&] {
     readLine(lineView(line), 1, true, read);
     invalid += read.valid() ? 0 : 1;
@@ -1013,7 +987,7 @@ TEST(Records, BuildingAndReadingNormalLinesAllocatesNothing) {
     build550(d, lot, line, issues);
     readBack();
   }
-  EXPECT_EQ(gAllocations.load() - before, 0) << "heap allocations while building and reading 7000 lines";
+  EXPECT_EQ(testkit::allocationCount() - before, 0) << "heap allocations while building and reading 7000 lines";
   EXPECT_TRUE(issues.empty());
   EXPECT_EQ(invalid, 0u);
 }

@@ -276,7 +276,7 @@ bool GenerationSession::Impl::writeLine() {
     const int code = output_.lastError();
     errors_.runError(kErrorTitle, "Não foi possível gravar a linha " + countText(lines_ + 1) + " em " + outputPath_ +
                                       ": " + std::string(gravaFailure(status)) +
-                                      (code != 0 ? ": " + describeOutputError(code) : std::string()) +
+                                      (code != 0 ? ": " + legacy::describeSystemError(code) : std::string()) +
                                       " (situação " + countText(status) +
                                       "). A geração foi interrompida; o arquivo contém apenas as linhas "
                                       "gravadas até aqui.");
@@ -362,7 +362,7 @@ RunResult GenerationSession::Impl::run() {
   // A path the system cannot take is still asked about, for the system's own reason.
   if (const RemoveResult removed = output_.remove(outputTarget_.valid() ? outputTarget_.name() : output.c_str());
       removed == RemoveResult::NotRemoved || removed == RemoveResult::NotChecked) {
-    const std::string reason = describeOutputError(output_.lastError());
+    const std::string reason = legacy::describeSystemError(output_.lastError());
     errors_.runError(kErrorTitle, (removed == RemoveResult::NotRemoved
                                        ? "O arquivo " + output + " já existe e não pôde ser apagado: "
                                        : "Não foi possível verificar se o arquivo " + output + " existe: ") +

@@ -83,5 +83,7 @@ FileIo& systemFileIo();
 
 // The operator's text for an errno value: Portuguese, with the number in parentheses.
 std::string describeErrno(int code);
+// The same for an error code of this system's file calls (errno here, GetLastError on Windows).
+std::string describeSystemError(int code);
 
 }  // namespace legacy

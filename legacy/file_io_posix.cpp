@@ -190,6 +190,8 @@ class PosixFileIo : public FileIo {
 
 }  // namespace
 
+std::string describeSystemError(int code) { return describeErrno(code); }
+
 FileIo& systemFileIo() {
   static PosixFileIo io;
   return io;

@@ -21,45 +21,12 @@ namespace {
 // refused here, before any call, so that it can never reach a layer that would cut it.
 constexpr std::size_t kMaxAnsiPath = MAX_PATH - 1;
 
-// Portuguese texts for the Windows error codes a table open, read or create can meet, with the
-// number in parentheses, the way describeErrno words the POSIX ones.
-std::string describeWin32Error(DWORD code) {
-  const char* text = nullptr;
-  switch (code) {
-    case ERROR_FILE_NOT_FOUND: text = "O sistema não pode encontrar o arquivo especificado"; break;
-    case ERROR_PATH_NOT_FOUND: text = "O sistema não pode encontrar o caminho especificado"; break;
-    case ERROR_TOO_MANY_OPEN_FILES: text = "Arquivos abertos demais"; break;
-    case ERROR_ACCESS_DENIED: text = "Acesso negado"; break;
-    case ERROR_INVALID_HANDLE: text = "Identificador de arquivo inválido"; break;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY: text = "Memória insuficiente"; break;
-    case ERROR_INVALID_DRIVE: text = "O sistema não pode encontrar a unidade especificada"; break;
-    case ERROR_WRITE_PROTECT: text = "A mídia está protegida contra gravação"; break;
-    case ERROR_NOT_READY: text = "O dispositivo não está pronto"; break;
-    case ERROR_READ_FAULT: text = "Erro de leitura no dispositivo"; break;
-    case ERROR_WRITE_FAULT: text = "Erro de gravação no dispositivo"; break;
-    case ERROR_SHARING_VIOLATION: text = "O arquivo está sendo usado por outro processo"; break;
-    case ERROR_LOCK_VIOLATION: text = "Parte do arquivo está bloqueada por outro processo"; break;
-    case ERROR_HANDLE_DISK_FULL:
-    case ERROR_DISK_FULL: text = "Não há espaço suficiente no disco"; break;
-    case ERROR_BAD_NETPATH: text = "O caminho de rede não foi encontrado"; break;
-    case ERROR_NETNAME_DELETED: text = "O nome de rede especificado não está mais disponível"; break;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS: text = "O arquivo já existe"; break;
-    case ERROR_INVALID_PARAMETER: text = "Parâmetro inválido"; break;
-    case ERROR_INVALID_NAME: text = "A sintaxe do nome do arquivo, do diretório ou do volume está incorreta"; break;
-    case ERROR_FILENAME_EXCED_RANGE: text = "O nome do arquivo ou a extensão é muito grande"; break;
-    default: text = "Erro de sistema"; break;
-  }
-  return std::string(text) + " (" + std::to_string(code) + ")";
-}
-
 bool isDirectoryAttribute(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 FileStatus failure(FileError error, DWORD code) {
-  return FileStatus{error, static_cast<int>(code), describeWin32Error(code)};
+  return FileStatus{error, static_cast<int>(code), describeSystemError(static_cast<int>(code))};
 }
 
 // Something that is not a file on a disk where a table should be. Windows answers an open of a
@@ -282,6 +249,42 @@ class Win32FileIo : public FileIo {
 };
 
 }  // namespace
+
+// Portuguese texts for the Windows error codes a table open, read or create, or a write of the
+// output can meet, with the
+// number in parentheses, the way describeErrno words the POSIX ones.
+std::string describeSystemError(int error) {
+  const auto code = static_cast<DWORD>(error);
+  const char* text = nullptr;
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND: text = "O sistema não pode encontrar o arquivo especificado"; break;
+    case ERROR_PATH_NOT_FOUND: text = "O sistema não pode encontrar o caminho especificado"; break;
+    case ERROR_TOO_MANY_OPEN_FILES: text = "Arquivos abertos demais"; break;
+    case ERROR_ACCESS_DENIED: text = "Acesso negado"; break;
+    case ERROR_INVALID_HANDLE: text = "Identificador de arquivo inválido"; break;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: text = "Memória insuficiente"; break;
+    case ERROR_INVALID_DRIVE: text = "O sistema não pode encontrar a unidade especificada"; break;
+    case ERROR_WRITE_PROTECT: text = "A mídia está protegida contra gravação"; break;
+    case ERROR_NOT_READY: text = "O dispositivo não está pronto"; break;
+    case ERROR_READ_FAULT: text = "Erro de leitura no dispositivo"; break;
+    case ERROR_WRITE_FAULT: text = "Erro de gravação no dispositivo"; break;
+    case ERROR_SHARING_VIOLATION: text = "O arquivo está sendo usado por outro processo"; break;
+    case ERROR_LOCK_VIOLATION: text = "Parte do arquivo está bloqueada por outro processo"; break;
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_FULL: text = "Não há espaço suficiente no disco"; break;
+    case ERROR_BAD_NETPATH: text = "O caminho de rede não foi encontrado"; break;
+    case ERROR_NETNAME_DELETED: text = "O nome de rede especificado não está mais disponível"; break;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: text = "O arquivo já existe"; break;
+    case ERROR_INVALID_PARAMETER: text = "Parâmetro inválido"; break;
+    case ERROR_INVALID_NAME: text = "A sintaxe do nome do arquivo, do diretório ou do volume está incorreta"; break;
+    case ERROR_FILENAME_EXCED_RANGE: text = "O nome do arquivo ou a extensão é muito grande"; break;
+    default: text = "Erro de sistema"; break;
+  }
+  return std::string(text) + " (" + std::to_string(code) + ")";
+}
+
 
 FileIo& systemFileIo() {
   static Win32FileIo io;

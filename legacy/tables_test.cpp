@@ -11,25 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/allocation_counter.h"
 #include "tests/support/fixtures.h"
-
-// Every allocation of the test program is counted, so that a test can tell that a scan allocates
-// nothing per row.
-namespace {
-std::atomic<std::size_t> gAllocations{0};
-}  // namespace
-
-// GCC takes free() of what a replaced operator new returned for a mismatch; here both sides are ours.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  ++gAllocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace legacy {
 namespace {
@@ -690,17 +673,18 @@ TEST_F(TableTest, AScanAllocatesNothingPerRow) {
   t.setCodepage(Codepage::Cp850);
   t.bind(path("DIARIO.DBF"));
   ASSERT_TRUE(t.open(errors));
+  ASSERT_TRUE(testkit::allocationCounterCounts());
   for (bool streaming : {true, false}) {
     streaming ? t.streamOn() : t.streamOff();
     t.clear();
     t.rewind();
     ASSERT_TRUE(t.next());
-    const std::size_t before = gAllocations.load();
+    const std::int64_t before = testkit::allocationCount();
     int n = 1;
     while (t.next()) ++n;
-    const std::size_t during = gAllocations.load() - before;
+    const std::int64_t during = testkit::allocationCount() - before;
     EXPECT_EQ(n, 3000);
-    EXPECT_EQ(during, 0u) << (streaming ? "streaming" : "record by record");
+    EXPECT_EQ(during, 0) << (streaming ? "streaming" : "record by record");
   }
   EXPECT_TRUE(warnings.messages.empty());
 }
