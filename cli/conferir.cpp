@@ -10,13 +10,6 @@
 #include "generator/run.h"
 #include "reconcile/report.h"
 
-#ifdef _WIN32
-#include <io.h>
-#define isatty _isatty
-#define fileno _fileno
-#else
-#include <unistd.h>
-#endif
 
 namespace cli {
 
@@ -24,9 +17,9 @@ namespace {
 
 // Runs a generation the way `ctbgen DIR` does; false when it did not end in success.
 bool generate(const std::string& directory, legacy::Codepage codepage) {
-  const bool progress = isatty(fileno(stderr)) != 0;
-  ConsoleDisplay display(stdout, stderr, progress, progress && isatty(fileno(stdout)) != 0,
-                         progress ? terminalColumns(fileno(stderr)) : 80);
+  const bool progress = isTerminal(stderr);
+  ConsoleDisplay display(stdout, stderr, progress, progress && isTerminal(stdout),
+                         progress ? terminalColumns(stderr) : 80);
   ConsoleErrors errors(display, stderr);
   bool ok = false;
   {

@@ -120,9 +120,17 @@ void ConsoleDisplay::draw() {
   shownWidth_ = std::max(width, shownWidth_);
 }
 
-int terminalColumns(int fd, int fallback) {
+bool isTerminal(std::FILE* stream) {
 #ifdef _WIN32
-  (void)fd;
+  return _isatty(_fileno(stream)) != 0;
+#else
+  return ::isatty(::fileno(stream)) != 0;
+#endif
+}
+
+int terminalColumns(std::FILE* stream, int fallback) {
+#ifdef _WIN32
+  (void)stream;
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info)) {
     return info.srWindow.Right - info.srWindow.Left + 1;
@@ -130,7 +138,7 @@ int terminalColumns(int fd, int fallback) {
   return fallback;
 #else
   struct winsize ws {};
-  if (::ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
+  if (::ioctl(::fileno(stream), TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
   return fallback;
 #endif
 }

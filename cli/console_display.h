@@ -73,7 +73,9 @@ class ConsoleDisplay : public generator::Display {
   std::size_t shownWidth_ = 0;  // columns of the progress line on the terminal now; 0: none shown
 };
 
-// The width of a terminal in columns, or `fallback` when fd is not one.
-int terminalColumns(int fd, int fallback = 80);
+// The width of a terminal in columns, or `fallback` when the stream is not one.
+int terminalColumns(std::FILE* stream, int fallback = 80);
+// Whether the stream is a terminal (a person reads it) rather than a file or a pipe.
+bool isTerminal(std::FILE* stream);
 
 }  // namespace cli

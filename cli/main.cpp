@@ -23,8 +23,6 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
-#define isatty _isatty
-#define fileno _fileno
 #else
 #include <unistd.h>
 #endif
@@ -50,7 +48,7 @@ void prepareConsole() {
 
 void bufferStdout() {
   // A log written to a file or a pipe goes out in large blocks; on a terminal line by line.
-  std::setvbuf(stdout, nullptr, isatty(fileno(stdout)) ? _IOLBF : _IOFBF, 1 << 16);
+  std::setvbuf(stdout, nullptr, cli::isTerminal(stdout) ? _IOLBF : _IOFBF, 1 << 16);
 }
 
 int exitCodeOf(const generator::RunResult& result) {
@@ -137,9 +135,9 @@ int main(int argc, char** argv) {
   if (!codepageName.empty()) options.codepage = *legacy::parseCodepage(codepageName);
 
   bufferStdout();
-  const bool progress = isatty(fileno(stderr)) != 0;
-  cli::ConsoleDisplay display(stdout, stderr, progress, progress && isatty(fileno(stdout)) != 0,
-                              progress ? cli::terminalColumns(fileno(stderr)) : 80);
+  const bool progress = cli::isTerminal(stderr);
+  cli::ConsoleDisplay display(stdout, stderr, progress, progress && cli::isTerminal(stdout),
+                              progress ? cli::terminalColumns(stderr) : 80);
   cli::ConsoleErrors errors(display, stderr);
 
   int code = kExitFailed;

@@ -9,6 +9,7 @@
 
 #include "cli/line_fields.h"
 #include "cli/readback_commands.h"
+#include "cli/console_display.h"
 #include "cli/table_output.h"
 
 namespace cli {

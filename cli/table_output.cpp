@@ -2,13 +2,6 @@
 
 #include <algorithm>
 
-#ifdef _WIN32
-#include <io.h>
-#define isatty _isatty
-#define fileno _fileno
-#else
-#include <unistd.h>
-#endif
 
 namespace cli {
 
@@ -27,8 +20,6 @@ std::string cell(std::string s) {
 }
 
 }  // namespace
-
-bool isTerminal(std::FILE* f) { return isatty(fileno(f)) != 0; }
 
 TableOutput::TableOutput(std::FILE* out, bool terminal, std::vector<std::string> header)
     : out_(out), terminal_(terminal), header_(std::move(header)) {}

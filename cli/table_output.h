@@ -25,7 +25,4 @@ class TableOutput {
   bool headerShown_ = false;
 };
 
-// True when the stream is a terminal.
-bool isTerminal(std::FILE* f);
-
 }  // namespace cli

@@ -6,6 +6,7 @@
 
 #include "cli/line_fields.h"
 #include "cli/readback_commands.h"
+#include "cli/console_display.h"
 #include "cli/table_output.h"
 #include "generator/line_reader.h"
 #include "legacy/file_io.h"

@@ -2,13 +2,7 @@
 // and _lclose, with CreateFileA for a missing file and DeleteFileA for the old output; and how a
 // path is prepared for OpenFile.
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "legacy/windows_api.h"
 
 #include <array>
 #include <cstring>

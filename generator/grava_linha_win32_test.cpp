@@ -1,13 +1,7 @@
 // GravaLinha over the Windows calls: status codes, the port test, the OpenFile path limit and
 // backslash paths. Runs on Windows (and under Wine on the build machine).
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "legacy/windows_api.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,7 @@
 // Win32 file layer under the table driver: CreateFileA/ReadFile/GetFileSizeEx/FindFirstFileA,
 // written by hand in place of the platform's file access. The POSIX layer is in file_io_posix.cpp.
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "legacy/windows_api.h"
 
 #include <string>
 

@@ -1,13 +1,7 @@
 // The Win32 file layer under the table driver: what each failure is taken for, reads at offsets,
 // creation of missing tables only, listings and the path limit. Runs on Windows and under Wine.
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "legacy/windows_api.h"
 
 #include <gtest/gtest.h>
 

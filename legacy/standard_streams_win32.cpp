@@ -1,12 +1,6 @@
 #include "legacy/standard_streams.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "legacy/windows_api.h"
 
 #include <io.h>
 
