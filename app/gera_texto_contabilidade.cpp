@@ -7,27 +7,19 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "app/generation_worker.h"
+#include "app/log_model.h"
 #include "app/look.h"
 #include "generator/run.h"
 
 namespace app {
 namespace {
-
-// About 30 repaints a second at most while a run reports.
-constexpr int kUpdateIntervalMs = 33;
-// The list shows up to 255 characters of an entry (its column picture), the caption 30.
-constexpr int kListColumnChars = 255;
-constexpr int kCaptionChars = 30;
-
-QString fromUtf8(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 QPushButton* windowButton(const QString& name, const QString& text, const QIcon& icon, QWidget* parent) {
   auto* b = new QPushButton(icon, text, parent);
@@ -50,8 +42,8 @@ QProgressBar* bar(const QString& name, QWidget* parent) {
   return p;
 }
 
-void showBar(QProgressBar* p, const BarModel& model) {
-  const BarView v = barView(model);
+void showBar(QProgressBar* p, const desktop::BarModel& model) {
+  const desktop::BarView v = desktop::barView(model);
   if (p->maximum() != v.maximum) p->setRange(0, v.maximum);
   p->setValue(v.value);
 }
@@ -59,7 +51,11 @@ void showBar(QProgressBar* p, const BarModel& model) {
 }  // namespace
 
 Gera_Texto_Contabilidade::Gera_Texto_Contabilidade(const QString& directory, FatalEnd fatalEnd, QWidget* parent)
-    : QDialog(parent), directory_(directory), errors_(parent, std::move(fatalEnd)) {
+    : QDialog(parent),
+      directory_(directory),
+      errors_(parent, std::move(fatalEnd)),
+      display_([this] { QMetaObject::invokeMethod(this, [this] { scheduleUpdate(); }, Qt::QueuedConnection); },
+               errors_.questions()) {
   setObjectName(QStringLiteral("Gera_Texto_Contabilidade"));
   errors_.setBeforeShow([this] { applyUpdate(); });
   setWindowTitle(QStringLiteral("Contabilidade DOS"));
@@ -67,12 +63,21 @@ Gera_Texto_Contabilidade::Gera_Texto_Contabilidade(const QString& directory, Fat
   setFont(windowFont());
   setWindowModality(Qt::WindowModal);
 
-  list_ = new QListWidget(this);
+  // One column 1020 dialog units wide, wider than the list: a long entry is read with the
+  // horizontal scroll bar, or whole in its tooltip.
+  const QSize row(dialogUnits(font(), 1020, 0).width(), fontMetrics().height() + 2);
+  model_ = new LogModel(state_.log(), row, this);
+  list_ = new QListView(this);
   list_->setObjectName(QStringLiteral("LIST"));
+  list_->setModel(model_);
   list_->setUniformItemSizes(true);
+  list_->setLayoutMode(QListView::Batched);
+  list_->setTextElideMode(Qt::ElideNone);
+  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  list_->setStyleSheet(QStringLiteral("QListWidget::item { padding-left: %1px; }")
-                           .arg(dialogUnits(font(), 2, 0).width()));
+  list_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  list_->setStyleSheet(QStringLiteral("QListView::item { padding-left: %1px; }").arg(dialogUnits(font(), 2, 0).width()));
 
   auto* geral = new QLabel(QStringLiteral("Geral"), this);
   geral->setObjectName(QStringLiteral("PROMPT1"));
@@ -139,112 +144,96 @@ Gera_Texto_Contabilidade::Gera_Texto_Contabilidade(const QString& directory, Fat
 
   updateTimer_.setSingleShot(true);
   connect(&updateTimer_, &QTimer::timeout, this, &Gera_Texto_Contabilidade::applyUpdate);
-  connect(&bridge_, &DisplayBridge::pending, this, &Gera_Texto_Contabilidade::scheduleUpdate,
-          Qt::QueuedConnection);
-  connect(&bridge_, &DisplayBridge::completionRequested, this, &Gera_Texto_Contabilidade::showCompletion,
-          Qt::BlockingQueuedConnection);
 
-  thread_.setObjectName(QStringLiteral("Gera_Texto_Contabilidade"));
-  worker_ = new GenerationWorker(QFile::encodeName(directory_).toStdString(), bridge_, errors_);
-  worker_->moveToThread(&thread_);
-  connect(worker_, &GenerationWorker::opened, this, &Gera_Texto_Contabilidade::onOpened, Qt::QueuedConnection);
-  connect(worker_, &GenerationWorker::finished, this, &Gera_Texto_Contabilidade::onFinished,
-          Qt::QueuedConnection);
-  connect(worker_, &GenerationWorker::closed, this, &Gera_Texto_Contabilidade::onClosed, Qt::QueuedConnection);
+  // The worker's results come back on its thread: each is posted to the window's. Calls queued
+  // to a window that has gone are dropped with it.
+  desktop::GenerationWorker::Callbacks callbacks;
+  callbacks.opened = [this](bool ok) {
+    QMetaObject::invokeMethod(this, [this, ok] { onOpened(ok); }, Qt::QueuedConnection);
+  };
+  callbacks.finished = [this](generator::RunResult r) {
+    QMetaObject::invokeMethod(this, [this, r] { onFinished(r); }, Qt::QueuedConnection);
+  };
+  callbacks.closed = [this] { QMetaObject::invokeMethod(this, [this] { onClosed(); }, Qt::QueuedConnection); };
+  worker_ = std::make_unique<desktop::GenerationWorker>(QFile::encodeName(directory_).toStdString(), display_,
+                                                        errors_, std::move(callbacks));
 }
 
 Gera_Texto_Contabilidade::~Gera_Texto_Contabilidade() {
-  if (thread_.isRunning()) {
-    // The tables belong to the worker thread: close them there before it stops. Nothing of the
-    // window may be waited for at this point, so a run still under way is not waited on here;
-    // the window refuses to close while one is.
-    if (!running_) QMetaObject::invokeMethod(worker_, [w = worker_] { w->close(); }, Qt::BlockingQueuedConnection);
-    thread_.quit();
-    thread_.wait();
-  }
-  delete worker_;
+  // A run waiting for a box that will never be answered goes on; then the worker closes the
+  // tables on its own thread and ends, before the display and the error manager go.
+  errors_.abandon();
+  worker_.reset();
 }
 
-void Gera_Texto_Contabilidade::start() {
-  thread_.start();
-  QMetaObject::invokeMethod(worker_, [w = worker_] { w->open(); }, Qt::QueuedConnection);
-}
+void Gera_Texto_Contabilidade::start() { worker_->open(); }
 
 void Gera_Texto_Contabilidade::onOpened(bool ok) {
-  tablesOpen_ = ok;
+  const desktop::Focus focus = state_.opened(ok);
   if (!ok) {
-    thread_.quit();
-    thread_.wait();
     emit openFailed();
     return;
   }
   // Until now a message was about the dialog's choice; from here on it is about this window.
   errors_.setParent(this);
-  list_->setFocus();
+  applyFocus(focus);
   emit ready();
 }
 
 void Gera_Texto_Contabilidade::gerar() {
-  if (running_ || closing_ || !tablesOpen_) return;
-  running_ = true;
+  if (!state_.beginRun()) return;
   setInputEnabled(false);
-  const auto cp = static_cast<legacy::Codepage>(codepage_->currentData().toInt());
-  QMetaObject::invokeMethod(worker_, [w = worker_, cp] { w->run(cp); }, Qt::QueuedConnection);
+  worker_->run(static_cast<legacy::Codepage>(codepage_->currentData().toInt()));
 }
 
-void Gera_Texto_Contabilidade::onFinished(int status, qint64 /*warnings*/) {
+void Gera_Texto_Contabilidade::onFinished(generator::RunResult result) {
   applyUpdate();
-  running_ = false;
+  const desktop::Focus focus = state_.finishRun(result.status);
   setInputEnabled(true);
-  // After the completion notice (or the error box that replaced it) the operator's next step is
-  // usually to close the window.
-  if (status != static_cast<int>(generator::RunResult::Status::Fatal)) fechar_->setFocus();
+  applyFocus(focus);
+  emit runFinished();
+}
+
+void Gera_Texto_Contabilidade::applyFocus(desktop::Focus focus) {
+  switch (focus) {
+    case desktop::Focus::List:
+      list_->setFocus();
+      break;
+    case desktop::Focus::Fechar:
+      // The default button too, so that Enter closes the window from wherever the focus is.
+      fechar_->setDefault(true);
+      fechar_->setFocus();
+      break;
+    case desktop::Focus::Unchanged:
+      break;
+  }
 }
 
 void Gera_Texto_Contabilidade::scheduleUpdate() {
   if (updateTimer_.isActive()) return;
-  const qint64 elapsed = sinceUpdate_.isValid() ? sinceUpdate_.elapsed() : kUpdateIntervalMs;
-  if (elapsed >= kUpdateIntervalMs) {
+  const std::chrono::milliseconds due = pacer_.due(desktop::RepaintPacer::Clock::now());
+  if (due.count() == 0) {
     applyUpdate();
   } else {
-    updateTimer_.start(static_cast<int>(kUpdateIntervalMs - elapsed));
+    updateTimer_.start(due);
   }
 }
 
 void Gera_Texto_Contabilidade::applyUpdate() {
   updateTimer_.stop();
-  sinceUpdate_.start();
-  const DisplayUpdate u = bridge_.take();
-  if (u.cleared) list_->clear();
-  if (!u.lines.isEmpty()) {
-    for (const QString& line : u.lines) {
-      auto* item = new QListWidgetItem(line.left(kListColumnChars));
-      item->setData(Qt::UserRole, line);
-      list_->addItem(item);
-    }
+  pacer_.drawn(desktop::RepaintPacer::Clock::now());
+  const desktop::Changes changes = state_.apply(display_.take());
+  model_->update(changes);
+  if (changes.linesAdded()) {
     // The newest line is selected and in view, and the list has the focus, as after every line.
-    list_->setCurrentRow(list_->count() - 1);
-    list_->scrollToItem(list_->currentItem());
+    const QModelIndex last = model_->index(model_->rowCount() - 1, 0);
+    list_->setCurrentIndex(last);
+    list_->scrollTo(last);
     list_->setFocus();
   }
-  if (u.caption) arquivo_->setText(u.caption->left(kCaptionChars));
-  showBar(progress1_, u.overall);
-  showBar(progress2_, u.table);
-}
-
-void Gera_Texto_Contabilidade::showCompletion(qint64 warnings) {
-  // The notice comes after the last display call of the run: what the window shows under it is
-  // the run's final state.
-  applyUpdate();
-  QApplication::beep();
-  QMessageBox box(this);
-  box.setObjectName(QStringLiteral("COMPLETION"));
-  box.setWindowTitle(fromUtf8(generator::kCompletionTitle));
-  box.setText(fromUtf8(generator::kCompletionText));
-  box.setIconPixmap(tickIcon().pixmap(32, 32));
-  if (warnings > 0) box.setInformativeText(QStringLiteral("%1 aviso(s) durante a geração.").arg(warnings));
-  box.setStandardButtons(QMessageBox::Ok);
-  box.exec();
+  if (changes.captionChanged) arquivo_->setText(fromUtf8(state_.caption()));
+  if (changes.overallChanged) showBar(progress1_, state_.overall());
+  if (changes.tableChanged) showBar(progress2_, state_.table());
 }
 
 void Gera_Texto_Contabilidade::setInputEnabled(bool enabled) {
@@ -263,20 +252,13 @@ void Gera_Texto_Contabilidade::closeEvent(QCloseEvent* event) {
 void Gera_Texto_Contabilidade::reject() { requestClose(); }
 
 void Gera_Texto_Contabilidade::requestClose() {
-  if (running_ || closing_) return;
-  closing_ = true;
+  if (!state_.beginClose()) return;
   setInputEnabled(false);
-  if (!thread_.isRunning()) {
-    onClosed();
-    return;
-  }
-  QMetaObject::invokeMethod(worker_, [w = worker_] { w->close(); }, Qt::QueuedConnection);
+  worker_->close();
 }
 
 void Gera_Texto_Contabilidade::onClosed() {
-  tablesOpen_ = false;
-  thread_.quit();
-  thread_.wait();
+  state_.closed();
   QDialog::done(QDialog::Accepted);
   emit windowClosed();
 }

@@ -9,7 +9,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -23,7 +23,6 @@
 #include <thread>
 
 #include "app/application.h"
-#include "app/display_bridge.h"
 #include "app/gera_texto_contabilidade.h"
 #include "app/main_frame.h"
 #include "app/message_box_reporter.h"
@@ -55,9 +54,9 @@ bool hasContent(const QImage& image) {
   return false;
 }
 
-QStringList listLines(QListWidget* list) {
+QStringList listLines(QListView* list) {
   QStringList lines;
-  for (int i = 0; i < list->count(); ++i) lines << list->item(i)->data(Qt::UserRole).toString();
+  for (int i = 0; i < list->model()->rowCount(); ++i) lines << list->model()->index(i, 0).data(Qt::UserRole).toString();
   return lines;
 }
 
@@ -116,7 +115,7 @@ RunSeen gerar(Gera_Texto_Contabilidade* window) {
                          !child<QPushButton>(window, "FECHAR")->isEnabled() &&
                          !child<QPushButton>(window, "HELP")->isEnabled();
     seen.closeRefused = !window->close() && window->isVisible();
-    seen.linesUnderBox = listLines(child<QListWidget>(window, "LIST"));
+    seen.linesUnderBox = listLines(child<QListView>(window, "LIST"));
   });
   auto* button = child<QPushButton>(window, "GERAR");
   button->click();
@@ -293,7 +292,7 @@ void GuiTest::folderChooserReplacesOrKeepsTheEntry() {
   });
   lookup->click();
   QVERIFY(accept.seen());
-  QCOMPARE(d.entry->text(), app::withTrailingSeparator(QDir::toNativeSeparators(chosen)));
+  QCOMPARE(d.entry->text(), qs(desktop::withTrailingSeparator(QDir::toNativeSeparators(chosen).toStdString())));
   QCOMPARE(d.dialog->GLO.DIRETORIO, d.entry->text());
   d.dialog->close();
 }
@@ -313,8 +312,8 @@ void GuiTest::windowOpensAndClosesWithoutWriting() {
   QCOMPARE(d.entry->text(), qs(tmp.root()));
   QCOMPARE(window->windowTitle(), QStringLiteral("Contabilidade DOS"));
   QVERIFY(window->windowModality() != Qt::NonModal);
-  auto* list = child<QListWidget>(window, "LIST");
-  QCOMPARE(list->count(), 0);
+  auto* list = child<QListView>(window, "LIST");
+  QCOMPARE(list->model()->rowCount(), 0);
   QCOMPARE(window->focusWidget(), list);
   QCOMPARE(child<QLabel>(window, "PROMPT1")->text(), QStringLiteral("Geral"));
   QVERIFY(child<QLabel>(window, "LOC:ARQUIVO")->text().isEmpty());
@@ -336,7 +335,7 @@ void GuiTest::windowOpensAndClosesWithoutWriting() {
 
   child<QPushButton>(window, "HELP")->click();
   QVERIFY(window->isVisible());
-  QCOMPARE(list->count(), 0);
+  QCOMPARE(list->model()->rowCount(), 0);
 
   closeWindow(d, window);
   QVERIFY(child<QAction>(d.frame.get(), "ARQUIVOGERARARQUIVOMAGNÉTICO")->isEnabled());
@@ -362,7 +361,7 @@ void GuiTest::gerarWritesWhatTheEngineWrites() {
   OpenDialog d = openDialog();
   Gera_Texto_Contabilidade* window = openWindow(d, qs(tmp.root()));
   QVERIFY(window);
-  auto* list = child<QListWidget>(window, "LIST");
+  auto* list = child<QListView>(window, "LIST");
   auto* progress1 = child<QProgressBar>(window, "PROGRESS1");
   auto* progress2 = child<QProgressBar>(window, "PROGRESS2");
 
@@ -378,13 +377,13 @@ void GuiTest::gerarWritesWhatTheEngineWrites() {
   QCOMPARE(first.linesUnderBox, qlines(once.display.log));
 
   QCOMPARE(listLines(list), qlines(once.display.log));
-  QCOMPARE(list->currentRow(), list->count() - 1);
+  QCOMPARE(list->currentIndex().row(), list->model()->rowCount() - 1);
   QCOMPARE(fixtures::readFile(tmp.path() / "CTB.TXT"), once.output);
   QCOMPARE(child<QLabel>(window, "LOC:ARQUIVO")->text(), qs(once.display.caption));
-  QCOMPARE(app::BarView({progress1->maximum(), progress1->value()}),
-           app::barView({once.display.overall.maximum, once.display.overall.position}));
-  QCOMPARE(app::BarView({progress2->maximum(), progress2->value()}),
-           app::barView({once.display.table.maximum, once.display.table.position}));
+  QCOMPARE(desktop::BarView({progress1->maximum(), progress1->value()}),
+           desktop::barView({once.display.overall.maximum, once.display.overall.position}));
+  QCOMPARE(desktop::BarView({progress2->maximum(), progress2->value()}),
+           desktop::barView({once.display.table.maximum, once.display.table.position}));
   QCOMPARE(window->focusWidget(), child<QPushButton>(window, "FECHAR"));
   const QImage picture = window->grab().toImage();
   QVERIFY(hasContent(picture));
@@ -397,9 +396,9 @@ void GuiTest::gerarWritesWhatTheEngineWrites() {
   QCOMPARE(listLines(list), qlines(once.display.log));
   QCOMPARE(fixtures::readFile(tmp.path() / "CTB.TXT"), once.output);
   QCOMPARE(twice.display.overall.position, 2 * once.display.overall.position);
-  QCOMPARE(app::BarView({progress1->maximum(), progress1->value()}),
-           app::barView({twice.display.overall.maximum, twice.display.overall.position}));
-  QVERIFY(progress1->value() > app::barView({once.display.overall.maximum, once.display.overall.position}).value);
+  QCOMPARE(desktop::BarView({progress1->maximum(), progress1->value()}),
+           desktop::barView({twice.display.overall.maximum, twice.display.overall.position}));
+  QVERIFY(progress1->value() > desktop::barView({once.display.overall.maximum, once.display.overall.position}).value);
 
   closeWindow(d, window);
 }
@@ -438,7 +437,7 @@ void GuiTest::warningsAreCountedInTheNotice() {
   const RunSeen seen = gerar(window);
   QCOMPARE(seen.title, QStringLiteral("Conclusão"));
   QVERIFY2(seen.informative.contains(QStringLiteral("%1 aviso(s)").arg(ref.result.warnings)), qPrintable(seen.informative));
-  QCOMPARE(listLines(child<QListWidget>(window, "LIST")), qlines(ref.display.log));
+  QCOMPARE(listLines(child<QListView>(window, "LIST")), qlines(ref.display.log));
   closeWindow(d, window);
 }
 
@@ -521,7 +520,7 @@ void GuiTest::dragSettingAndSettingsFileAroundTheFrame() {
   QFETCH(QString, how);
   fixtures::TempDir tmp;
   const QString settingsPath = qs((tmp.path() / "config" / "gexlot.INI").string());
-  app::StandInDragSetting drag(true);
+  desktop::StandInDragSetting drag(true);
   app::Application application(drag, settingsPath);
   bool offWhileOpen = false;
   bool frameShown = false;
@@ -544,12 +543,12 @@ void GuiTest::dragSettingAndSettingsFileAroundTheFrame() {
   const std::string ini = fixtures::readFile(settingsPath.toStdString());
   QVERIFY2(ini.find("[__Dont_Touch_Me__]") != std::string::npos, ini.c_str());
   QVERIFY2(ini.find("Sectors=0") != std::string::npos, ini.c_str());
-  QCOMPARE(app::parseSectors(qs(ini)), QStringList());
+  QVERIFY(desktop::parseSectors(ini).empty());
 }
 
 void GuiTest::dragSettingFoundOffIsLeftAlone() {
   fixtures::TempDir tmp;
-  app::StandInDragSetting drag(false);
+  desktop::StandInDragSetting drag(false);
   app::Application application(drag, qs((tmp.path() / "gexlot.INI").string()));
   QTimer::singleShot(0, [&] { child<QAction>(application.frame(), "SAIR")->trigger(); });
   QCOMPARE(application.exec(), 0);
@@ -561,17 +560,17 @@ void GuiTest::settingsFileIsReadBackAndKept() {
   fixtures::TempDir tmp;
   const fs::path ini = tmp.path() / "gexlot.INI";
   fixtures::writeFile(ini, "[Other]\nkey=value\n[__Dont_Touch_Me__]\nSectors=2\nSectors_1=a,b\nSectors_2=c\n");
-  app::StandInDragSetting drag(true);
+  desktop::StandInDragSetting drag(true);
   app::Application application(drag, qs(ini.string()));
-  QStringList readAtStart;
+  std::vector<std::string> readAtStart;
   QTimer::singleShot(0, [&] {
     readAtStart = application.settings().sectors();
     application.frame()->close();
   });
   QCOMPARE(application.exec(), 0);
-  QCOMPARE(readAtStart, (QStringList{QStringLiteral("a,b"), QStringLiteral("c")}));
+  QCOMPARE(readAtStart, (std::vector<std::string>{"a,b", "c"}));
   const QString after = qs(fixtures::readFile(ini));
-  QCOMPARE(app::parseSectors(after), readAtStart);
+  QCOMPARE(desktop::parseSectors(after.toStdString()), readAtStart);
   QVERIFY(after.contains(QStringLiteral("[Other]")));
   QVERIFY(after.contains(QStringLiteral("key=value")));
 
@@ -586,14 +585,14 @@ void GuiTest::settingsFileIsReadBackAndKept() {
   });
   QCOMPARE(unreadable.exec(), 0);
   QVERIFY(started);
-  QVERIFY(unreadable.settings().sectors().isEmpty());
+  QVERIFY(unreadable.settings().sectors().empty());
 }
 
 // The child's side of fatalTableErrorEndsTheApplication: the real application over a directory
 // whose register is not a dBase table. The box is answered here and what it showed is printed;
 // the application itself must end the process.
 static int fatalChild(const QString& directory, const QString& settingsPath) {
-  class PrintingDrag : public app::DragSetting {
+  class PrintingDrag : public desktop::DragSetting {
    public:
     bool fullWindows() override { return on_; }
     void setFullWindows(bool on) override {
