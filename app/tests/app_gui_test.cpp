@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <cstdio>
@@ -27,6 +28,7 @@
 #include "app/main_frame.h"
 #include "app/message_box_reporter.h"
 #include "app/selecionar_diretorio.h"
+#include "desktop/directory_rules.h"
 #include "app/tests/gui_support.h"
 
 namespace fs = std::filesystem;
@@ -52,6 +54,21 @@ bool hasContent(const QImage& image) {
     for (int x = 0; x < image.width(); x += 3)
       if (image.pixel(x, y) != first) return true;
   return false;
+}
+
+// A window with a title and a close box, and no minimise or maximise button, whatever the
+// window manager would add to a dialog by default.
+bool plainDialog(const QWidget* w) {
+  const Qt::WindowFlags f = w->windowFlags();
+  return f.testFlag(Qt::CustomizeWindowHint) && f.testFlag(Qt::WindowCloseButtonHint) &&
+         !f.testFlag(Qt::WindowMinimizeButtonHint) && !f.testFlag(Qt::WindowMaximizeButtonHint);
+}
+
+// A path below `base` of more than 299 characters, in names a file system takes.
+fs::path tooLongPath(const fs::path& base) {
+  fs::path p = base;
+  while (p.string().size() <= desktop::kDirectoryChars + 10) p /= std::string(60, 'p');
+  return p;
 }
 
 QStringList listLines(QListView* list) {
@@ -97,6 +114,7 @@ struct RunSeen {
   QString boxName, title, text, informative;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   bool iconPixmap = false;
+  bool plain = false;           // no minimise or maximise button
   bool inputDisabled = false;   // while the box was up
   bool closeRefused = false;    // a close while the box was up
   QStringList linesUnderBox;    // what the list showed under the box
@@ -109,6 +127,7 @@ RunSeen gerar(Gera_Texto_Contabilidade* window) {
     seen.title = box->windowTitle();
     seen.text = box->text();
     seen.informative = box->informativeText();
+    seen.plain = plainDialog(box);
     seen.icon = box->icon();
     seen.iconPixmap = !box->iconPixmap().isNull();
     seen.inputDisabled = !child<QPushButton>(window, "GERAR")->isEnabled() &&
@@ -146,14 +165,20 @@ class GuiTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { testLog = qInstallMessageHandler(quietPlatform); }
+  void initTestCase() {
+    testLog = qInstallMessageHandler(quietPlatform);
+    // As the application does at start-up.
+    QVERIFY(app::installPortugueseTranslations());
+  }
   void frameCarriesItsMenuAndToolbar();
   void menuCommandOpensOneDialogWithTheDefault();
   void missingDirectoryKeepsTheDialog_data();
   void missingDirectoryKeepsTheDialog();
+  void tooLongDirectoryIsRefusedNeverCut();
   void folderChooserReplacesOrKeepsTheEntry();
   void windowOpensAndClosesWithoutWriting();
   void gerarWritesWhatTheEngineWrites();
+  void keyboardAfterTheNotice();
   void codePageChoiceReachesTheRun();
   void warningsAreCountedInTheNotice();
   void runErrorReplacesTheNotice();
@@ -194,6 +219,7 @@ void GuiTest::menuCommandOpensOneDialogWithTheDefault() {
   QVERIFY(d.dialog->isVisible());
   QVERIFY(d.dialog->isModal() || d.dialog->windowModality() != Qt::NonModal);
   QCOMPARE(d.dialog->windowTitle(), QStringLiteral("Selecionar Diretório"));
+  QVERIFY(plainDialog(d.dialog));
   QCOMPARE(child<QLabel>(d.dialog, "GLO:DIRETORIO:PROMPT")->text(), QStringLiteral("Diretório da contabilidade DOS"));
   QCOMPARE(d.entry->text(), QStringLiteral("C:\\Tervik\\Ctb\\"));
   QCOMPARE(d.entry->toolTip(), QStringLiteral("Diretório"));
@@ -244,6 +270,7 @@ void GuiTest::missingDirectoryKeepsTheDialog() {
     seen.text = box->text();
     seen.icon = box->icon();
     seen.boxName = QString::number(box->buttons().size());
+    seen.plain = plainDialog(box);
   });
   // As after a click on the button, the focus is on it when the box comes up.
   auto* seleciona = child<QPushButton>(d.dialog, "SELECIONA");
@@ -254,6 +281,7 @@ void GuiTest::missingDirectoryKeepsTheDialog() {
   QCOMPARE(seen.text, kMissingText);
   QCOMPARE(seen.icon, QMessageBox::Critical);
   QCOMPARE(seen.boxName, QStringLiteral("1"));
+  QVERIFY(seen.plain);
   QVERIFY(d.dialog->isVisible());
   QVERIFY(!d.dialog->generationWindow());
   QCOMPARE(d.dialog->focusWidget(), d.entry);
@@ -271,15 +299,26 @@ void GuiTest::folderChooserReplacesOrKeepsTheEntry() {
   // Cancelled: the entry keeps what was typed, confirmed or not.
   d.entry->setText(QStringLiteral("typed"));
   QString title;
+  QStringList filters, labels;
   QFileDialog::FileMode mode = QFileDialog::AnyFile;
   ModalAnswerer cancel("QFileDialog", [&](QWidget* w) {
     title = w->windowTitle();
     mode = static_cast<QFileDialog*>(w)->fileMode();
+    filters = static_cast<QFileDialog*>(w)->nameFilters();
+    for (QWidget* c : w->findChildren<QWidget*>()) {
+      if (auto* label = qobject_cast<QLabel*>(c)) labels << label->text();
+      if (auto* button = qobject_cast<QPushButton*>(c)) labels << button->text();
+    }
   }, [](QWidget* w) { static_cast<QFileDialog*>(w)->reject(); });
   lookup->click();
   QVERIFY(cancel.seen());
   QCOMPARE(title, QStringLiteral("Selecione diretório."));
   QCOMPARE(mode, QFileDialog::Directory);
+  QCOMPARE(filters, QStringList{QStringLiteral("Todos os Arquivos (*)")});
+  // Qt's own texts in Portuguese: no "Look in:", "&Choose" or "Cancel".
+  QVERIFY2(labels.contains(QStringLiteral("Cancelar")) && !labels.contains(QStringLiteral("Cancel")) &&
+               !labels.contains(QStringLiteral("Look in:")),
+           qPrintable(labels.join(QLatin1Char('|'))));
   QCOMPARE(d.entry->text(), QStringLiteral("typed"));
   QCOMPARE(d.dialog->focusWidget(), d.entry);
 
@@ -294,7 +333,75 @@ void GuiTest::folderChooserReplacesOrKeepsTheEntry() {
   QVERIFY(accept.seen());
   QCOMPARE(d.entry->text(), qs(desktop::withTrailingSeparator(QDir::toNativeSeparators(chosen).toStdString())));
   QCOMPARE(d.dialog->GLO.DIRETORIO, d.entry->text());
+
+  // A folder whose path does not fit GLO:DIRETORIO: refused with a message, the entry unchanged.
+  const fs::path deep = tooLongPath(tmp.path());
+  fs::create_directories(deep);
+  const QString before = d.entry->text();
+  ModalAnswerer acceptDeep("QFileDialog", {}, [&](QWidget* w) {
+    auto* chooser = static_cast<QFileDialog*>(w);
+    chooser->setDirectory(qs(deep.string()));
+    chooser->selectFile(qs(deep.string()));
+    QMetaObject::invokeMethod(chooser, "accept");
+  });
+  QString refusal;
+  auto refused = answerMessageBox([&](QMessageBox* box) { refusal = box->text(); });
+  lookup->click();
+  QVERIFY(acceptDeep.seen());
+  QTRY_VERIFY(refused->seen());
+  QCOMPARE(refusal, qs(std::string(desktop::kTooLongText)));
+  QCOMPARE(d.entry->text(), before);
+  QCOMPARE(d.dialog->focusWidget(), d.entry);
   d.dialog->close();
+}
+
+void GuiTest::tooLongDirectoryIsRefusedNeverCut() {
+  fixtures::TempDir tmp;
+  buildTree(tmp.path());
+  // The directory exists and its first 299 characters name one too (its parent): the dialog must
+  // neither cut the text nor open the parent.
+  const fs::path deep = tooLongPath(tmp.path());
+  fs::create_directories(deep);
+  const fs::path parent = deep.parent_path();
+  const auto before = snapshot(tmp.path());
+  OpenDialog d = openDialog();
+  d.entry->setText(qs(deep.string()));
+  QCOMPARE(d.entry->text(), qs(deep.string()));  // the entry holds the whole text
+  QString title, text;
+  auto answerer = answerMessageBox([&](QMessageBox* box) {
+    title = box->windowTitle();
+    text = box->text();
+  });
+  child<QPushButton>(d.dialog, "SELECIONA")->click();
+  QVERIFY(answerer->seen());
+  QCOMPARE(title, QStringLiteral("Atenção!!!"));
+  QCOMPARE(text, qs(std::string(desktop::kTooLongText)));
+  QVERIFY(!d.dialog->generationWindow());
+  QCOMPARE(d.entry->text(), qs(deep.string()));
+  QCOMPARE(d.dialog->focusWidget(), d.entry);
+  QVERIFY(snapshot(tmp.path()) == before);
+  QVERIFY(!fs::exists(parent / "EMPRESAS.DBF"));
+  d.dialog->close();
+}
+
+void GuiTest::keyboardAfterTheNotice() {
+  fixtures::TempDir tmp;
+  buildTree(tmp.path());
+  OpenDialog d = openDialog();
+  d.frame->activateWindow();
+  Gera_Texto_Contabilidade* window = openWindow(d, qs(tmp.root()));
+  QVERIFY(window);
+  auto* fechar = child<QPushButton>(window, "FECHAR");
+  QVERIFY(!fechar->isDefault());
+  QCOMPARE(gerar(window).boxName, QStringLiteral("COMPLETION"));
+  // "&Fechar" has the focus and is the default button: Enter closes the window, and the dialog
+  // with it; then the frame has the focus again, so that Alt+C works without a click.
+  QCOMPARE(window->focusWidget(), fechar);
+  QVERIFY(fechar->isDefault());
+  QPointer<SelecionarDiretorio> dialog = d.dialog;
+  QTest::keyClick(fechar, Qt::Key_Return);
+  QTRY_VERIFY(dialog.isNull());
+  QTRY_COMPARE(QApplication::activeWindow(), d.frame.get());
 }
 
 void GuiTest::windowOpensAndClosesWithoutWriting() {
@@ -371,6 +478,7 @@ void GuiTest::gerarWritesWhatTheEngineWrites() {
   QCOMPARE(first.text, QStringLiteral("Geração do arquivo texto concluída com sucesso!!!"));
   QVERIFY(first.informative.isEmpty());
   QVERIFY(first.iconPixmap);
+  QVERIFY(first.plain);
   QVERIFY(first.inputDisabled);
   QVERIFY(first.closeRefused);
   // Under the notice the window already shows the run's final state.
@@ -378,6 +486,9 @@ void GuiTest::gerarWritesWhatTheEngineWrites() {
 
   QCOMPARE(listLines(list), qlines(once.display.log));
   QCOMPARE(list->currentIndex().row(), list->model()->rowCount() - 1);
+  // A line longer than the list is wide is read with the horizontal scroll bar or in its tooltip.
+  QVERIFY(list->horizontalScrollBar()->maximum() > 0);
+  QCOMPARE(list->currentIndex().data(Qt::ToolTipRole).toString(), qs(once.display.log.back()));
   QCOMPARE(fixtures::readFile(tmp.path() / "CTB.TXT"), once.output);
   QCOMPARE(child<QLabel>(window, "LOC:ARQUIVO")->text(), qs(once.display.caption));
   QCOMPARE(desktop::BarView({progress1->maximum(), progress1->value()}),
