@@ -760,6 +760,9 @@ void GuiTest::fatalTableErrorEndsTheApplication() {
   QVERIFY(!QFileInfo::exists(settingsPath));
 }
 
+// The pictures the README shows, each checked for what a reader of it would look for: the frame
+// with its menu open and both commands in it, the dialog with its caption, the proposed directory
+// and its three buttons, each drawn inside the picture.
 void GuiTest::screenshots() {
   fixtures::TempDir tmp;
   Main frame([] {});
@@ -771,13 +774,20 @@ void GuiTest::screenshots() {
   menu->popup(frame.menuBar()->mapToGlobal(title.bottomLeft()));
   QTRY_VERIFY(menu->isVisible());
   QImage picture(frame.size(), QImage::Format_ARGB32);
+  const QRect menuRect(frame.mapFromGlobal(menu->pos()), menu->size());
   {
     QPainter p(&picture);
     p.drawPixmap(0, 0, frame.grab());
-    p.drawPixmap(frame.mapFromGlobal(menu->pos()), menu->grab());
+    p.drawPixmap(menuRect.topLeft(), menu->grab());
+  }
+  QStringList items;
+  for (QAction* a : menu->actions()) {
+    if (!menu->actionGeometry(a).isEmpty() && picture.rect().contains(menuRect.topLeft() + menu->actionGeometry(a).bottomRight()))
+      items << a->text();
   }
   menu->hide();
-  QVERIFY(hasContent(picture));
+  QCOMPARE(items, (QStringList{QStringLiteral("Gerar Arquivo Magnético"), QStringLiteral("&Sair")}));
+  QVERIFY(hasContent(picture.copy(menuRect)));
   QVERIFY(picture.save(screenshotPath("frame.png")));
 
   child<QAction>(&frame, "ARQUIVOGERARARQUIVOMAGNÉTICO")->trigger();
@@ -785,10 +795,21 @@ void GuiTest::screenshots() {
   QVERIFY(dialog);
   QVERIFY(QTest::qWaitForWindowExposed(dialog));
   const QImage dialogPicture = dialog->grab().toImage();
-  QVERIFY(hasContent(dialogPicture));
+  QCOMPARE(dialog->windowTitle(), QStringLiteral("Selecionar Diretório"));
+  auto* entry = child<QLineEdit>(dialog, "GLO:DIRETORIO");
+  QCOMPARE(entry->text(), QStringLiteral("C:\\Tervik\\Ctb\\"));
+  const QRect entryRect(entry->mapTo(dialog, QPoint(0, 0)), entry->size());
+  QVERIFY(dialogPicture.rect().contains(entryRect));
+  QVERIFY(hasContent(dialogPicture.copy(entryRect)));  // the proposed directory is drawn in it
+  for (const char* name : {"SELECIONA", "CANCELA", "AJUDA"}) {
+    auto* button = child<QPushButton>(dialog, name);
+    const QRect r(button->mapTo(dialog, QPoint(0, 0)), button->size());
+    QVERIFY2(button->isVisible() && button->isEnabled() && dialogPicture.rect().contains(r), name);
+    QVERIFY2(hasContent(dialogPicture.copy(r)), name);
+  }
   QVERIFY(dialogPicture.save(screenshotPath("dialog.png")));
   dialog->close();
-  // window.png is written by gerarWritesWhatTheEngineWrites, after its run.
+  // window.png is written by gerarWritesWhatTheEngineWrites, after its run, with its checks.
 }
 
 int main(int argc, char** argv) {
