@@ -63,21 +63,20 @@ Gera_Texto_Contabilidade::Gera_Texto_Contabilidade(const QString& directory, Fat
   setFont(windowFont());
   setWindowModality(Qt::WindowModal);
 
-  // One column 1020 dialog units wide, wider than the list: a long entry is read with the
-  // horizontal scroll bar, or whole in its tooltip.
-  const QSize row(dialogUnits(font(), 1020, 0).width(), fontMetrics().height() + 2);
-  model_ = new LogModel(state_.log(), row, this);
+  // Rows at least as wide as the list and as wide as the longest entry: a long one is read with
+  // the horizontal scroll bar, or whole in its tooltip.
+  const int indent = dialogUnits(font(), 2, 0).width();
+  model_ = new LogModel(state_.log(), fontMetrics(), dialogUnits(font(), 509, 0).width(), indent + 8, this);
   list_ = new QListView(this);
   list_->setObjectName(QStringLiteral("LIST"));
   list_->setModel(model_);
   list_->setUniformItemSizes(true);
-  list_->setLayoutMode(QListView::Batched);
   list_->setTextElideMode(Qt::ElideNone);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   list_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-  list_->setStyleSheet(QStringLiteral("QListView::item { padding-left: %1px; }").arg(dialogUnits(font(), 2, 0).width()));
+  list_->setStyleSheet(QStringLiteral("QListView::item { padding-left: %1px; }").arg(indent));
 
   auto* geral = new QLabel(QStringLiteral("Geral"), this);
   geral->setObjectName(QStringLiteral("PROMPT1"));

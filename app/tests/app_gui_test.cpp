@@ -486,8 +486,6 @@ void GuiTest::gerarWritesWhatTheEngineWrites() {
 
   QCOMPARE(listLines(list), qlines(once.display.log));
   QCOMPARE(list->currentIndex().row(), list->model()->rowCount() - 1);
-  // A line longer than the list is wide is read with the horizontal scroll bar or in its tooltip.
-  QVERIFY(list->horizontalScrollBar()->maximum() > 0);
   QCOMPARE(list->currentIndex().data(Qt::ToolTipRole).toString(), qs(once.display.log.back()));
   QCOMPARE(fixtures::readFile(tmp.path() / "CTB.TXT"), once.output);
   QCOMPARE(child<QLabel>(window, "LOC:ARQUIVO")->text(), qs(once.display.caption));
@@ -538,17 +536,34 @@ void GuiTest::codePageChoiceReachesTheRun() {
 
 void GuiTest::warningsAreCountedInTheNotice() {
   fixtures::TempDir tmp;
-  buildTree(tmp.path(), {.historyCode = "1x"});  // a number column holding a letter
-  const Reference ref = referenceRun(tmp.path());
+  // Deep enough that a warning naming its table is far wider than the list.
+  const fs::path root = tmp.path() / std::string(150, 'w');
+  buildTree(root, {.historyCode = "1x"});  // a number column holding a letter
+  const Reference ref = referenceRun(root);
   QVERIFY(ref.result.warnings > 0);
 
   OpenDialog d = openDialog();
-  Gera_Texto_Contabilidade* window = openWindow(d, qs(tmp.root()));
+  Gera_Texto_Contabilidade* window = openWindow(d, qs(root.string()));
   QVERIFY(window);
   const RunSeen seen = gerar(window);
   QCOMPARE(seen.title, QStringLiteral("Conclusão"));
   QVERIFY2(seen.informative.contains(QStringLiteral("%1 aviso(s)").arg(ref.result.warnings)), qPrintable(seen.informative));
-  QCOMPARE(listLines(child<QListView>(window, "LIST")), qlines(ref.display.log));
+  auto* list = child<QListView>(window, "LIST");
+  QCOMPARE(listLines(list), qlines(ref.display.log));
+
+  // The long warning is read whole: with the horizontal scroll bar, and in its tooltip.
+  const QStringList all = listLines(list);
+  int longest = 0;
+  for (int i = 1; i < all.size(); ++i) {
+    if (all[i].size() > all[longest].size()) longest = i;
+  }
+  const QString line = all[longest];
+  QVERIFY2(list->fontMetrics().horizontalAdvance(line) > list->viewport()->width(), qPrintable(line));
+  QVERIFY(list->horizontalScrollBar()->maximum() > 0);
+  list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+  const QRect shown = list->visualRect(list->model()->index(longest, 0));
+  QVERIFY(shown.right() <= list->viewport()->width() + list->fontMetrics().maxWidth() * 2);
+  QCOMPARE(list->model()->index(longest, 0).data(Qt::ToolTipRole).toString(), line);
   closeWindow(d, window);
 }
 

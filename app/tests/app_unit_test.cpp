@@ -33,7 +33,8 @@ desktop::DisplayUpdate lines(std::vector<std::string> l, bool cleared = false) {
 
 void UnitTest::logModelShowsTheColumnAndTheWholeEntry() {
   desktop::GenerationState state;
-  app::LogModel model(state.log(), QSize(900, 14));
+  const QFontMetrics metrics(QApplication::font());
+  app::LogModel model(state.log(), metrics, 300, 10);
   std::string accented;
   for (int i = 0; i < 300; ++i) accented += "\xc3\xa7";  // 300 characters, 600 bytes
   model.update(state.apply(lines({"curta", accented})));
@@ -43,13 +44,15 @@ void UnitTest::logModelShowsTheColumnAndTheWholeEntry() {
   QCOMPARE(longRow.data(Qt::ToolTipRole).toString(), QString(300, QChar(0xE7)));
   QCOMPARE(longRow.data(Qt::UserRole).toString(), QString(300, QChar(0xE7)));
   QCOMPARE(model.index(0, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("curta"));
-  // Every row as wide as the column, so a long one is reached with the horizontal scroll bar.
-  QCOMPARE(model.index(0, 0).data(Qt::SizeHintRole).toSize(), QSize(900, 14));
+  // Every row as wide as the longest shown, so that one is reached with the horizontal scroll bar.
+  const int longWidth = metrics.horizontalAdvance(QString(255, QChar(0xE7))) + 10;
+  QCOMPARE(model.index(0, 0).data(Qt::SizeHintRole).toSize().width(), longWidth);
 }
 
 void UnitTest::logModelInsertsInBatchesAndResetsOnAClear() {
   desktop::GenerationState state;
-  app::LogModel model(state.log(), QSize(100, 10));
+  const QFontMetrics metrics(QApplication::font());
+  app::LogModel model(state.log(), metrics, 400, 10);
   QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
   QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
   std::vector<std::string> many;
@@ -63,10 +66,23 @@ void UnitTest::logModelInsertsInBatchesAndResetsOnAClear() {
   QCOMPARE(inserted[1][1].toInt(), 1000);
   QCOMPARE(model.rowCount(), 1001);
   QCOMPARE(reset.size(), 0);
+  QCOMPARE(model.rowSize().width(), 400);  // short lines: as wide as the list
 
-  model.update(state.apply(lines({"nova"}, true)));
+  // An entry wider than the rows widens them all, which the list takes from a reset.
+  const std::string wide(200, 'W');
+  model.update(state.apply(lines({wide})));
   QCOMPARE(reset.size(), 1);
+  QCOMPARE(model.rowCount(), 1002);
+  QCOMPARE(model.rowSize().width(), metrics.horizontalAdvance(QString::fromStdString(wide)) + 10);
+  model.update(state.apply(lines({"curta"})));
+  QCOMPARE(reset.size(), 1);
+  QCOMPARE(inserted.size(), 3);
+
+  // A clear shows the list anew, as narrow as the list again.
+  model.update(state.apply(lines({"nova"}, true)));
+  QCOMPARE(reset.size(), 2);
   QCOMPARE(model.rowCount(), 1);
+  QCOMPARE(model.rowSize().width(), 400);
   QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("nova"));
 }
 
