@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bench/legacy_tree.h"
+#include "generator/line_reader.h"
 #include "generator/records.h"
 
 namespace {
@@ -51,7 +52,7 @@ void BM_Build070(benchmark::State& state) {
   finish(state);
 }
 
-void BM_BuildHistory(benchmark::State& state) {
+void BM_Build080(benchmark::State& state) {
   legacy::HISDOS row;
   row.CODHIS = legacy::Decimal::fromInteger(117);
   row.DESCR = text<30>("RECOLHIMENTO INSS");
@@ -59,13 +60,13 @@ void BM_BuildHistory(benchmark::State& state) {
   FieldIssues issues;
   for (auto _ : state) {
     issues.clear();
-    generator::buildHistory(generator::kType080, row, line, issues);
+    generator::build080(row, line, issues);
     benchmark::DoNotOptimize(line);
   }
   finish(state);
 }
 
-void BM_BuildAccount(benchmark::State& state) {
+void BM_Build090(benchmark::State& state) {
   legacy::PLCDOS row;
   row.CODCTA = text<8>("11101003");
   row.CODRED = text<5>("00123");
@@ -75,13 +76,13 @@ void BM_BuildAccount(benchmark::State& state) {
   FieldIssues issues;
   for (auto _ : state) {
     issues.clear();
-    generator::buildAccount(generator::kType090, row, line, issues);
+    generator::build090(row, line, issues);
     benchmark::DoNotOptimize(line);
   }
   finish(state);
 }
 
-void BM_BuildStandardEntry(benchmark::State& state) {
+void BM_Build100(benchmark::State& state) {
   legacy::LANDOS row;
   row.CODLP = text<5>("00012");
   row.CTADEB = text<8>("11101003");
@@ -91,7 +92,7 @@ void BM_BuildStandardEntry(benchmark::State& state) {
   FieldIssues issues;
   for (auto _ : state) {
     issues.clear();
-    generator::buildStandardEntry(generator::kType100, row, line, issues);
+    generator::build100(row, line, issues);
     benchmark::DoNotOptimize(line);
   }
   finish(state);
@@ -121,12 +122,13 @@ void BM_Build506(benchmark::State& state) {
   finish(state);
 }
 
-// Over a pool of varied rows, so that lengths, lots and amounts change from line to line as in a journal.
+// Over a pool of varied rows, so that lengths, lots and amounts change from line to line as in a journal;
+// the lot carry-over is part of every line.
 void BM_Build550(benchmark::State& state) {
   bench::Rng rng(3);
   std::vector<legacy::DIADOS> rows;
   for (int i = 0; i < 1024; ++i) rows.push_back(bench::sampleJournalRow(rng));
-  const legacy::Text<15> lot("4711");
+  generator::JournalLot lot;
   Line line;
   FieldIssues issues;
   std::size_t i = 0;
@@ -138,12 +140,30 @@ void BM_Build550(benchmark::State& state) {
   finish(state);
 }
 
+// The line reader on the same pool of journal lines: every field checked and its value parsed.
+void BM_Read550(benchmark::State& state) {
+  bench::Rng rng(3);
+  std::vector<Line> lines(1024);
+  generator::JournalLot lot;
+  FieldIssues issues;
+  for (Line& line : lines) generator::build550(bench::sampleJournalRow(rng), lot, line, issues);
+  generator::ReadLine read;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    generator::readLine(generator::lineView(lines[i & 1023]), i + 1, true, read);
+    ++i;
+    benchmark::DoNotOptimize(read.fields().data());
+  }
+  finish(state);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Build070);
-BENCHMARK(BM_BuildHistory);
-BENCHMARK(BM_BuildAccount);
-BENCHMARK(BM_BuildStandardEntry);
+BENCHMARK(BM_Build080);
+BENCHMARK(BM_Build090);
+BENCHMARK(BM_Build100);
 BENCHMARK(BM_Build500);
 BENCHMARK(BM_Build506);
 BENCHMARK(BM_Build550);
+BENCHMARK(BM_Read550);

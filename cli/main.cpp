@@ -12,6 +12,7 @@
 
 #include "cli/console_display.h"
 #include "cli/console_errors.h"
+#include "cli/readback.h"
 #include "generator/run.h"
 #include "legacy/codepage.h"
 
@@ -90,6 +91,7 @@ int exitCodeOf(const generator::RunResult& result) {
 
 int main(int argc, char** argv) {
   prepareConsole();
+  if (cli::isReadbackCommand(argc, argv)) return cli::runReadbackCommand(argc, argv);
   CLI::App app{
       "Gera o arquivo de integração CTB.TXT a partir das tabelas dBase III do sistema\n"
       "contábil DOS (EMPRESAS.DBF, HISTOR.DBF, PLCONTAS.DBF, LANPAD.DBF e, nos\n"

@@ -187,27 +187,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 0:
       fuzzFormats(in);
       break;
-    case 1: {
-      const bool own = in.ConsumeBool();
-      buildFrom<legacy::HISDOS>(in, own ? kType520 : kType080, [own](const auto& r, Line& l, FieldIssues& i) {
-        buildHistory(own ? kType520 : kType080, r, l, i);
-      });
+    case 1:
+      if (in.ConsumeBool())
+        buildFrom<legacy::HISDOS>(in, "080", build080);
+      else
+        buildFrom<legacy::HISDOS>(in, "520", build520);
       break;
-    }
-    case 2: {
-      const bool own = in.ConsumeBool();
-      buildFrom<legacy::PLCDOS>(in, own ? kType530 : kType090, [own](const auto& r, Line& l, FieldIssues& i) {
-        buildAccount(own ? kType530 : kType090, r, l, i);
-      });
+    case 2:
+      if (in.ConsumeBool())
+        buildFrom<legacy::PLCDOS>(in, "090", build090);
+      else
+        buildFrom<legacy::PLCDOS>(in, "530", build530);
       break;
-    }
-    case 3: {
-      const bool own = in.ConsumeBool();
-      buildFrom<legacy::LANDOS>(in, own ? kType540 : kType100, [own](const auto& r, Line& l, FieldIssues& i) {
-        buildStandardEntry(own ? kType540 : kType100, r, l, i);
-      });
+    case 3:
+      if (in.ConsumeBool())
+        buildFrom<legacy::LANDOS>(in, "100", build100);
+      else
+        buildFrom<legacy::LANDOS>(in, "540", build540);
       break;
-    }
     case 4:
       buildFrom<legacy::EMPDOS>(in, "500", [](const legacy::EMPDOS& r, Line& l, FieldIssues& i) {
         build500(entryFromRow(r), l, i);
@@ -219,14 +216,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       });
       break;
     case 6: {
-      const legacy::Text<15> lot(in.ConsumeBytesAsString(15));
+      // A lot carried from an earlier entry, then this entry's own.
+      JournalLot lot;
+      lot.take(legacy::Decimal::fromInteger(in.ConsumeIntegral<std::int64_t>()));
       std::string texts;
       const legacy::DIADOS row = fuzzedRow<legacy::DIADOS>(in, texts);
       Line line;
       line.fill(kUnwritten);
       FieldIssues issues;
       build550(row, lot, line, issues);
-      checkLine(line, "550", texts + std::string(lot.view()), issues);
+      checkLine(line, "550", texts, issues);
       break;
     }
   }

@@ -1,7 +1,9 @@
 #include "generator/records.h"
 
+#include <algorithm>
 #include <cstring>
 #include <span>
+#include <utility>
 
 #include "generator/layouts.h"
 #include "generator/troca_caractere.h"
@@ -11,71 +13,39 @@ namespace {
 
 using layouts::Field;
 using layouts::Fill;
-using layouts::Source;
+using layouts::RuleKind;
+using layouts::SourceText;
 
-// Walks a layout in column order. Literals, spaces and zeros are filled here; each source field
-// is handed to the record's own filler, which writes exactly f.width characters at `out`.
-template <class SourceFiller>
-void fillLine(std::span<const Field> layout, Line& line, SourceFiller&& fillSource) {
-  for (const Field& f : layout) {
-    char* out = line.data() + (f.first - 1);
-    const auto width = static_cast<std::size_t>(f.width);
-    switch (f.fill) {
-      case Fill::Literal:
-        for (std::size_t i = 0; i < width; i += f.text.size()) std::memcpy(out + i, f.text.data(), f.text.size());
-        break;
-      case Fill::Spaces:
-        std::memset(out, ' ', width);
-        break;
-      case Fill::Zeros:
-        std::memset(out, '0', width);
-        break;
-      case Fill::Source:
-        fillSource(f, out);
-        break;
-    }
-  }
-}
+// What a rule may read besides the row: the type the line is built as and the journal's lot.
+struct Context {
+  RecordType type;
+  const legacy::Text<15>* lot = nullptr;
+};
 
 void addIssue(FieldIssues& issues, std::string_view field, FieldIssue::Kind kind, std::string_view value) {
   issues.push_back(FieldIssue{field, kind, std::string(value)});
 }
 
-// The lines of CTB.TXT are 1200 characters each and CR LF ends them, so a line break stored in a
-// table text would cut the line in two for the importer. Such bytes become spaces, with an
-// OddText issue for the field (its columns as copied), the one place where a text is not copied
-// byte for byte. Literals and pictures never hold them, so only a source field can be hit.
-void blankLineBreaks(std::span<const Field> layout, Line& line, FieldIssues& issues) {
-  // Only source fields are looked at, each with memchr: this runs for every line of the file, and
-  // a walk of all 1200 columns byte by byte cost more than building the line.
-  for (const Field& f : layout) {
-    if (f.fill != Fill::Source) continue;
-    char* const first = line.data() + (f.first - 1);
-    const auto width = static_cast<std::size_t>(f.width);
-    if (std::memchr(first, '\r', width) == nullptr && std::memchr(first, '\n', width) == nullptr) continue;
-    addIssue(issues, f.text, FieldIssue::Kind::OddText, std::string_view(first, width));
-    for (std::size_t i = 0; i < width; ++i)
-      if (first[i] == '\r' || first[i] == '\n') first[i] = ' ';
-  }
-}
-
-// A source that the record's filler does not know: the layout names a field of another record.
-// Unreachable with the layouts as they stand; '?' makes such a slip visible in the tests' lines.
-void unknownSource(const Field& f, char* out) { std::memset(out, '?', static_cast<std::size_t>(f.width)); }
-
-std::string magnitudeText(decltype(legacy::Decimal::digits) m) {
-  char buf[40];
-  int i = sizeof buf;
-  do {
-    buf[--i] = static_cast<char>('0' + static_cast<int>(m % 10));
+// Writes the digits of m, most significant first, ending at `end`; returns where they begin.
+char* digitsBefore(char* end, legacy::UInt128 m) {
+  // A 128-bit division is a library call per digit; nearly every value fits in 64 bits.
+  while (m > UINT64_MAX) {
+    *--end = static_cast<char>('0' + static_cast<int>(m % 10));
     m /= 10;
-  } while (m != 0);
-  return std::string(buf + i, sizeof buf - static_cast<std::size_t>(i));
+  }
+  auto v = static_cast<std::uint64_t>(m);
+  do {
+    *--end = static_cast<char>('0' + static_cast<int>(v % 10));
+    v /= 10;
+  } while (v != 0);
+  return end;
 }
 
 // A number column's value as decimal text (-1234.56), for an issue's value.
 std::string decimalText(const legacy::Decimal& d) {
-  std::string digits = magnitudeText(d.digits);
+  char buf[48];
+  char* const end = buf + sizeof buf;
+  std::string digits(digitsBefore(end, d.digits), end);
   if (d.scale > 0) {
     const auto scale = static_cast<std::size_t>(d.scale);
     if (digits.size() <= scale) digits.insert(0, scale + 1 - digits.size(), '0');
@@ -115,22 +85,12 @@ void textNumberPicture(std::string_view text, std::string_view raw, std::string_
   if (isProblem(formatZeroPadded(n.value, out, width), kind)) addIssue(issues, name, kind, raw);
 }
 
-// Telephone rule: without trailing blanks, every space removed by TrocaCaractere, then
-// read as a number. The text is at most 8 characters, so the string stays in its small buffer.
-template <std::size_t N>
-void telephone(const legacy::Text<N>& phone, std::string_view name, char* out, int width, FieldIssues& issues) {
-  const std::string_view s = phone.trimmed();
-  const std::string digits = TrocaCaractere(s, s.size(), " ", "");
-  textNumberPicture(digits, phone.view(), name, out, width, issues);
-}
-
-// Date rule: no date gives "00/00/0000", so the column never stays blank.
-void dateRule(const legacy::Date& date, char* out) {
-  if (date.empty()) {
-    std::memcpy(out, "00/00/0000", kDateWidth);
-    return;
-  }
-  formatDate(date, out);
+// Telephone rule. The text is at most 8 characters, so TrocaCaractere's string stays in its small buffer.
+void telephone(std::string_view phone, std::string_view name, char* out, int width, FieldIssues& issues) {
+  std::size_t n = phone.size();
+  while (n > 0 && phone[n - 1] == ' ') --n;
+  const std::string digits = TrocaCaractere(phone, n, " ", "");
+  textNumberPicture(digits, phone, name, out, width, issues);
 }
 
 void asciiUpper(std::string_view text, char* out, int width) {
@@ -139,128 +99,168 @@ void asciiUpper(std::string_view text, char* out, int width) {
     if (out[i] >= 'a' && out[i] <= 'z') out[i] = static_cast<char>(out[i] - 'a' + 'A');
 }
 
-// A line of a record whose fields can raise issues: the issues of the previous line go first.
-template <class SourceFiller>
-void fillRecord(std::span<const Field> layout, Line& line, FieldIssues& issues, SourceFiller&& fillSource) {
-  issues.clear();
-  fillLine(layout, line, fillSource);
-  blankLineBreaks(layout, line, issues);
+void smallNumber(unsigned value, char* out, int width) {
+  formatZeroPadded(legacy::WholeNumber{false, value}, out, width);
 }
+
+// Fills the I-th field of a layout. The field is a constant here, so its rule's accessor is a
+// direct call and every width a constant: a line costs what its fields cost, and no dispatch.
+template <const auto& Layout, std::size_t I>
+inline void fillField(const void* row, const Context& ctx, char* line, FieldIssues& issues) {
+  constexpr const Field& f = Layout[I];
+  constexpr auto width = static_cast<std::size_t>(f.width);
+  char* const out = line + (f.first - 1);
+  if constexpr (f.fill == Fill::Literal) {
+    for (std::size_t i = 0; i < width; i += f.text.size()) std::memcpy(out + i, f.text.data(), f.text.size());
+  } else if constexpr (f.fill == Fill::Spaces) {
+    std::memset(out, ' ', width);
+  } else if constexpr (f.fill == Fill::Zeros) {
+    std::memset(out, '0', width);
+  } else if constexpr (f.rule.kind == RuleKind::RecordType) {
+    smallNumber(static_cast<unsigned>(ctx.type), out, f.width);
+  } else if constexpr (f.rule.kind == RuleKind::Copy) {
+    copyInto(f.rule.text(row).text, out, f.width);
+  } else if constexpr (f.rule.kind == RuleKind::Upper) {
+    asciiUpper(f.rule.text(row).text, out, f.width);
+  } else if constexpr (f.rule.kind == RuleKind::Number) {
+    decimalPicture(f.rule.number(row), 0, f.text, out, f.width, issues);
+  } else if constexpr (f.rule.kind == RuleKind::Hundredths) {
+    // The hundredths exactly from the decimal value, never through a floating-point product.
+    decimalPicture(f.rule.number(row), 2, f.text, out, f.width, issues);
+  } else if constexpr (f.rule.kind == RuleKind::TextNumber) {
+    const SourceText s = f.rule.text(row);
+    textNumberPicture(s.text, s.text, s.name.empty() ? f.text : s.name, out, f.width, issues);
+  } else if constexpr (f.rule.kind == RuleKind::Telephone) {
+    telephone(f.rule.text(row).text, f.text, out, f.width, issues);
+  } else if constexpr (f.rule.kind == RuleKind::Date) {
+    formatDate(f.rule.date(row), out);
+  } else if constexpr (f.rule.kind == RuleKind::DateOrZeros) {
+    const legacy::Date& d = f.rule.date(row);
+    if (d.empty())
+      std::memcpy(out, "00/00/0000", kDateWidth);
+    else
+      formatDate(d, out);
+  } else if constexpr (f.rule.kind == RuleKind::Digit) {
+    smallNumber(static_cast<unsigned>(f.rule.digit(row)), out, f.width);
+  } else if constexpr (f.rule.kind == RuleKind::Lot) {
+    copyInto(ctx.lot->view(), out, f.width);
+  } else if constexpr (f.rule.kind == RuleKind::SameAs) {
+    // The repeated field's text, issues and all, so the two can never differ nor warn twice.
+    std::memcpy(out, line + (f.rule.sameAs - 1), width);
+  } else {
+    static_assert(f.rule.kind == RuleKind::SameAs, "a field whose rule the builder does not know");
+  }
+}
+
+// True when a field's rule copies a text of the row, the only thing that can bring a line break
+// into a line: literals never hold one (layouts.h checks) and pictures write none.
+constexpr bool copiesText(const Field& f) {
+  return f.fill == Fill::Source &&
+         (f.rule.kind == RuleKind::Copy || f.rule.kind == RuleKind::Upper || f.rule.kind == RuleKind::Lot);
+}
+
+// The lines of CTB.TXT are 1200 characters each and CR LF ends them, so a line break stored in a
+// table text would cut the line in two for the importer. Such bytes become spaces, with an
+// OddText issue for the field (its columns as copied), the one place where a text is not copied
+// byte for byte. Runs only for a line where holdsLineBreak found one.
+void blankLineBreaks(std::span<const Field> layout, Line& line, FieldIssues& issues) {
+  for (const Field& f : layout) {
+    if (!copiesText(f)) continue;
+    char* const first = line.data() + (f.first - 1);
+    const auto width = static_cast<std::size_t>(f.width);
+    if (std::memchr(first, '\r', width) == nullptr && std::memchr(first, '\n', width) == nullptr) continue;
+    addIssue(issues, f.text, FieldIssue::Kind::OddText, std::string_view(first, width));
+    for (std::size_t i = 0; i < width; ++i)
+      if (first[i] == '\r' || first[i] == '\n') first[i] = ' ';
+  }
+}
+
+template <const auto& Layout, class Row>
+void buildLine(const Row& row, const Context& ctx, Line& line, FieldIssues& issues) {
+  static_assert(layouts::readsRow<Row>(Layout), "a rule of the layout reads another row");
+  issues.clear();
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (fillField<Layout, I>(&row, ctx, line.data(), issues), ...);
+  }(std::make_index_sequence<Layout.size()>{});
+  // Two scans of the whole line cost less than two per text field, and nearly every line has none.
+  if constexpr (std::any_of(Layout.begin(), Layout.end(), copiesText)) {
+    if (std::memchr(line.data(), '\r', line.size()) != nullptr || std::memchr(line.data(), '\n', line.size()) != nullptr)
+      blankLineBreaks(Layout, line, issues);
+  }
+}
+
+struct NoRow {};
 
 }  // namespace
 
-void build070(Line& line) { fillLine(layouts::k070, line, unknownSource); }
-
-void buildHistory(std::string_view type, const legacy::HISDOS& row, Line& line, FieldIssues& issues) {
-  fillRecord(layouts::kHistory, line, issues, [&](const Field& f, char* out) {
-    switch (f.source) {
-      case Source::Type: copyInto(type, out, f.width); break;
-      case Source::HisCODHIS: decimalPicture(row.CODHIS, 0, f.text, out, f.width, issues); break;
-      case Source::HisDESCR: copyInto(row.DESCR.view(), out, f.width); break;
-      default: unknownSource(f, out);
-    }
-  });
+std::string_view typeCode(RecordType type) {
+  switch (type) {
+    case RecordType::k070: return "070";
+    case RecordType::k080: return "080";
+    case RecordType::k090: return "090";
+    case RecordType::k100: return "100";
+    case RecordType::k500: return "500";
+    case RecordType::k506: return "506";
+    case RecordType::k520: return "520";
+    case RecordType::k530: return "530";
+    case RecordType::k540: return "540";
+    case RecordType::k550: return "550";
+  }
+  return "???";
 }
 
-void buildAccount(std::string_view type, const legacy::PLCDOS& row, Line& line, FieldIssues& issues) {
-  fillRecord(layouts::kAccount, line, issues, [&](const Field& f, char* out) {
-    switch (f.source) {
-      case Source::Type: copyInto(type, out, f.width); break;
-      case Source::PlcCODCTA: copyInto(row.CODCTA.view(), out, f.width); break;
-      case Source::PlcDESCR: copyInto(row.DESCR.view(), out, f.width); break;
-      case Source::PlcCODRED: textNumberPicture(row.CODRED.view(), row.CODRED.view(), f.text, out, f.width, issues); break;
-      // Leading spaces count: only the trailing ones are removed before counting.
-      case Source::PlcKind: *out = row.CODCTA.trimmed().size() == 8 ? '2' : '1'; break;
-      default: unknownSource(f, out);
+bool recordTypeOf(std::string_view code, RecordType& type) {
+  for (RecordType t : kRecordTypes) {
+    if (typeCode(t) == code) {
+      type = t;
+      return true;
     }
-  });
+  }
+  return false;
 }
 
-void buildStandardEntry(std::string_view type, const legacy::LANDOS& row, Line& line, FieldIssues& issues) {
-  fillRecord(layouts::kStandardEntry, line, issues, [&](const Field& f, char* out) {
-    switch (f.source) {
-      case Source::Type: copyInto(type, out, f.width); break;
-      case Source::LanCODLP: textNumberPicture(row.CODLP.view(), row.CODLP.view(), "CODLP", out, f.width, issues); break;
-      case Source::LanCODLPText: copyInto(row.CODLP.view(), out, f.width); break;
-      case Source::LanCTADEB: copyInto(row.CTADEB.view(), out, f.width); break;
-      case Source::LanCTACRE: copyInto(row.CTACRE.view(), out, f.width); break;
-      case Source::LanCODHIS: decimalPicture(row.CODHIS, 0, f.text, out, f.width, issues); break;
-      default: unknownSource(f, out);
-    }
-  });
+void JournalLot::take(const legacy::Decimal& LOTE) {
+  if (LOTE.isZero()) return;
+  const legacy::WholeNumber lot = LOTE.rounded(0);
+  char buf[48];
+  char* const end = buf + sizeof buf;
+  char* begin = digitsBefore(end, lot.magnitude);
+  if (lot.negative) *--begin = '-';
+  text_ = legacy::Text<15>(std::string_view(begin, static_cast<std::size_t>(end - begin)));
 }
 
-void build500(const QueEmpresa& e, Line& line, FieldIssues& issues) {
-  const bool hasCgc = !e.CGC.isBlank();
-  fillRecord(layouts::k500, line, issues, [&](const Field& f, char* out) {
-    switch (f.source) {
-      case Source::EmpCODEMP: decimalPicture(e.CODEMP, 0, f.text, out, f.width, issues); break;
-      case Source::EmpRAZAO: copyInto(e.RAZAO.view(), out, f.width); break;
-      case Source::EmpENDER: copyInto(e.ENDER.view(), out, f.width); break;
-      case Source::EmpBAIRR: copyInto(e.BAIRR.view(), out, f.width); break;
-      case Source::EmpESTAD: asciiUpper(e.ESTAD.view(), out, f.width); break;
-      case Source::EmpCIDAD: copyInto(e.CIDAD.view(), out, f.width); break;
-      case Source::EmpCEP: textNumberPicture(e.CEP.view(), e.CEP.view(), f.text, out, f.width, issues); break;
-      case Source::EmpDDD: textNumberPicture(e.DDD.view(), e.DDD.view(), f.text, out, f.width, issues); break;
-      case Source::EmpFONE1: telephone(e.FONE1, f.text, out, f.width, issues); break;
-      case Source::EmpFAX: telephone(e.FAX, f.text, out, f.width, issues); break;
-      case Source::EmpDocKind: *out = hasCgc ? '1' : '2'; break;
-      case Source::EmpDocNumber:
-        if (hasCgc)
-          textNumberPicture(e.CGC.view(), e.CGC.view(), "CGC", out, f.width, issues);
-        else
-          textNumberPicture(e.CPF.view(), e.CPF.view(), "CPF", out, f.width, issues);
-        break;
-      case Source::EmpDINIAT: dateRule(e.DINIAT, out); break;
-      case Source::EmpINSEST: copyInto(e.INSEST.view(), out, f.width); break;
-      case Source::EmpSOBNU: copyInto(e.SOBNU.view(), out, f.width); break;  // its first 20 characters
-      case Source::EmpDTAREG: dateRule(e.DTAREG, out); break;
-      case Source::EmpPLANO: *out = e.PLANO.bytes[0] == 'G' ? '1' : '2'; break;
-      default: unknownSource(f, out);
-    }
-  });
+void build070(Line& line) {
+  FieldIssues none;  // the fixed line raises none; an empty vector allocates nothing
+  buildLine<layouts::k070>(NoRow{}, {RecordType::k070}, line, none);
 }
 
-void build506(const QueEmpresa& e, Line& line, FieldIssues& issues) {
-  fillRecord(layouts::k506, line, issues, [&](const Field& f, char* out) {
-    switch (f.source) {
-      case Source::EmpCODEMP: decimalPicture(e.CODEMP, 0, f.text, out, f.width, issues); break;
-      case Source::EmpREPRES: copyInto(e.REPRES.view(), out, f.width); break;
-      case Source::EmpCARGO: copyInto(e.CARGO.view(), out, f.width); break;
-      default: unknownSource(f, out);
-    }
-  });
+void build080(const legacy::HISDOS& row, Line& line, FieldIssues& issues) {
+  buildLine<layouts::k080>(row, {RecordType::k080}, line, issues);
 }
-
-static_assert(layouts::k550[6].source == Source::DiaAmount && layouts::k550[7].source == Source::DiaAmountAgain &&
-              layouts::k550[6].width == layouts::k550[7].width);
-
-void build550(const legacy::DIADOS& row, const legacy::Text<15>& lot, Line& line, FieldIssues& issues) {
-  const char* amount = nullptr;
-  fillRecord(layouts::k550, line, issues, [&](const Field& f, char* out) {
-    switch (f.source) {
-      case Source::DiaDTALAN: formatDate(row.DTALAN, out); break;  // no date: 10 spaces, not 00/00/0000
-      case Source::DiaCTADEB: copyInto(row.CTADEB.view(), out, f.width); break;
-      case Source::DiaCTACRE: copyInto(row.CTACRE.view(), out, f.width); break;
-      case Source::DiaCODHIS: decimalPicture(row.CODHIS, 0, f.text, out, f.width, issues); break;
-      case Source::DiaLot: copyInto(lot.view(), out, f.width); break;
-      // The hundredths exactly from the decimal value, never through a floating-point product.
-      case Source::DiaAmount:
-        decimalPicture(row.VALOR, 2, f.text, out, f.width, issues);
-        amount = out;
-        break;
-      // The second amount repeats the first's text, so it can never differ nor warn twice.
-      case Source::DiaAmountAgain:
-        if (amount != nullptr)
-          std::memcpy(out, amount, static_cast<std::size_t>(f.width));
-        else
-          unknownSource(f, out);
-        break;
-      case Source::DiaDOCUM: copyInto(row.DOCUM.view(), out, f.width); break;
-      case Source::DiaCOMPLE: copyInto(row.COMPLE.view(), out, f.width); break;
-      default: unknownSource(f, out);
-    }
-  });
+void build520(const legacy::HISDOS& row, Line& line, FieldIssues& issues) {
+  buildLine<layouts::k080>(row, {RecordType::k520}, line, issues);
+}
+void build090(const legacy::PLCDOS& row, Line& line, FieldIssues& issues) {
+  buildLine<layouts::k090>(row, {RecordType::k090}, line, issues);
+}
+void build530(const legacy::PLCDOS& row, Line& line, FieldIssues& issues) {
+  buildLine<layouts::k090>(row, {RecordType::k530}, line, issues);
+}
+void build100(const legacy::LANDOS& row, Line& line, FieldIssues& issues) {
+  buildLine<layouts::k100>(row, {RecordType::k100}, line, issues);
+}
+void build540(const legacy::LANDOS& row, Line& line, FieldIssues& issues) {
+  buildLine<layouts::k100>(row, {RecordType::k540}, line, issues);
+}
+void build500(const QueEmpresa& entry, Line& line, FieldIssues& issues) {
+  buildLine<layouts::k500>(entry, {RecordType::k500}, line, issues);
+}
+void build506(const QueEmpresa& entry, Line& line, FieldIssues& issues) {
+  buildLine<layouts::k506>(entry, {RecordType::k506}, line, issues);
+}
+void build550(const legacy::DIADOS& row, JournalLot& lot, Line& line, FieldIssues& issues) {
+  lot.take(row.LOTE);
+  buildLine<layouts::k550>(row, {RecordType::k550, &lot.text()}, line, issues);
 }
 
 }  // namespace generator

@@ -1,9 +1,10 @@
 #pragma once
 // Builders of the integration lines, one per record type, each filling one fixed 1200-column line
-// from its layout table (layouts.h). The 520/530/540 records are 080/090/100 with another
-// type code: the same builders, with the type passed in.
+// by the rows of its layout table (layouts.h). The 520/530/540 records are 080/090/100 with
+// another type code.
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,19 +31,52 @@ struct FieldIssue {
 // clear() keeps the storage, so a scan allocates nothing.
 using FieldIssues = std::vector<FieldIssue>;
 
-// Record type codes that share a layout.
-inline constexpr std::string_view kType070 = "070";
-inline constexpr std::string_view kType080 = "080", kType520 = "520";
-inline constexpr std::string_view kType090 = "090", kType530 = "530";
-inline constexpr std::string_view kType100 = "100", kType540 = "540";
+// The record types of CTB.TXT, each by its number; 520/530/540 share the layouts of 080/090/100.
+enum class RecordType : std::uint16_t {
+  k070 = 70,
+  k080 = 80,
+  k090 = 90,
+  k100 = 100,
+  k500 = 500,
+  k506 = 506,
+  k520 = 520,
+  k530 = 530,
+  k540 = 540,
+  k550 = 550,
+};
+inline constexpr std::array kRecordTypes{RecordType::k070, RecordType::k080, RecordType::k090, RecordType::k100,
+                                         RecordType::k500, RecordType::k506, RecordType::k520, RecordType::k530,
+                                         RecordType::k540, RecordType::k550};
+// The three digits of columns 1-3 ("080").
+std::string_view typeCode(RecordType type);
+// The record type of columns 1-3, or false for a text that is none.
+bool recordTypeOf(std::string_view code, RecordType& type);
+
+// The lot text of the journal phase: the lot number of the latest entry with a non-zero lot, in
+// plain decimal digits, left-aligned in 15 columns; 15 spaces before the first such entry. An
+// entry with lot 0 repeats the latest lot. The run starts it anew for every journal table, so an
+// entry never takes the lot of another table.
+class JournalLot {
+ public:
+  void startTable() { text_ = legacy::Text<15>(); }
+  // The lot of the next entry: its own when not 0, else the latest one.
+  void take(const legacy::Decimal& LOTE);
+  const legacy::Text<15>& text() const { return text_; }
+
+ private:
+  legacy::Text<15> text_;
+};
 
 void build070(Line& line);
-void buildHistory(std::string_view type, const legacy::HISDOS& row, Line& line, FieldIssues& issues);
-void buildAccount(std::string_view type, const legacy::PLCDOS& row, Line& line, FieldIssues& issues);
-void buildStandardEntry(std::string_view type, const legacy::LANDOS& row, Line& line, FieldIssues& issues);
+void build080(const legacy::HISDOS& row, Line& line, FieldIssues& issues);
+void build090(const legacy::PLCDOS& row, Line& line, FieldIssues& issues);
+void build100(const legacy::LANDOS& row, Line& line, FieldIssues& issues);
 void build500(const QueEmpresa& entry, Line& line, FieldIssues& issues);
 void build506(const QueEmpresa& entry, Line& line, FieldIssues& issues);
-// lot: the lot text of the journal phase, 15 columns.
-void build550(const legacy::DIADOS& row, const legacy::Text<15>& lot, Line& line, FieldIssues& issues);
+void build520(const legacy::HISDOS& row, Line& line, FieldIssues& issues);
+void build530(const legacy::PLCDOS& row, Line& line, FieldIssues& issues);
+void build540(const legacy::LANDOS& row, Line& line, FieldIssues& issues);
+// Takes the entry's lot into `lot` (JournalLot::take), then builds the line with the lot text.
+void build550(const legacy::DIADOS& row, JournalLot& lot, Line& line, FieldIssues& issues);
 
 }  // namespace generator

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "generator/layouts.h"
+#include "generator/test_rows.h"
 
 // Counts the heap allocations of this test binary, so a test can show that building a line
 // allocates nothing. Plain malloc/free underneath; nothing else changes for the other tests.
@@ -35,13 +36,26 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
-
 namespace generator {
 namespace {
 
 using legacy::Date;
 using legacy::Decimal;
 using legacy::Text;
+using test_rows::dec;
+using test_rows::journalEntry;
+
+template <class Row>
+using Builder = void (*)(const Row&, Line&, FieldIssues&);
+// A builder and the type code it writes, for the records that share a layout.
+template <class Row>
+struct Typed {
+  std::string_view type;
+  Builder<Row> build;
+};
+const Typed<legacy::HISDOS> kHistoryBuilders[] = {{"080", build080}, {"520", build520}};
+const Typed<legacy::PLCDOS> kAccountBuilders[] = {{"090", build090}, {"530", build530}};
+const Typed<legacy::LANDOS> kStandardEntryBuilders[] = {{"100", build100}, {"540", build540}};
 
 // ---------------------------------------------------------------------------------------------
 // Helpers: expected lines written column by column, the way the layout tables read.
@@ -108,7 +122,8 @@ std::string snippet(std::string_view s) {
     return ::testing::AssertionFailure() << "expected line has " << expected.size() << " characters";
   if (actual == expected) return ::testing::AssertionSuccess();
   auto failure = ::testing::AssertionFailure();
-  const auto layout = layouts::layoutOf(expected.substr(0, 3));
+  RecordType type{};
+  const auto layout = recordTypeOf(expected.substr(0, 3), type) ? layouts::layoutOf(type) : std::span<const layouts::Field>{};
   if (layout.empty()) {
     for (int col = 1; col <= kLineWidth; ++col)
       if (actual[static_cast<std::size_t>(col - 1)] != expected[static_cast<std::size_t>(col - 1)])
@@ -121,7 +136,7 @@ std::string snippet(std::string_view s) {
     std::size_t d = 0;
     while (a[d] == e[d]) ++d;
     const std::string name = f.fill == layouts::Fill::Source ? std::string(f.text)
-                             : f.fill == layouts::Fill::Literal ? "\"" + std::string(f.text) + "\""
+                             : f.fill == layouts::Fill::Literal ? std::string("\"").append(f.text).append("\"")
                              : f.fill == layouts::Fill::Spaces ? "spaces" : "zeros";
     // Long fields: show from the first difference on.
     const std::size_t from = w > 60 ? d : 0, len = w > 60 ? 40 : w;
@@ -132,7 +147,8 @@ std::string snippet(std::string_view s) {
   return failure;
 }
 
-// A layout table as the Part gives it: columns, what they hold, and a label for messages.
+// A record's columns written out by hand, row by row: columns, what they hold, and a label for
+// messages. Written apart from layouts.h, so that a slip in a layout row shows as a difference.
 struct ColumnRow {
   int first;
   int last;
@@ -177,13 +193,6 @@ std::string_view columns(const Line& line, int first, int last) {
   return lineView(line).substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
 }
 
-Decimal dec(long long digits, int scale = 0) {
-  Decimal d;
-  d.negative = digits < 0;
-  d.digits = static_cast<unsigned long long>(digits < 0 ? -digits : digits);
-  d.scale = scale;
-  return d;
-}
 
 template <std::size_t N>
 Text<N> txt(std::string_view s) {
@@ -213,8 +222,8 @@ TEST(RecordHistory, CodeSevenAndAThirtyCharacterText) {
   row.DESCR = txt<30>("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123");
   Line line;
   FieldIssues issues;
-  for (std::string_view type : {kType080, kType520}) {
-    buildHistory(type, row, line, issues);
+  for (const auto& [type, build] : kHistoryBuilders) {
+    build(row, line, issues);
     const std::string expected = ExpectedLine()
                                      .at(1, type)
                                      .at(4, "00007")
@@ -232,17 +241,17 @@ TEST(RecordHistory, CodeIsRoundedAndItsSignOrSizeIsAnIssue) {
   Line line;
   FieldIssues issues;
   row.CODHIS = dec(125, 1);  // 12.5 rounds away from zero
-  buildHistory(kType080, row, line, issues);
+  build080(row, line, issues);
   EXPECT_EQ(columns(line, 4, 8), "00013") << "columns 4-8 (CODHIS)";
   EXPECT_TRUE(issues.empty());
 
   row.CODHIS = dec(-3);
-  buildHistory(kType080, row, line, issues);
+  build080(row, line, issues);
   EXPECT_EQ(columns(line, 4, 8), "-0003") << "columns 4-8 (CODHIS)";
   EXPECT_EQ(described(issues), (Issues{"CODHIS Negative [-3]"}));
 
   row.CODHIS = dec(123456);
-  buildHistory(kType080, row, line, issues);
+  build080(row, line, issues);
   EXPECT_EQ(columns(line, 4, 8), "#####") << "columns 4-8 (CODHIS)";
   EXPECT_EQ(described(issues), (Issues{"CODHIS Overflow [123456]"}));
 }
@@ -259,8 +268,8 @@ legacy::PLCDOS account(std::string_view codcta, std::string_view codred, std::st
 TEST(RecordAccount, FullLine) {
   Line line;
   FieldIssues issues;
-  for (std::string_view type : {kType090, kType530}) {
-    buildAccount(type, account("11101001", "00012", "BANCO DO BRASIL S/A - CONTA MOVIMENTO 12"), line, issues);
+  for (const auto& [type, build] : kAccountBuilders) {
+    build(account("11101001", "00012", "BANCO DO BRASIL S/A - CONTA MOVIMENTO 12"), line, issues);
     const std::string expected = ExpectedLine()
                                      .at(1, type)
                                      .text(4, 43, "11101001")
@@ -292,12 +301,12 @@ TEST(RecordAccount, AccountKindAndCode) {
   Line line;
   FieldIssues issues;
   for (const Case& c : cases) {
-    buildAccount(kType090, account(c.codcta, "    1"), line, issues);
+    build090(account(c.codcta, "    1"), line, issues);
     EXPECT_EQ(line[108], c.kind) << "column 109 (account kind) for code '" << c.codcta << "'";
     EXPECT_EQ(columns(line, 4, 43), padded(c.codcta, 40)) << "columns 4-43 (CODCTA) for '" << c.codcta << "'";
   }
   // 4 characters followed by 4 spaces: columns 4-7 hold them, 8-43 are spaces.
-  buildAccount(kType090, account("1111    ", "    1"), line, issues);
+  build090(account("1111    ", "    1"), line, issues);
   EXPECT_EQ(columns(line, 4, 7), "1111");
   EXPECT_EQ(columns(line, 8, 43), spacesOf(36));
 }
@@ -319,7 +328,7 @@ TEST(RecordAccount, ReducedCodeReadAsANumber) {
   Line line;
   FieldIssues issues;
   for (const Case& c : cases) {
-    buildAccount(kType530, account("1", c.codred), line, issues);
+    build530(account("1", c.codred), line, issues);
     EXPECT_EQ(columns(line, 84, 88), c.expected) << "columns 84-88 (CODRED) for '" << c.codred << "'";
     EXPECT_EQ(described(issues), c.issues) << "CODRED '" << c.codred << "'";
   }
@@ -337,8 +346,8 @@ legacy::LANDOS standardEntry(std::string_view codlp, long long codhis = 7) {
 TEST(RecordStandardEntry, FullLine) {
   Line line;
   FieldIssues issues;
-  for (std::string_view type : {kType100, kType540}) {
-    buildStandardEntry(type, standardEntry("  012"), line, issues);
+  for (const auto& [type, build] : kStandardEntryBuilders) {
+    build(standardEntry("  012"), line, issues);
     const std::string expected = ExpectedLine()
                                      .at(1, type)
                                      .at(4, "00012")
@@ -357,15 +366,15 @@ TEST(RecordStandardEntry, FullLine) {
 TEST(RecordStandardEntry, CodeAsNumberAndAsText) {
   Line line;
   FieldIssues issues;
-  buildStandardEntry(kType540, standardEntry("00012"), line, issues);
+  build540(standardEntry("00012"), line, issues);
   EXPECT_EQ(columns(line, 4, 8), "00012") << "columns 4-8 (CODLP)";
   EXPECT_EQ(columns(line, 39, 78), "00012" + spacesOf(35)) << "columns 39-78 (CODLP as text)";
 
-  buildStandardEntry(kType100, standardEntry("  012"), line, issues);
+  build100(standardEntry("  012"), line, issues);
   EXPECT_EQ(columns(line, 4, 8), "00012") << "columns 4-8 (CODLP)";
   EXPECT_EQ(columns(line, 39, 43), "  012") << "columns 39-43 (CODLP as text)";
 
-  buildStandardEntry(kType100, standardEntry("1a"), line, issues);
+  build100(standardEntry("1a"), line, issues);
   EXPECT_EQ(columns(line, 4, 8), "00001") << "columns 4-8 (CODLP)";
   EXPECT_EQ(columns(line, 39, 43), "1a   ") << "columns 39-43 (CODLP as text)";
   EXPECT_EQ(described(issues), (Issues{"CODLP OddText [1a   ]"}));
@@ -697,23 +706,12 @@ TEST(Record506, FullTextsFillTheirColumns) {
 // ---------------------------------------------------------------------------------------------
 // 550
 
-legacy::DIADOS journalEntry() {
-  legacy::DIADOS row;
-  row.DTALAN = Date{2009, 3, 5};
-  row.CTADEB = txt<8>("11101001");
-  row.CTACRE = txt<8>("2110");
-  row.CODHIS = dec(12);
-  row.DOCUM = txt<15>("NF 1234");
-  row.COMPLE = txt<180>("PAGAMENTO DE FORNECEDOR");
-  row.VALOR = dec(123456, 2);
-  row.LOTE = dec(7);
-  return row;
-}
 
 TEST(Record550, FullLine) {
   Line line;
   FieldIssues issues;
-  build550(journalEntry(), txt<15>("7"), line, issues);
+  JournalLot lot;
+  build550(journalEntry(), lot, line, issues);
   const std::string expected = ExpectedLine()
                                    .at(1, "550")
                                    .at(4, "05/03/2009")
@@ -761,7 +759,8 @@ TEST(Record550, Amounts) {
   for (const Case& c : cases) {
     legacy::DIADOS row = journalEntry();
     row.VALOR = c.valor;
-    build550(row, txt<15>(""), line, issues);
+    JournalLot lot;
+    build550(row, lot, line, issues);
     EXPECT_EQ(columns(line, 114, 124), c.amount) << "columns 114-124 (amount), expected " << c.amount;
     EXPECT_EQ(columns(line, 125, 135), c.amount) << "columns 125-135 (amount again), expected " << c.amount;
     EXPECT_EQ(described(issues), c.issues) << "amount " << c.amount;
@@ -773,7 +772,8 @@ TEST(Record550, EmptyDateIsSpacesAndTheOtherColumnsStay) {
   row.DTALAN = Date{};
   Line line;
   FieldIssues issues;
-  build550(row, txt<15>("7"), line, issues);
+  JournalLot lot;
+  build550(row, lot, line, issues);
   EXPECT_EQ(columns(line, 4, 13), spacesOf(10)) << "columns 4-13 (DTALAN), no date";
   EXPECT_EQ(columns(line, 14, 21), "11101001") << "columns 14-53 (CTADEB)";
   EXPECT_EQ(columns(line, 114, 124), "00000123456") << "columns 114-124 (amount)";
@@ -783,9 +783,11 @@ TEST(Record550, LongTextsKeepTheirColumns) {
   legacy::DIADOS row = journalEntry();
   row.COMPLE = txt<180>(std::string(180, 'c'));
   row.DOCUM = txt<15>(std::string(15, 'd'));
+  row.LOTE = dec(123456789012345);
   Line line;
   FieldIssues issues;
-  build550(row, txt<15>("123456789012345"), line, issues);
+  JournalLot lot;
+  build550(row, lot, line, issues);
   EXPECT_EQ(columns(line, 156, 335), std::string(180, 'c')) << "columns 156-335 (COMPLE)";
   EXPECT_EQ(columns(line, 336, 410), spacesOf(75)) << "columns 336-410 (rest of COMPLE)";
   EXPECT_EQ(columns(line, 136, 150), std::string(15, 'd')) << "columns 136-150 (DOCUM)";
@@ -793,13 +795,36 @@ TEST(Record550, LongTextsKeepTheirColumns) {
   EXPECT_EQ(columns(line, 99, 113), "123456789012345") << "columns 99-113 (lot text)";
 }
 
-TEST(Record550, LotTextIsWrittenAsGiven) {
+// An entry with lot 0 repeats the latest non-zero lot of its table; a new table starts without one.
+TEST(Record550, LotCarriesOverWithinATable) {
+  struct Step {
+    Decimal lote;
+    std::string columns;  // 99-113
+    bool newTable = false;
+  };
+  const std::vector<Step> steps = {
+      {dec(0), spacesOf(15)},  // no lot yet
+      {dec(7), padded("7", 15)},
+      {dec(0), padded("7", 15)},
+      {dec(0), padded("7", 15)},
+      {dec(9), padded("9", 15)},
+      {dec(0), padded("9", 15)},
+      {dec(0), spacesOf(15), true},  // the next table does not take the 9
+      {dec(-5), padded("-5", 15)},
+      {dec(125, 1), padded("13", 15)},             // rounded, no decimal part
+      {dec(4, 1), padded("0", 15)},                // 0.4 is not 0: a lot of its own
+      {dec(1234567890123456), "123456789012345"},  // cut to its first 15 characters
+  };
+  JournalLot lot;
   Line line;
   FieldIssues issues;
-  build550(journalEntry(), txt<15>(""), line, issues);
-  EXPECT_EQ(columns(line, 99, 113), spacesOf(15)) << "columns 99-113 (lot text), before any lot";
-  build550(journalEntry(), txt<15>("9"), line, issues);
-  EXPECT_EQ(columns(line, 99, 113), "9" + spacesOf(14)) << "columns 99-113 (lot text)";
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    if (steps[i].newTable) lot.startTable();
+    legacy::DIADOS row = journalEntry();
+    row.LOTE = steps[i].lote;
+    build550(row, lot, line, issues);
+    EXPECT_EQ(columns(line, 99, 113), steps[i].columns) << "columns 99-113 (lot text), entry " << i + 1;
+  }
 }
 
 TEST(Record550, HistoryCode) {
@@ -807,7 +832,8 @@ TEST(Record550, HistoryCode) {
   row.CODHIS = dec(-3);
   Line line;
   FieldIssues issues;
-  build550(row, txt<15>(""), line, issues);
+  JournalLot lot;
+  build550(row, lot, line, issues);
   EXPECT_EQ(columns(line, 94, 98), "-0003") << "columns 94-98 (CODHIS)";
   EXPECT_EQ(described(issues), (Issues{"CODHIS Negative [-3]"}));
 }
@@ -820,7 +846,8 @@ TEST(Records, LineBreaksInATextBecomeSpacesWithAnIssue) {
   row.COMPLE = txt<180>("linha 1\r\nlinha 2\n");
   Line line;
   FieldIssues issues;
-  build550(row, txt<15>(""), line, issues);
+  JournalLot lot;
+  build550(row, lot, line, issues);
   EXPECT_EQ(columns(line, 156, 175), "linha 1  linha 2    ") << "columns 156-410 (COMPLE)";
   ASSERT_EQ(issues.size(), 1u);
   EXPECT_EQ(issues[0].field, "COMPLE");
@@ -888,18 +915,18 @@ TEST(Records, AnyInputGivesOneWholeLine) {
   for (int i = 0; i < 3000; ++i) {
     line.fill(kUnset);
     legacy::HISDOS h{r.decimal(), r.text<30>(), r.decimal()};
-    buildHistory(r.pick(2) ? kType080 : kType520, h, line, issues);
-    expectWholeLine(line, "buildHistory", i);
+    kHistoryBuilders[r.pick(2)].build(h, line, issues);
+    expectWholeLine(line, "build080/520", i);
 
     line.fill(kUnset);
     legacy::PLCDOS p{r.text<8>(), r.text<5>(), r.text<40>(), r.text<1>(), r.decimal()};
-    buildAccount(r.pick(2) ? kType090 : kType530, p, line, issues);
-    expectWholeLine(line, "buildAccount", i);
+    kAccountBuilders[r.pick(2)].build(p, line, issues);
+    expectWholeLine(line, "build090/530", i);
 
     line.fill(kUnset);
     legacy::LANDOS l{r.text<5>(), r.text<8>(), r.text<8>(), r.decimal(), r.decimal()};
-    buildStandardEntry(r.pick(2) ? kType100 : kType540, l, line, issues);
-    expectWholeLine(line, "buildStandardEntry", i);
+    kStandardEntryBuilders[r.pick(2)].build(l, line, issues);
+    expectWholeLine(line, "build100/540", i);
 
     QueEmpresa e;
     e.CODEMP = r.decimal();
@@ -931,22 +958,14 @@ TEST(Records, AnyInputGivesOneWholeLine) {
     legacy::DIADOS d{r.date(), r.text<8>(), r.text<8>(), r.decimal(), r.text<15>(), r.text<180>(),
                      r.decimal(), r.decimal(), r.decimal()};
     line.fill(kUnset);
-    build550(d, r.text<15>(), line, issues);
+    JournalLot lot;
+    lot.take(r.decimal());
+    build550(d, lot, line, issues);
     expectWholeLine(line, "build550", i);
   }
   line.fill(kUnset);
   build070(line);
   expectWholeLine(line, "build070", 0);
-}
-
-TEST(Records, TheTypeCodeIsCutOrPaddedToThreeColumns) {
-  legacy::HISDOS h;
-  Line line;
-  FieldIssues issues;
-  buildHistory("52", h, line, issues);
-  EXPECT_EQ(columns(line, 1, 8), "52 00000");
-  buildHistory("5200", h, line, issues);
-  EXPECT_EQ(columns(line, 1, 8), "52000000");
 }
 
 TEST(Records, BuildingNormalLinesAllocatesNothing) {
@@ -955,7 +974,7 @@ TEST(Records, BuildingNormalLinesAllocatesNothing) {
   const legacy::LANDOS l = standardEntry("  012");
   const QueEmpresa e = company();
   const legacy::DIADOS d = journalEntry();
-  const Text<15> lot("7");
+  JournalLot lot;
   Line line;
   FieldIssues issues;
   {
@@ -968,9 +987,9 @@ TEST(Records, BuildingNormalLinesAllocatesNothing) {
   const long before = gAllocations.load();
   for (int i = 0; i < 1000; ++i) {
     build070(line);
-    buildHistory(kType080, h, line, issues);
-    buildAccount(kType530, p, line, issues);
-    buildStandardEntry(kType100, l, line, issues);
+    build080(h, line, issues);
+    build530(p, line, issues);
+    build100(l, line, issues);
     build500(e, line, issues);
     build506(e, line, issues);
     build550(d, lot, line, issues);
@@ -981,10 +1000,15 @@ TEST(Records, BuildingNormalLinesAllocatesNothing) {
 
 // The layouts themselves: their fields in order, and 520/530/540 sharing 080/090/100.
 TEST(Layouts, SharedLayoutsAndFieldLookup) {
-  EXPECT_EQ(layouts::layoutOf(kType520).data(), layouts::layoutOf(kType080).data());
-  EXPECT_EQ(layouts::layoutOf(kType530).data(), layouts::layoutOf(kType090).data());
-  EXPECT_EQ(layouts::layoutOf(kType540).data(), layouts::layoutOf(kType100).data());
-  EXPECT_TRUE(layouts::layoutOf("999").empty());
+  EXPECT_EQ(layouts::layoutOf(RecordType::k520).data(), layouts::k080.data());
+  EXPECT_EQ(layouts::layoutOf(RecordType::k530).data(), layouts::k090.data());
+  EXPECT_EQ(layouts::layoutOf(RecordType::k540).data(), layouts::k100.data());
+  for (RecordType t : kRecordTypes) {
+    RecordType back{};
+    EXPECT_TRUE(recordTypeOf(typeCode(t), back) && back == t) << typeCode(t);
+  }
+  RecordType none{};
+  for (std::string_view code : {"999", "52", "5200", " 80", "080 "}) EXPECT_FALSE(recordTypeOf(code, none)) << code;
   const layouts::Field* f = layouts::fieldAt(layouts::k500, 175);
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->text, "CEP");

@@ -203,7 +203,7 @@ class GenerationSession::Impl : public legacy::WarningReporter {
   // Run state, kept from one run to the next as the window keeps it.
   std::vector<RegisterEntry> register_;  // LOC:QUE_EMPRESA, in ascending code order
   std::int64_t lineCounter_ = 0;
-  legacy::Text<15> lotText_;
+  JournalLot lot_;
 
   // Per run.
   std::int64_t warnings_ = 0;
@@ -417,11 +417,11 @@ GenerationSession::Impl::Outcome GenerationSession::Impl::generalRecords() {
   legacy::LegacyTables& t = tables_;
   const bool ok =
       group(t.HISTORICO_DOS, k080, true,
-            [](const legacy::HISDOS& r, Line& l, FieldIssues& i) { buildHistory(kType080, r, l, i); }) &&
+            [](const legacy::HISDOS& r, Line& l, FieldIssues& i) { build080(r, l, i); }) &&
       group(t.PLANO_CONTAS, k090, true,
-            [](const legacy::PLCDOS& r, Line& l, FieldIssues& i) { buildAccount(kType090, r, l, i); }) &&
+            [](const legacy::PLCDOS& r, Line& l, FieldIssues& i) { build090(r, l, i); }) &&
       group(t.LANCAMENTO_PADRAO_DOS, k100, true,
-            [](const legacy::LANDOS& r, Line& l, FieldIssues& i) { buildStandardEntry(kType100, r, l, i); });
+            [](const legacy::LANDOS& r, Line& l, FieldIssues& i) { build100(r, l, i); });
   return ok ? Outcome::Ok : Outcome::Failed;
 }
 
@@ -491,7 +491,7 @@ GenerationSession::Impl::Outcome GenerationSession::Impl::companyTables(const Re
 
   legacy::LegacyTables& t = tables_;
   if (!group(t.HISTORICO_DOS, k520, true,
-             [](const legacy::HISDOS& r, Line& l, FieldIssues& i) { buildHistory(kType520, r, l, i); })) {
+             [](const legacy::HISDOS& r, Line& l, FieldIssues& i) { build520(r, l, i); })) {
     return Outcome::Failed;
   }
   if (!companyCodeFits(company)) return Outcome::Ok;
@@ -509,9 +509,9 @@ GenerationSession::Impl::Outcome GenerationSession::Impl::companyTables(const Re
   t.LANCAMENTO_PADRAO_DOS.streamOn();
   const bool ok =
       group(t.PLANO_CONTAS, k530, false,
-            [](const legacy::PLCDOS& r, Line& l, FieldIssues& i) { buildAccount(kType530, r, l, i); }) &&
+            [](const legacy::PLCDOS& r, Line& l, FieldIssues& i) { build530(r, l, i); }) &&
       group(t.LANCAMENTO_PADRAO_DOS, k540, false,
-            [](const legacy::LANDOS& r, Line& l, FieldIssues& i) { buildStandardEntry(kType540, r, l, i); });
+            [](const legacy::LANDOS& r, Line& l, FieldIssues& i) { build540(r, l, i); });
   t.PLANO_CONTAS.streamOff();
   t.LANCAMENTO_PADRAO_DOS.streamOff();
   return ok ? Outcome::Ok : Outcome::Failed;
@@ -544,16 +544,9 @@ GenerationSession::Impl::Outcome GenerationSession::Impl::journals(const Registe
 bool GenerationSession::Impl::journalGroup(int year) {
   Table<legacy::DIADOS>& table = tables_.DIARIO_DOS;
   beginGroup(k550Start, table.count(), std::string(k550Caption) + zeroPadded(year, 4));
-  // Every journal table starts without a lot: an entry never takes the lot of another table.
-  lotText_ = legacy::Text<15>();
+  lot_.startTable();
   const bool ok = scan(table, [this](const legacy::DIADOS& row, Line& line, FieldIssues& issues) {
-    if (!row.LOTE.isZero()) {
-      const legacy::WholeNumber lot = row.LOTE.rounded(0);
-      std::string digits = countText(static_cast<std::int64_t>(lot.magnitude));
-      if (lot.negative && lot.magnitude != 0) digits.insert(digits.begin(), '-');
-      lotText_ = legacy::Text<15>(digits);
-    }
-    build550(row, lotText_, line, issues);
+    build550(row, lot_, line, issues);
   });
   if (!ok) return false;
   log(std::string(k550Completion) + countText(lineCounter_));

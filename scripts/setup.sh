@@ -25,6 +25,7 @@ packages=(
   build-essential cmake ninja-build
   libgtest-dev libgmock-dev libcli11-dev libbenchmark-dev
   qt6-base-dev qt6-translations-l10n fonts-liberation xvfb xauth time
+  chromium
 )
 
 configure_and_build() {

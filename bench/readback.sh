@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Read-back benchmark: on one generated legacy tree, times the run that writes CTB.TXT, then
+# `ctbgen --validar` (every line checked by its layout) and `ctbgen --conferir` (the legacy tables
+# read again and set beside CTB.TXT, both reports written), and prints medians, peak memory and
+# each as a share of the run.
+#
+#   bench/readback.sh [BUILD_DIR] [SIZE] [REPEATS]
+#
+# BUILD_DIR  a configured and built tree with the benchmarks (default: build)
+# SIZE       small (10,000 journal lines), medium (100,000, the default) or large (1,000,000)
+# REPEATS    how many times each measure is taken (default 3); the median is reported
+#
+# The tree is shared with bench/run.sh (BUILD_DIR/bench-trees, or $CTB_BENCH_WORK); CTB.TXT and
+# the reports are deleted at the end. Uses only /usr/bin/time and coreutils.
+set -euo pipefail
+
+build=${1:-build}
+size=${2:-medium}
+repeats=${3:-3}
+work=${CTB_BENCH_WORK:-$build/bench-trees}
+seed=1
+
+die() { echo "readback.sh: $*" >&2; exit 1; }
+
+case "$size" in small | medium | large) ;; *) die "SIZE must be small, medium or large, not '$size'" ;; esac
+[[ "$repeats" =~ ^[1-9][0-9]*$ ]] || die "REPEATS must be a positive number"
+for exe in bench/make_legacy_tree cli/ctbgen; do
+  [[ -x "$build/$exe" ]] || die "$build/$exe not found: configure with -DCTB_BUILD_BENCH=ON and build first"
+done
+[[ -x /usr/bin/time ]] || die "/usr/bin/time not found: install the package 'time' (apt-get install time)"
+
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+tree="$work/$size-seed$seed"
+if [[ ! -s "$tree.summary" || ! -d "$tree" ]]; then
+  rm -rf "$tree" "$tree.summary"
+  echo "writing the $size tree into $tree ..." >&2
+  "$build/bench/make_legacy_tree" "$tree" --scale "$size" --seed "$seed" >"$tree.summary.tmp"
+  mv "$tree.summary.tmp" "$tree.summary"
+fi
+cleanup() { rm -f "$tree/CTB.TXT" "$tree/CONFERENCIA.html" "$tree/CONFERENCIA.csv" "$samples"; }
+samples=$(mktemp)
+trap cleanup EXIT
+
+# measure NAME EXPECTED_EXIT CMD...: one timed run; appends "NAME seconds KiB" to the samples.
+measure() {
+  local name=$1 expected=$2 rc=0
+  shift 2
+  sync
+  /usr/bin/time -f "$name %e %M" -a -o "$samples" "$@" >/dev/null 2>&1 || rc=$?
+  [[ $rc -eq $expected ]] || die "$name ended with exit code $rc, expected $expected"
+}
+median() { grep "^$1 " "$samples" | awk '{print $'"$2"'}' | sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
+
+for ((i = 0; i < repeats; i++)); do
+  measure run 0 "$build/cli/ctbgen" "$tree"
+done
+lines=$(wc -l <"$tree/CTB.TXT")
+for ((i = 0; i < repeats; i++)); do
+  measure validar 0 "$build/cli/ctbgen" --validar "$tree/CTB.TXT"
+  measure conferir 0 "$build/cli/ctbgen" --conferir "$tree"
+done
+
+run=$(median run 2)
+echo "tree: $tree ($lines lines of CTB.TXT), $repeats repeat(s), medians"
+printf '%-10s %9s %11s %9s\n' measure seconds "peak KiB" "of run"
+for name in run validar conferir; do
+  s=$(median "$name" 2)
+  printf '%-10s %9s %11s %8s%%\n' "$name" "$s" "$(median "$name" 3)" "$(awk -v a="$s" -v b="$run" 'BEGIN {printf "%.1f", 100 * a / b}')"
+done

@@ -1,0 +1,110 @@
+// ctbgen --conferir: the reconciliation of the legacy tables with CTB.TXT, on the console.
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "cli/console_display.h"
+#include "cli/console_errors.h"
+#include "cli/readback_commands.h"
+#include "generator/run.h"
+#include "reconcile/report.h"
+
+#ifdef _WIN32
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
+
+namespace cli {
+
+namespace {
+
+// Runs a generation the way `ctbgen DIR` does; false when it did not end in success.
+bool generate(const std::string& directory, legacy::Codepage codepage) {
+  const bool progress = isatty(fileno(stderr)) != 0;
+  ConsoleDisplay display(stdout, stderr, progress, progress && isatty(fileno(stdout)) != 0,
+                         progress ? terminalColumns(fileno(stderr)) : 80);
+  ConsoleErrors errors(display, stderr);
+  bool ok = false;
+  {
+    generator::GenerationSession session(generator::withTrailingSeparator(directory), display, errors,
+                                         generator::RunOptions{codepage});
+    if (session.open()) {
+      ok = session.run().status == generator::RunResult::Status::Success && !errors.hadFatal();
+      session.close();
+    }
+  }
+  display.finish();
+  return ok;
+}
+
+}  // namespace
+
+int conferir(int argc, char** argv) {
+  CLI::App app{
+      "Confere o CTB.TXT de DIR com as tabelas do sistema antigo, lidas como a geração as\n"
+      "lê (as tabelas só são lidas; nada é criado). Grava DIR/" + std::string(reconcile::kHtmlName) +
+          " (relatório para\n"
+          "imprimir, com resumo e uma seção por empresa) e DIR/" + std::string(reconcile::kCsvName) +
+          " (planilha:\n"
+          "uma linha por empresa, ano e conta) e lista as diferenças na saída padrão.\n",
+      "--conferir"};
+  readbackHelp(app);
+  std::string directory, codepageName;
+  bool run = false;
+  app.add_option("DIR", directory, "Diretório raiz das tabelas, onde está o CTB.TXT")->required()->type_name("");
+  addCodepageOption(app, codepageName);
+  app.add_flag("--gerar", run, "Gera o CTB.TXT antes de conferir (como ctbgen DIR)");
+  app.footer(
+      "Códigos de saída:\n"
+      "  0  tudo confere\n"
+      "  1  há diferenças (ou o CTB.TXT falta, ou a geração falhou)\n"
+      "  2  uso incorreto, diretório não encontrado ou relatório não gravado\n"
+      "\n"
+      "Exemplo: ctbgen --conferir --codepage cp850 /dados/ctb\n");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? 0 : kExitUsage;
+  }
+  std::error_code ec;
+  if (!std::filesystem::is_directory(directory, ec)) {
+    std::fprintf(stderr, "Atenção!!! Diretório não encontrado!!!\n");
+    return kExitUsage;
+  }
+  const legacy::Codepage codepage =
+      codepageName.empty() ? legacy::Codepage::None : *legacy::parseCodepage(codepageName);
+  if (run && !generate(directory, codepage)) {
+    std::fprintf(stderr, "ctbgen --conferir: a geração não foi concluída; a conferência mostra o que foi gravado.\n");
+  }
+
+  const reconcile::Reconciliation r =
+      reconcile::reconcileDirectory(generator::withTrailingSeparator(directory), codepage);
+  const reconcile::ConferenciaResult files = reconcile::writeReportFiles(r);
+  const auto entries = r.totalEntries();
+  const auto amount = r.totalAmount();
+  std::int64_t warnings = r.generalWarnings.total();
+  for (const auto& [code, c] : r.companies) warnings += c.warnings.total();
+  std::printf("Conferência de %s\n", r.directory.c_str());
+  std::printf("Empresas: %zu\n", r.companies.size());
+  std::printf("Lançamentos: %lld nas tabelas, %lld no CTB.TXT\n", static_cast<long long>(entries.legacy),
+              static_cast<long long>(entries.file));
+  std::printf("Soma dos valores: %s nas tabelas, %s no CTB.TXT\n", reconcile::formatCents(amount.legacy).c_str(),
+              reconcile::formatCents(amount.file).c_str());
+  std::printf("Avisos da leitura: %lld\n", static_cast<long long>(warnings));
+  for (const std::string& line : reconcile::differenceLines(r)) std::printf("Diferença: %s\n", line.c_str());
+  std::printf("Resultado: %s\n", r.allMatch() ? "tudo confere" : "há diferenças");
+  if (!files.written) {
+    std::fprintf(stderr, "%s\n", files.error.c_str());
+    std::fflush(stdout);
+    return kExitUsage;
+  }
+  std::printf("Relatório: %s\nPlanilha: %s\n", files.htmlPath.c_str(), files.csvPath.c_str());
+  std::fflush(stdout);
+  return r.allMatch() ? 0 : 1;
+}
+
+}  // namespace cli

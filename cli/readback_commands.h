@@ -1,0 +1,21 @@
+#pragma once
+// The read-back commands behind the dispatch of readback.h, and what they share: Portuguese help
+// and the --codepage option. Each takes its own argv, whose [0] is the command word.
+
+#include <CLI/CLI.hpp>
+
+#include <string>
+
+namespace cli {
+
+inline constexpr int kExitUsage = 2;
+
+// CLI11 speaks English; the operator reads Portuguese.
+void readbackHelp(CLI::App& app);
+void addCodepageOption(CLI::App& app, std::string& name);
+
+int conferir(int argc, char** argv);
+int mostrar(int argc, char** argv);
+int comparar(int argc, char** argv);
+
+}  // namespace cli

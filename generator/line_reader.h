@@ -1,0 +1,159 @@
+#pragma once
+// Reads CTB.TXT back by the layout tables the builders write it with (layouts.h): a line in, its
+// record type and every field out, each with its columns, its text and, for a number or a date,
+// the value it holds. A line that the importer could not take as it stands is reported with its
+// line number, the field and the reason. LineReader streams a file of any size through one fixed
+// buffer; readLine reads one line held elsewhere.
+//
+//   legacy::FileStatus status;
+//   auto file = legacy::systemFileIo().open(path, false, status);
+//   LineReader reader(*file);
+//   ReadLine line;
+//   while (reader.next(line)) {
+//     for (const LineProblem& p : line.problems()) std::puts(describeProblem(p).c_str());
+//     if (const ReadField* amount = line.field("VALOR")) total += amount->number;
+//   }
+//   if (reader.readFailed()) ...
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "generator/layouts.h"
+#include "generator/records.h"
+#include "legacy/file_io.h"
+#include "legacy/values.h"
+
+namespace generator {
+
+// What a field holds once read.
+enum class ValueKind : std::uint8_t {
+  Fixed,       // a literal, spaces or zeros: the layout's own text, nothing of the tables
+  Text,        // a copied text (picture x): the value is `text`, trailing blanks included
+  Integer,     // a code under @n0W (type, history code, CEP, account kind, ...): `number`
+  Hundredths,  // an amount (@n011, the 550 VALOR columns): `number` in hundredths, may be negative
+  Date,        // @d06b holding a date: `date`
+  NoDate,      // @d06b holding no date: 10 spaces, or "00/00/0000" in a field of the date rule
+};
+
+// One field of a line as read. A field that a problem names has the kind its picture gives but no
+// value (number 0, date empty).
+struct ReadField {
+  const layouts::Field* layout = nullptr;  // first column, width, picture and rule of the field
+  std::string_view text;                   // its columns as they stand in the line
+  ValueKind kind = ValueKind::Fixed;
+  std::int64_t number = 0;  // Integer and Hundredths
+  legacy::Date date;        // Date
+  bool valid = true;        // false when a problem of the line names this field
+
+  // The field's name as the layout gives it (CODHIS, VALOR, ...); empty for a fixed field.
+  std::string_view name() const { return layout->fill == layouts::Fill::Source ? layout->text : std::string_view{}; }
+  int first() const { return layout->first; }
+  int last() const { return layout->last(); }
+  int width() const { return layout->width; }
+};
+
+// Why a line is not valid.
+enum class LineFault : std::uint8_t {
+  Width,           // not 1200 characters before its line end
+  LineEnd,         // not ended by CR LF (a bare LF, or a last line without any), or a CR inside it
+  UnknownType,     // columns 1-3 hold no record type of the file
+  NotDigit,        // a number field with a character other than a digit (an amount may start with '-')
+  ImpossibleDate,  // a date field with neither a real DD/MM/YYYY date nor the form of no date
+  AmountsDiffer,   // the second amount of a 550 line (columns 125-135) differs from the first (114-124)
+  FixedText,       // a literal, spaces or zeros field with other characters
+};
+
+// One problem of a line. Views point into the line as read: valid until the reader's next line.
+struct LineProblem {
+  std::uint64_t line = 0;                  // line number, from 1
+  LineFault fault = LineFault::Width;
+  const layouts::Field* field = nullptr;   // the field; nullptr for Width, LineEnd and UnknownType
+  int column = 0;                          // first column concerned, from 1 (LineEnd: the CR; Width: 0)
+  std::string_view found;                  // what the line holds there (Width: the whole line as read)
+  std::uint64_t length = 0;                // Width: the characters found before the line end
+};
+
+// The operator's sentence for a problem, in Portuguese, naming the line, the columns and the field:
+// "Linha 12, colunas 114-124 (VALOR): \"00000-12345\" contém caractere que não é dígito."
+std::string describeProblem(const LineProblem& problem);
+
+// The largest number of fields of any layout.
+inline constexpr std::size_t kMaxFields = [] {
+  std::size_t n = 0;
+  for (RecordType t : kRecordTypes) n = std::max(n, layouts::layoutOf(t).size());
+  return n;
+}();
+
+// One line as read. Reused from line to line without allocating, but for the problems of an
+// invalid line. Everything it shows is valid until the next read into it.
+class ReadLine {
+ public:
+  std::uint64_t number() const { return number_; }  // line number, from 1
+  std::string_view text() const { return text_; }   // the line without its line end
+  // Whether columns 1-3 hold a record type; type() is meaningful only then.
+  bool typeKnown() const { return typeKnown_; }
+  RecordType type() const { return type_; }
+  // The fields in column order, by the layout of the type (520 by that of 080, ...); empty when
+  // the type is unknown or the line is not 1200 characters wide.
+  std::span<const ReadField> fields() const { return {fields_.data(), fieldCount_}; }
+  // The first field of a name ("VALOR" is the first amount of a 550 line), or nullptr.
+  const ReadField* field(std::string_view name) const;
+  // The field that holds a column (1..1200), or nullptr.
+  const ReadField* fieldAt(int column) const;
+  std::span<const LineProblem> problems() const { return problems_; }
+  bool valid() const { return problems_.empty(); }
+  // The company code (CODEMP) of the latest valid 500 line up to and including this one, -1
+  // before the first: the company a 506, 520, 530, 540 or 550 line belongs to. Set by LineReader.
+  std::int64_t company() const { return company_; }
+
+ private:
+  friend void readLine(std::string_view text, std::uint64_t number, bool crLf, ReadLine& out);
+  friend class LineReader;
+  void addProblem(LineFault fault, const layouts::Field* field, int column, std::string_view found);
+
+  std::uint64_t number_ = 0;
+  std::string_view text_;
+  bool typeKnown_ = false;
+  RecordType type_ = RecordType::k070;
+  std::array<ReadField, kMaxFields> fields_{};
+  std::size_t fieldCount_ = 0;
+  std::vector<LineProblem> problems_;
+  std::uint64_t length_ = 0;
+  std::int64_t company_ = -1;
+};
+
+// Reads one line: `text` without its line end, `crLf` whether CR LF ended it in the file.
+void readLine(std::string_view text, std::uint64_t number, bool crLf, ReadLine& out);
+
+// Streams the lines of a file through one buffer: constant memory whatever the file's size. A
+// line longer than the buffer is reported as of the wrong width, with its first characters.
+class LineReader {
+ public:
+  explicit LineReader(legacy::ReadFile& file, std::size_t bufferSize = std::size_t{1} << 20);
+  // Reads the next line into `line`; false at the end of the file or on a read error.
+  bool next(ReadLine& line);
+  // True when the last next() returned false because a read failed, not at the end of the file.
+  bool readFailed() const { return failed_; }
+  // Lines read so far.
+  std::uint64_t lines() const { return lines_; }
+
+ private:
+  bool fill();
+
+  legacy::ReadFile& file_;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0, end_ = 0;  // unread bytes of the buffer
+  std::uint64_t offset_ = 0;          // file offset of the buffer's end
+  bool atEnd_ = false;
+  bool failed_ = false;
+  std::uint64_t lines_ = 0;
+  std::int64_t company_ = -1;
+  std::string head_;  // the start of a line longer than the buffer
+};
+
+}  // namespace generator

@@ -1,0 +1,332 @@
+#include "generator/line_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "generator/records.h"
+#include "generator/test_rows.h"
+
+namespace generator {
+namespace {
+
+using legacy::Date;
+using legacy::Decimal;
+using legacy::Text;
+using test_rows::dec;
+using test_rows::journalEntry;
+
+
+
+QueEmpresa company() {
+  QueEmpresa e;
+  e.CODEMP = dec(20);
+  e.RAZAO = Text<40>("SORVETERIA SAO ALINE ME");
+  e.CGC = Text<14>("04003315000143");
+  e.CEP = Text<8>("01310100");
+  e.DDD = Text<4>("011");
+  e.PLANO = Text<1>("G");
+  e.DTAREG = Date{1985, 3, 25};  // DINIAT stays without a date: "00/00/0000"
+  return e;
+}
+
+std::string line550(const legacy::DIADOS& row = journalEntry()) {
+  JournalLot lot;
+  Line line;
+  FieldIssues issues;
+  build550(row, lot, line, issues);
+  return std::string(lineView(line));
+}
+
+std::string with(std::string line, int column, std::string_view text) {
+  const auto at = static_cast<std::size_t>(column - 1);
+  if (at + text.size() > line.size()) line.resize(at + text.size());
+  std::copy(text.begin(), text.end(), line.begin() + static_cast<std::ptrdiff_t>(at));
+  return line;
+}
+
+ReadLine read(std::string_view text, bool crLf = true) {
+  ReadLine line;
+  readLine(text, 1, crLf, line);
+  return line;
+}
+
+// Every field of a built line reads back as the value it was built from.
+TEST(LineReader, ReadsTheFieldsOfBuiltLines) {
+  ReadLine r = read(line550());
+  ASSERT_TRUE(r.valid()) << describeProblem(r.problems()[0]);
+  ASSERT_TRUE(r.typeKnown());
+  EXPECT_EQ(r.type(), RecordType::k550);
+  ASSERT_EQ(r.fields().size(), layouts::k550.size());
+  const ReadField* date = r.field("DTALAN");
+  ASSERT_NE(date, nullptr);
+  EXPECT_EQ(date->kind, ValueKind::Date);
+  EXPECT_EQ(date->date, (Date{2009, 3, 5}));
+  EXPECT_EQ(date->first(), 4);
+  EXPECT_EQ(date->last(), 13);
+  EXPECT_EQ(r.field("CODHIS")->kind, ValueKind::Integer);
+  EXPECT_EQ(r.field("CODHIS")->number, 12);
+  EXPECT_EQ(r.field("CTADEB")->kind, ValueKind::Text);
+  EXPECT_EQ(r.field("CTADEB")->text, std::string("11101001") + std::string(32, ' '));
+  EXPECT_EQ(r.field("LOTE")->text.substr(0, 2), "7 ");
+  const ReadField* second = r.fieldAt(130);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->first(), 125);
+  for (const ReadField* amount : {r.field("VALOR"), second}) {
+    EXPECT_EQ(amount->kind, ValueKind::Hundredths);
+    EXPECT_EQ(amount->number, 123456);
+  }
+  EXPECT_EQ(r.fieldAt(700)->kind, ValueKind::Fixed);
+  EXPECT_EQ(r.fieldAt(700)->name(), "");
+
+  // A negative amount, as the builder shows it, and an entry without a date.
+  legacy::DIADOS row = journalEntry();
+  row.VALOR = dec(-1234, 2);
+  row.DTALAN = Date{};
+  r = read(line550(row));
+  ASSERT_TRUE(r.valid());
+  EXPECT_EQ(r.field("VALOR")->number, -1234);
+  EXPECT_EQ(r.fieldAt(125)->number, -1234);
+  EXPECT_EQ(r.field("DTALAN")->kind, ValueKind::NoDate);
+
+  // 500: the date rule's "00/00/0000" is no date; codes read as numbers.
+  Line line;
+  FieldIssues issues;
+  build500(company(), line, issues);
+  r = read(lineView(line));
+  ASSERT_TRUE(r.valid()) << describeProblem(r.problems()[0]);
+  EXPECT_EQ(r.field("CODEMP")->number, 20);
+  EXPECT_EQ(r.field("DINIAT")->kind, ValueKind::NoDate);
+  EXPECT_EQ(r.field("DTAREG")->date, (Date{1985, 3, 25}));
+  EXPECT_EQ(r.field("CEP")->number, 1310100);
+  EXPECT_EQ(r.field("DDD")->number, 11);
+  EXPECT_EQ(r.field("CGC/CPF")->number, 4003315000143);
+  EXPECT_EQ(r.field("document kind")->number, 1);
+  EXPECT_EQ(r.field("PLANO")->number, 1);
+}
+
+// 520/530/540 are read by the layouts of 080/090/100 and keep their own type.
+TEST(LineReader, SharedLayoutsKeepTheirType) {
+  const legacy::HISDOS h{dec(7), Text<30>("HISTORICO"), dec(0)};
+  const legacy::PLCDOS p{Text<8>("11101001"), Text<5>("  012"), Text<40>("CAIXA"), Text<1>("A"), dec(0)};
+  const legacy::LANDOS l{Text<5>("00012"), Text<8>("1110"), Text<8>("2110"), dec(3), dec(0)};
+  struct Case {
+    RecordType type;
+    std::string line;
+    std::string_view field;
+    std::int64_t value;
+  };
+  Line line;
+  FieldIssues issues;
+  std::vector<Case> cases;
+  const auto add = [&](RecordType type, auto build, const auto& row, std::string_view field, std::int64_t value) {
+    build(row, line, issues);
+    cases.push_back({type, std::string(lineView(line)), field, value});
+  };
+  add(RecordType::k080, build080, h, "CODHIS", 7);
+  add(RecordType::k520, build520, h, "CODHIS", 7);
+  add(RecordType::k090, build090, p, "CODRED", 12);
+  add(RecordType::k530, build530, p, "account kind", 2);
+  add(RecordType::k100, build100, l, "CODLP", 12);
+  add(RecordType::k540, build540, l, "CODHIS", 3);
+  build070(line);
+  cases.push_back({RecordType::k070, std::string(lineView(line)), "type", 70});
+  for (const Case& c : cases) {
+    const ReadLine r = read(c.line);
+    EXPECT_TRUE(r.valid()) << typeCode(c.type);
+    EXPECT_EQ(r.type(), c.type);
+    EXPECT_EQ(r.fields().data()[0].layout, layouts::layoutOf(c.type).data());
+    ASSERT_NE(r.field(c.field), nullptr) << typeCode(c.type) << " " << c.field;
+    EXPECT_EQ(r.field(c.field)->number, c.value) << typeCode(c.type) << " " << c.field;
+  }
+}
+
+// Each kind of invalid line: the fault, the column and the field it names.
+TEST(LineReader, ReportsEachKindOfInvalidLine) {
+  struct Case {
+    std::string what;
+    std::string text;
+    bool crLf;
+    LineFault fault;
+    int column;
+    std::string_view field;  // empty: no field
+    std::size_t problems = 1;
+  };
+  const std::string ok = line550();
+  const std::vector<Case> cases = {
+      {"one character short", ok.substr(0, 1199), true, LineFault::Width, 0, ""},
+      {"one character more", ok + " ", true, LineFault::Width, 0, ""},
+      {"bare LF", ok, false, LineFault::LineEnd, 1201, ""},
+      {"CR inside", with(ok, 300, "\r"), true, LineFault::LineEnd, 300, ""},
+      {"unknown type", with(ok, 1, "999"), true, LineFault::UnknownType, 1, ""},
+      {"letter in a code", with(ok, 96, "a"), true, LineFault::NotDigit, 96, "CODHIS"},
+      {"sign in a code", with(ok, 94, "-"), true, LineFault::NotDigit, 94, "CODHIS"},
+      {"letter in an amount", with(with(ok, 120, "x"), 131, "x"), true, LineFault::NotDigit, 120, "VALOR", 2},
+      {"sign inside an amount", with(with(ok, 118, "-"), 129, "-"), true, LineFault::NotDigit, 118, "VALOR", 2},
+      {"31 February", with(ok, 4, "31/02/2009"), true, LineFault::ImpossibleDate, 4, "DTALAN"},
+      {"29 February of a common year", with(ok, 4, "29/02/2010"), true, LineFault::ImpossibleDate, 4, "DTALAN"},
+      {"month 13", with(ok, 4, "01/13/2009"), true, LineFault::ImpossibleDate, 4, "DTALAN"},
+      {"zeros for no date in a 550", with(ok, 4, "00/00/0000"), true, LineFault::ImpossibleDate, 4, "DTALAN"},
+      {"dashes for slashes", with(ok, 4, "05-03-2009"), true, LineFault::ImpossibleDate, 4, "DTALAN"},
+      {"amounts differ", with(ok, 135, "7"), true, LineFault::AmountsDiffer, 125, "VALOR"},
+      {"fixed zeros changed", with(ok, 659, "1"), true, LineFault::FixedText, 659, ""},
+      {"fixed spaces changed", with(ok, 1200, "x"), true, LineFault::FixedText, 1200, ""},
+  };
+  for (const Case& c : cases) {
+    const ReadLine r = read(c.text, c.crLf);
+    ASSERT_EQ(r.problems().size(), c.problems) << c.what;
+    const LineProblem& p = r.problems()[0];
+    EXPECT_EQ(p.fault, c.fault) << c.what;
+    EXPECT_EQ(p.column, c.column) << c.what;
+    EXPECT_EQ(p.line, 1u) << c.what;
+    EXPECT_EQ(p.field != nullptr && p.field->fill == layouts::Fill::Source ? p.field->text : "", c.field) << c.what;
+    if (p.field != nullptr) {
+      const ReadField* f = r.fieldAt(p.field->first);
+      ASSERT_NE(f, nullptr) << c.what;
+      EXPECT_FALSE(f->valid) << c.what;
+    }
+    EXPECT_FALSE(describeProblem(p).empty());
+  }
+  // A line with several faults lists each; one of the wrong width has no fields to read.
+  const ReadLine r = read(with(ok, 1, "999").substr(0, 10), false);
+  EXPECT_EQ(r.problems().size(), 3u);
+  EXPECT_TRUE(r.fields().empty());
+  EXPECT_FALSE(r.typeKnown());
+}
+
+// The operator's sentences name the line, the columns, the field and what was found.
+TEST(LineReader, DescribesProblemsInPortuguese) {
+  const std::string ok = line550();
+  const auto first = [](const std::string& text, bool crLf = true) {
+    ReadLine line;
+    readLine(text, 12, crLf, line);
+    return describeProblem(line.problems()[0]);
+  };
+  EXPECT_EQ(first(with(ok, 4, "31/02/2009")), "Linha 12, colunas 4-13 (DTALAN): \"31/02/2009\" não é uma data válida.");
+  EXPECT_EQ(first(with(ok, 135, "7")), "Linha 12, colunas 125-135 (VALOR): \"00000123457\" difere do valor das colunas 114-124.");
+  EXPECT_EQ(first(ok.substr(0, 1199)), "Linha 12: 1199 caracteres antes do fim de linha, em vez de 1200.");
+  EXPECT_EQ(first(ok, false), "Linha 12: não termina com CR LF.");
+  EXPECT_EQ(first(with(ok, 96, "\xe7")), "Linha 12, colunas 94-98 (CODHIS): \"00\xc3\xa7" "12\" contém caractere que não é dígito na coluna 96.");
+  EXPECT_EQ(first(with(ok, 659, "1")), "Linha 12, colunas 656-660: \"10\" na coluna 659, onde o leiaute tem \"00000\".");
+}
+
+// A file held in memory, read in pieces of at most `piece` bytes; the read at `failAt` fails.
+class MemoryFile : public legacy::ReadFile {
+ public:
+  explicit MemoryFile(std::string bytes, std::size_t piece = 1 << 20, int failAt = -1)
+      : bytes_(std::move(bytes)), piece_(piece), failAt_(failAt) {}
+  std::int64_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
+    if (reads_++ == failAt_) return -1;
+    if (offset >= bytes_.size()) return 0;
+    const std::size_t n = std::min({size, piece_, bytes_.size() - static_cast<std::size_t>(offset)});
+    std::memcpy(buffer, bytes_.data() + offset, n);
+    return static_cast<std::int64_t>(n);
+  }
+  std::int64_t size() override { return static_cast<std::int64_t>(bytes_.size()); }
+
+ private:
+  std::string bytes_;
+  std::size_t piece_;
+  int failAt_;
+  int reads_ = 0;
+};
+
+std::string fileOf(const std::vector<std::string>& lines) {
+  std::string file;
+  for (const std::string& l : lines) file += l + "\r\n";
+  return file;
+}
+
+std::vector<std::string> readAll(LineReader& reader, std::vector<std::int64_t>* companies = nullptr,
+                                 std::vector<std::uint64_t>* invalid = nullptr) {
+  std::vector<std::string> lines;
+  ReadLine line;
+  while (reader.next(line)) {
+    lines.emplace_back(line.text());
+    if (companies) companies->push_back(line.company());
+    if (invalid && !line.valid()) invalid->push_back(line.number());
+  }
+  return lines;
+}
+
+// Through a small buffer and short reads: every line whole, in order, with its company.
+TEST(LineReader, StreamsAFileThroughItsBuffer) {
+  Line line;
+  FieldIssues issues;
+  QueEmpresa a = company(), b = company();
+  b.CODEMP = dec(31);
+  build500(a, line, issues);
+  const std::string l500a(lineView(line));
+  build500(b, line, issues);
+  const std::string l500b(lineView(line));
+  build070(line);
+  const std::string l070(lineView(line));
+  std::vector<std::string> lines = {l070, l500a};
+  for (int i = 0; i < 20; ++i) lines.push_back(line550());
+  lines.push_back(l500b);
+  lines.push_back(line550());
+  for (std::size_t piece : {std::size_t{1} << 20, std::size_t{1000}, std::size_t{7}}) {
+    MemoryFile file(fileOf(lines), piece);
+    LineReader reader(file, 0);  // the smallest buffer it takes
+    std::vector<std::int64_t> companies;
+    std::vector<std::uint64_t> invalid;
+    EXPECT_EQ(readAll(reader, &companies, &invalid), lines) << "pieces of " << piece;
+    EXPECT_TRUE(invalid.empty());
+    EXPECT_FALSE(reader.readFailed());
+    EXPECT_EQ(reader.lines(), lines.size());
+    ASSERT_EQ(companies.size(), lines.size());
+    EXPECT_EQ(companies[0], -1);
+    EXPECT_EQ(companies[1], 20);
+    EXPECT_EQ(companies[21], 20);
+    EXPECT_EQ(companies[22], 31);
+    EXPECT_EQ(companies[23], 31);
+  }
+}
+
+TEST(LineReader, OddFilesAndFailedReads) {
+  const std::string ok = line550();
+  {
+    // A line far longer than the buffer, then a good one, then a last line without its end.
+    const std::string longLine(100000, 'x');
+    MemoryFile file(longLine + "\r\n" + ok + "\r\n" + ok);
+    LineReader reader(file, 0);
+    ReadLine line;
+    ASSERT_TRUE(reader.next(line));
+    ASSERT_FALSE(line.valid());
+    EXPECT_EQ(line.problems()[0].fault, LineFault::Width);
+    EXPECT_EQ(line.problems()[0].length, 100000u);
+    ASSERT_TRUE(reader.next(line));
+    EXPECT_TRUE(line.valid());
+    EXPECT_EQ(line.number(), 2u);
+    ASSERT_TRUE(reader.next(line));
+    ASSERT_EQ(line.problems().size(), 1u);
+    EXPECT_EQ(line.problems()[0].fault, LineFault::LineEnd);
+    EXPECT_EQ(line.number(), 3u);
+    EXPECT_FALSE(reader.next(line));
+    EXPECT_FALSE(reader.readFailed());
+  }
+  {
+    // A bare LF ends a line too, and an empty file has no line.
+    MemoryFile file(ok + "\n" + ok + "\r\n");
+    LineReader reader(file);
+    std::vector<std::uint64_t> invalid;
+    EXPECT_EQ(readAll(reader, nullptr, &invalid).size(), 2u);
+    EXPECT_EQ(invalid, (std::vector<std::uint64_t>{1}));
+    MemoryFile empty("");
+    LineReader none(empty);
+    EXPECT_TRUE(readAll(none).empty());
+  }
+  {
+    // A failed read ends the reading and says so; the lines before it were whole.
+    MemoryFile file(fileOf({ok, ok, ok}), 1202, 2);
+    LineReader reader(file, 0);
+    EXPECT_EQ(readAll(reader).size(), 2u);
+    EXPECT_TRUE(reader.readFailed());
+  }
+}
+
+}  // namespace
+}  // namespace generator

@@ -1,0 +1,559 @@
+#include "reconcile/reconcile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <span>
+#include <string_view>
+#include <thread>
+
+#include "generator/company.h"
+#include "generator/formats.h"
+#include "generator/layouts.h"
+#include "generator/records.h"
+#include "generator/run.h"
+#include "legacy/tables.h"
+#include "reconcile/line_file.h"
+
+namespace reconcile {
+
+namespace {
+
+constexpr int kFirstJournalYear = 2010;
+constexpr int kLastJournalYear = 2000;
+constexpr std::size_t kMessagesKept = 200;
+constexpr std::size_t kUnreadableKept = 50;
+
+// Where a field of a layout stands, found by its name (the first field of that name): the columns
+// come from the same tables the builders fill, never from a second copy of them.
+struct Columns {
+  std::size_t offset;
+  std::size_t width;
+};
+constexpr Columns columnsOf(std::span<const generator::layouts::Field> layout, std::string_view name) {
+  for (const auto& f : layout)
+    if (f.fill == generator::layouts::Fill::Source && f.text == name)
+      return {static_cast<std::size_t>(f.first - 1), static_cast<std::size_t>(f.width)};
+  return {0, 0};
+}
+constexpr Columns kCompanyCode = columnsOf(generator::layouts::k500, "CODEMP");
+constexpr Columns kCompanyName = columnsOf(generator::layouts::k500, "RAZAO");
+constexpr Columns kEntryDate = columnsOf(generator::layouts::k550, "DTALAN");
+constexpr Columns kDebit = columnsOf(generator::layouts::k550, "CTADEB");
+constexpr Columns kCredit = columnsOf(generator::layouts::k550, "CTACRE");
+constexpr Columns kAmount = columnsOf(generator::layouts::k550, "VALOR");
+static_assert(kCompanyCode.width == 5 && kCompanyName.width == 40 && kEntryDate.width == 10 && kDebit.width == 40 &&
+              kCredit.width == 40 && kAmount.width == 11);
+
+std::string_view at(std::string_view line, Columns c) { return line.substr(c.offset, c.width); }
+
+std::string_view trimRight(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+Cents signedCents(const legacy::WholeNumber& w) {
+  const Cents m = static_cast<Cents>(w.magnitude);
+  return w.negative ? -m : m;
+}
+
+// Tables are only read here: no open for writing, no table created where one is missing.
+class ReadOnlyIo : public legacy::FileIo {
+ public:
+  explicit ReadOnlyIo(legacy::FileIo& base) : base_(base) {}
+  std::unique_ptr<legacy::ReadFile> open(const std::string& path, bool, legacy::FileStatus& status) override {
+    return base_.open(path, false, status);
+  }
+  legacy::FileStatus create(const std::string&, std::string_view) override {
+    return {legacy::FileError::AccessDenied, EROFS, "a conferência não cria arquivos"};
+  }
+  bool exists(const std::string& path) override { return base_.exists(path); }
+  bool isDirectory(const std::string& path) override { return base_.isDirectory(path); }
+  bool list(const std::string& directory, std::vector<std::string>& names) override {
+    return base_.list(directory, names);
+  }
+
+ private:
+  legacy::FileIo& base_;
+};
+
+class CollectErrors : public legacy::ErrorReporter {
+ public:
+  explicit CollectErrors(std::vector<std::string>& out) : out_(out) {}
+  void notice(std::string_view, std::string_view) override {}  // the read-only open is expected here
+  void fatal(std::string_view, std::string_view text) override { out_.emplace_back(text); }
+  void runError(std::string_view, std::string_view text) override { out_.emplace_back(text); }
+
+ private:
+  std::vector<std::string>& out_;
+};
+
+void addWarning(Warnings& w, std::int64_t& counter, std::string message) {
+  ++counter;
+  if (w.messages.size() < kMessagesKept) w.messages.push_back(std::move(message));
+}
+
+// Sorts what the table reads report into the kinds the accountant checks by hand.
+class WarningSorter : public legacy::WarningReporter {
+ public:
+  Warnings* target = nullptr;
+  void warning(std::string_view message) override {
+    if (target == nullptr) return;
+    std::int64_t* counter = &target->other;
+    if (message.starts_with("Valor numérico inválido")) counter = &target->zeroValues;
+    else if (message.starts_with("Data inválida")) counter = &target->missingDates;
+    addWarning(*target, *counter, std::string(message));
+  }
+};
+
+void merge(Warnings& into, Warnings&& from) {
+  into.zeroValues += from.zeroValues;
+  into.missingDates += from.missingDates;
+  into.notFitting += from.notFitting;
+  into.other += from.other;
+  for (std::string& m : from.messages)
+    if (into.messages.size() < kMessagesKept) into.messages.push_back(std::move(m));
+}
+
+void addIssues(Warnings& w, const generator::FieldIssues& issues, const std::string& where) {
+  for (const generator::FieldIssue& issue : issues) {
+    const std::string value = legacy::windows1252ToUtf8(issue.value);
+    const std::string head = where + ", campo " + std::string(issue.field) + ": valor \"" + value + "\" ";
+    switch (issue.kind) {
+      case generator::FieldIssue::Kind::Overflow:
+        addWarning(w, w.notFitting, head + "não cabe na coluna");
+        break;
+      case generator::FieldIssue::Kind::Negative:
+        addWarning(w, w.other, head + "é negativo");
+        break;
+      case generator::FieldIssue::Kind::OddText:
+        addWarning(w, w.other, head + "contém caracteres que não são dígitos");
+        break;
+    }
+  }
+}
+
+std::string zeroPadded(std::int64_t value, int width) {
+  std::string out(static_cast<std::size_t>(width), '0');
+  generator::formatZeroPadded(legacy::WholeNumber{false, static_cast<legacy::UInt128>(value)}, out.data(), width);
+  return out;
+}
+
+// The legacy side, read the way the run reads it: the same table layer, decoding and code page,
+// the same directories and years, one row counted for every row the read delivers.
+class LegacyReader {
+ public:
+  LegacyReader(Reconciliation& r, const std::string& directory, legacy::Codepage codepage, legacy::FileIo& io)
+      : r_(r), io_(io), root_(generator::withTrailingSeparator(directory)), errors_(r.legacyErrors), tables_(io_) {
+    legacy::TableBase* all[] = {&tables_.DIARIO_DOS, &tables_.EMPRESAS_DOS, &tables_.HISTORICO_DOS,
+                                &tables_.LANCAMENTO_PADRAO_DOS, &tables_.PLANO_CONTAS};
+    for (legacy::TableBase* t : all) {
+      t->setCodepage(codepage);
+      t->setWarningReporter(&sorter_);
+    }
+  }
+
+  void read();
+
+ private:
+  struct Entry {
+    generator::QueEmpresa data;
+    std::uint64_t row;
+    Warnings warnings;
+  };
+
+  bool exists(const std::string& path) {
+    return io_.exists(legacy::resolvePath(io_, root_, std::string_view(path).substr(root_.size())));
+  }
+  bool isDirectory(const std::string& path) {
+    return io_.isDirectory(legacy::resolvePath(io_, root_, std::string_view(path).substr(root_.size())));
+  }
+
+  // Reads every row of the table at `path` into onRow; a missing file has no rows. The header's
+  // warnings (once per file, as the run gives them) go to `header`, those of the rows to `rows`.
+  template <class Rec, class F>
+  std::int64_t scan(legacy::Table<Rec>& table, const std::string& path, Warnings& header, Warnings& rows, F onRow);
+  template <class Rec, class F>
+  std::int64_t scan(legacy::Table<Rec>& table, const std::string& path, Warnings& w, F onRow) {
+    return scan(table, path, w, w, onRow);
+  }
+
+  Reconciliation& r_;
+  ReadOnlyIo io_;
+  std::string root_;
+  CollectErrors errors_;
+  WarningSorter sorter_;
+  legacy::LegacyTables tables_;
+  generator::Line line_{};
+  generator::FieldIssues issues_;
+  std::set<std::string> headersSeen_;
+};
+
+template <class Rec, class F>
+std::int64_t LegacyReader::scan(legacy::Table<Rec>& table, const std::string& path, Warnings& header, Warnings& rows,
+                                F onRow) {
+  while (table.openCount() > 0) table.close();
+  if (!exists(path)) return 0;
+  table.bind(path);
+  if (!table.open(errors_)) {
+    r_.legacyFailed = true;
+    return 0;
+  }
+  sorter_.target = &rows;
+  table.streamOn();
+  table.clear();
+  table.rewind();
+  for (const std::string& m : table.headerWarnings())
+    if (headersSeen_.insert(m).second) addWarning(header, header.other, m);
+  std::int64_t count = 0;
+  while (table.next()) {
+    ++count;
+    issues_.clear();
+    onRow(table.row());
+    // The place is formed only for a row with something to report.
+    if (!issues_.empty()) addIssues(rows, issues_, table.openPath() + ", registro " + std::to_string(table.recordNumber()));
+  }
+  if (table.readFailed()) {
+    r_.legacyFailed = true;
+    r_.legacyErrors.push_back("Não foi possível ler o registro " + std::to_string(table.recordNumber() + 1) +
+                              " de " + table.openPath() + ".");
+  }
+  table.streamOff();
+  table.close();
+  sorter_.target = nullptr;
+  return count;
+}
+
+void LegacyReader::read() {
+  legacy::LegacyTables& t = tables_;
+  Warnings& general = r_.generalWarnings;
+  r_.chartStructure.legacy = 1;
+  // The builders are called for their issues only: the lines themselves are the run's.
+  r_.history.legacy = scan(t.HISTORICO_DOS, root_ + "HISTOR.DBF", general, [&](const legacy::HISDOS& row) {
+    generator::build080(row, line_, issues_);
+  });
+  r_.chart.legacy = scan(t.PLANO_CONTAS, root_ + "PLCONTAS.DBF", general, [&](const legacy::PLCDOS& row) {
+    generator::build090(row, line_, issues_);
+  });
+  r_.standard.legacy = scan(t.LANCAMENTO_PADRAO_DOS, root_ + "LANPAD.DBF", general, [&](const legacy::LANDOS& row) {
+    generator::build100(row, line_, issues_);
+  });
+
+  // The register: the warnings of a company row belong to that company.
+  std::vector<Entry> entries;
+  Warnings rowWarnings;
+  scan(t.EMPRESAS_DOS, root_ + "EMPRESAS.DBF", general, rowWarnings, [&](const legacy::EMPDOS& row) {
+    entries.push_back({generator::entryFromRow(row), t.EMPRESAS_DOS.recordNumber(), std::move(rowWarnings)});
+    rowWarnings = Warnings{};
+  });
+
+  for (Entry& e : entries) {
+    const generator::QueEmpresa& company = e.data;
+    generator::build500(company, line_, issues_);
+    const std::string code(generator::lineView(line_).substr(kCompanyCode.offset, kCompanyCode.width));
+    CompanyFigures& c = r_.companies[code];
+    c.code = code;
+    if (c.name.empty()) c.name = legacy::windows1252ToUtf8(company.RAZAO.trimmed());
+    Warnings& w = c.warnings;
+    merge(w, std::move(e.warnings));
+    const std::string where = "EMPRESAS.DBF, registro " + std::to_string(e.row);
+    addIssues(w, issues_, where);
+    if (c.companyLines.legacy > 0)
+      addWarning(w, w.other, where + ": código de empresa " + code + " repetido; as duas empresas são geradas.");
+    ++c.companyLines.legacy;
+    if (!company.REPRES.isBlank()) {
+      generator::build506(company, line_, issues_);
+      addIssues(w, issues_, where);
+      ++c.representative.legacy;
+    }
+
+    const legacy::WholeNumber codeNumber = company.CODEMP.rounded(0);
+    const bool codeFits = !(codeNumber.negative && codeNumber.magnitude != 0) && codeNumber.magnitude <= 99999;
+    const std::string dir =
+        root_ + "EMP" + (codeFits ? zeroPadded(static_cast<std::int64_t>(codeNumber.magnitude), 5) : "") +
+        generator::kPathSeparator;
+
+    if (company.PLANO.view() == "I") {
+      c.history.legacy += scan(t.HISTORICO_DOS, root_ + "HISTOR.DBF", w, [&](const legacy::HISDOS& row) {
+        generator::build520(row, line_, issues_);
+      });
+      if (codeFits && exists(dir + "PLCONTAS.DBF")) {
+        c.chart.legacy += scan(t.PLANO_CONTAS, dir + "PLCONTAS.DBF", w, [&](const legacy::PLCDOS& row) {
+          generator::build530(row, line_, issues_);
+        });
+        c.standard.legacy += scan(t.LANCAMENTO_PADRAO_DOS, dir + "LANPAD.DBF", w, [&](const legacy::LANDOS& row) {
+          generator::build540(row, line_, issues_);
+        });
+      }
+    }
+
+    if (!codeFits || !isDirectory(dir.substr(0, dir.size() - 1))) continue;
+    generator::JournalLot lot;  // the lot does not enter the figures; the builder needs one
+    for (int year = kFirstJournalYear; year >= kLastJournalYear; --year) {
+      const std::string path = dir + zeroPadded(year, 4) + generator::kPathSeparator + "DIARIO.DBF";
+      scan(t.DIARIO_DOS, path, w, [&](const legacy::DIADOS& row) {
+        generator::build550(row, lot, line_, issues_);
+        const Cents amount = signedCents(row.VALOR.rounded(2));
+        YearFigures& y = c.years[row.DTALAN.year];
+        ++y.entries.legacy;
+        y.amount.legacy += amount;
+        y.account(row.CTADEB.trimmed()).debit.legacy += amount;
+        y.account(row.CTACRE.trimmed()).credit.legacy += amount;
+      });
+    }
+  }
+}
+
+bool allDigits(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
+std::int64_t digitsValue(std::string_view s) {
+  std::int64_t v = 0;
+  for (char ch : s) v = v * 10 + (ch - '0');
+  return v;
+}
+
+// The year of a 550 date DD/MM/YYYY; 0 for 10 spaces; -1 when it is neither.
+int entryYear(std::string_view d) {
+  if (d.find_first_not_of(' ') == std::string_view::npos) return 0;
+  if (d[2] != '/' || d[5] != '/' || !allDigits(d.substr(0, 2)) || !allDigits(d.substr(3, 2)) ||
+      !allDigits(d.substr(6, 4)))
+    return -1;
+  return static_cast<int>(digitsValue(d.substr(6, 4)));
+}
+
+// The amount of a 550 line: 11 digits, or '-' and 10 digits. False for anything else ('#' overflow).
+bool parseAmount(std::string_view a, Cents& out) {
+  if (allDigits(a)) {
+    out = digitsValue(a);
+    return true;
+  }
+  if (a[0] == '-' && allDigits(a.substr(1))) {
+    out = -digitsValue(a.substr(1));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<const AccountMap::value_type*> YearFigures::sortedAccounts() const {
+  std::vector<const AccountMap::value_type*> out;
+  out.reserve(accounts.size());
+  for (const auto& a : accounts) out.push_back(&a);
+  std::sort(out.begin(), out.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+  return out;
+}
+
+AccountTotals& YearFigures::account(std::string_view code) {
+  const auto it = accounts.find(code);
+  if (it != accounts.end()) return it->second;
+  return accounts.emplace(std::string(code), AccountTotals{}).first->second;
+}
+
+bool YearFigures::differs() const {
+  if (entries.differs() || amount.differs()) return true;
+  return std::any_of(accounts.begin(), accounts.end(), [](const auto& a) { return a.second.differs(); });
+}
+
+bool CompanyFigures::differs() const {
+  if (companyLines.differs() || representative.differs() || history.differs() || chart.differs() ||
+      standard.differs())
+    return true;
+  return std::any_of(years.begin(), years.end(), [](const auto& y) { return y.second.differs(); });
+}
+
+bool Reconciliation::allMatch() const {
+  if (fileMissing || legacyFailed || unreadableLines != 0) return false;
+  if (chartStructure.differs() || history.differs() || chart.differs() || standard.differs()) return false;
+  return companiesWithDifferences() == 0;
+}
+
+Pair<std::int64_t> Reconciliation::totalEntries() const {
+  Pair<std::int64_t> p;
+  for (const auto& [code, c] : companies)
+    for (const auto& [year, y] : c.years) {
+      p.legacy += y.entries.legacy;
+      p.file += y.entries.file;
+    }
+  return p;
+}
+
+Pair<Cents> Reconciliation::totalAmount() const {
+  Pair<Cents> p;
+  for (const auto& [code, c] : companies)
+    for (const auto& [year, y] : c.years) {
+      p.legacy += y.amount.legacy;
+      p.file += y.amount.file;
+    }
+  return p;
+}
+
+std::int64_t Reconciliation::companiesWithDifferences() const {
+  return std::count_if(companies.begin(), companies.end(), [](const auto& c) { return c.second.differs(); });
+}
+
+void readLegacy(Reconciliation& r, const std::string& directory, legacy::Codepage codepage, legacy::FileIo& io) {
+  LegacyReader(r, directory, codepage, io).read();
+}
+
+void readIntegrationFile(Reconciliation& r, const std::string& path) {
+  LineFile lines;
+  if (!lines.open(path)) {
+    r.fileMissing = true;
+    return;
+  }
+  std::string_view line;
+  CompanyFigures* company = nullptr;
+  std::int64_t number = 0;
+  const auto unreadable = [&](std::string_view why) {
+    ++r.unreadableLines;
+    if (r.unreadableSamples.size() < kUnreadableKept)
+      r.unreadableSamples.push_back("linha " + std::to_string(number) + ": " + std::string(why));
+  };
+  while (lines.next(line)) {
+    number = lines.number();
+    // A line counts once however many faults it has; its figures are left out.
+    if (!lines.endedInCrLf()) {
+      unreadable("não termina em CR LF");
+      continue;
+    }
+    if (line.size() != static_cast<std::size_t>(generator::kLineWidth)) {
+      unreadable("tem " + std::to_string(line.size()) + " caracteres em vez de 1200");
+      continue;
+    }
+    const std::string_view type = line.substr(0, 3);
+    if (type == "070") {
+      ++r.chartStructure.file;
+    } else if (type == "080") {
+      ++r.history.file;
+    } else if (type == "090") {
+      ++r.chart.file;
+    } else if (type == "100") {
+      ++r.standard.file;
+    } else if (type == "500") {
+      const std::string code(at(line, kCompanyCode));
+      company = &r.companies[code];
+      if (company->code.empty()) {
+        company->code = code;
+        company->name = legacy::windows1252ToUtf8(trimRight(at(line, kCompanyName)));
+      }
+      ++company->companyLines.file;
+    } else if (type == "506" || type == "520" || type == "530" || type == "540" || type == "550") {
+      if (company == nullptr) {
+        unreadable("registro " + std::string(type) + " antes de qualquer registro 500");
+        continue;
+      }
+      if (type == "506") {
+        ++company->representative.file;
+      } else if (type == "520") {
+        ++company->history.file;
+      } else if (type == "530") {
+        ++company->chart.file;
+      } else if (type == "540") {
+        ++company->standard.file;
+      } else {
+        const int year = entryYear(at(line, kEntryDate));
+        Cents amount = 0;
+        if (year < 0) {
+          unreadable("data do lançamento inválida");
+          continue;
+        }
+        if (!parseAmount(at(line, kAmount), amount)) {
+          unreadable("valor do lançamento ilegível \"" + std::string(at(line, kAmount)) + "\"");
+          continue;
+        }
+        YearFigures& y = company->years[year];
+        ++y.entries.file;
+        y.amount.file += amount;
+        y.account(trimRight(at(line, kDebit))).debit.file += amount;
+        y.account(trimRight(at(line, kCredit))).credit.file += amount;
+      }
+    } else {
+      unreadable("tipo de registro desconhecido \"" + legacy::windows1252ToUtf8(type) + "\"");
+    }
+  }
+  r.fileLines = number;
+  if (lines.failed()) unreadable("erro de leitura: o arquivo termina aqui");
+}
+
+namespace {
+
+// Moves the file side of `from` (read alone) into `into`.
+void mergeFileSide(Reconciliation& into, Reconciliation&& from) {
+  const auto take = [](auto& to, const auto& p) { to.file = p.file; };
+  take(into.chartStructure, from.chartStructure);
+  take(into.history, from.history);
+  take(into.chart, from.chart);
+  take(into.standard, from.standard);
+  into.unreadableLines = from.unreadableLines;
+  into.unreadableSamples = std::move(from.unreadableSamples);
+  into.fileLines = from.fileLines;
+  into.fileMissing = from.fileMissing;
+  for (auto& [code, f] : from.companies) {
+    CompanyFigures& c = into.companies[code];
+    if (c.code.empty()) {
+      c.code = code;
+      c.name = f.name;
+    }
+    take(c.companyLines, f.companyLines);
+    take(c.representative, f.representative);
+    take(c.history, f.history);
+    take(c.chart, f.chart);
+    take(c.standard, f.standard);
+    for (auto& [year, fy] : f.years) {
+      YearFigures& y = c.years[year];
+      take(y.entries, fy.entries);
+      take(y.amount, fy.amount);
+      for (auto& [account, fa] : fy.accounts) {
+        AccountTotals& a = y.account(account);
+        take(a.debit, fa.debit);
+        take(a.credit, fa.credit);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+Reconciliation reconcileDirectory(const std::string& directory, legacy::Codepage codepage, legacy::FileIo& io) {
+  Reconciliation r;
+  r.directory = generator::withTrailingSeparator(directory);
+  // The two sides share nothing until they are set side by side: CTB.TXT is read meanwhile.
+  Reconciliation fileSide;
+  std::thread reader([&] { readIntegrationFile(fileSide, r.directory + "CTB.TXT"); });
+  readLegacy(r, r.directory, codepage, io);
+  reader.join();
+  mergeFileSide(r, std::move(fileSide));
+  return r;
+}
+
+std::string formatCents(Cents value) {
+  const bool negative = value < 0;
+  legacy::UInt128 m = negative ? static_cast<legacy::UInt128>(-(value + 1)) + 1 : static_cast<legacy::UInt128>(value);
+  const int cents = static_cast<int>(m % 100);
+  m /= 100;
+  std::string whole;
+  int group = 0;
+  do {
+    if (group == 3) {
+      whole.insert(whole.begin(), '.');
+      group = 0;
+    }
+    whole.insert(whole.begin(), static_cast<char>('0' + static_cast<int>(m % 10)));
+    m /= 10;
+    ++group;
+  } while (m != 0);
+  std::string out = negative ? "-" : "";
+  out += whole;
+  out += ',';
+  out += static_cast<char>('0' + cents / 10);
+  out += static_cast<char>('0' + cents % 10);
+  return out;
+}
+
+}  // namespace reconcile

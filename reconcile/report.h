@@ -1,0 +1,27 @@
+#pragma once
+// The reconciliation written out: a self-contained HTML report (no script, nothing from outside,
+// printable on A4) and a CSV for spreadsheets (';', decimal comma, UTF-8 with BOM).
+
+#include <string>
+#include <vector>
+
+#include "reconcile/conferencia.h"
+#include "reconcile/reconcile.h"
+
+namespace reconcile {
+
+std::string htmlReport(const Reconciliation& r);
+// One row per company, year and account.
+std::string csvReport(const Reconciliation& r);
+
+// Every difference as one Portuguese line, in report order ("Empresa 00001, 2009, conta 1110:
+// débito 10,00 nas tabelas, 12,00 no CTB.TXT"), for the console.
+std::vector<std::string> differenceLines(const Reconciliation& r);
+
+// Writes both report files into r.directory (beside CTB.TXT).
+ConferenciaResult writeReportFiles(const Reconciliation& r);
+
+// "sem data" for the entries without a date, else the year.
+std::string yearLabel(int year);
+
+}  // namespace reconcile
