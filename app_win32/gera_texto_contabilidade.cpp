@@ -25,10 +25,16 @@ namespace win32 {
 namespace {
 
 constexpr UINT_PTR kRepaintTimer = 1;
+
+struct Start {
+  std::string directory;  // the engine's bytes
+  bool done = false;
+};
 constexpr int kListColumnDialogUnits = 1020;  // the column's width; the list scrolls sideways
 
 struct Window {
   HWND hwnd = nullptr;
+  bool* done = nullptr;  // the modal loop's end
   desktop::GenerationState state;
   desktop::RepaintPacer pacer;
   bool timerPending = false;
@@ -45,13 +51,14 @@ Window* windowOf(HWND hwnd) { return reinterpret_cast<Window*>(GetWindowLongPtrW
 
 HWND item(HWND hwnd, int id) { return GetDlgItem(hwnd, id); }
 
+// The code page choice: one radio button each, "Nenhuma" (the bytes as they are) at the start.
 const struct {
-  const wchar_t* text;
+  int control;
   legacy::Codepage codepage;
 } kCodepages[] = {
-    {L"Nenhuma", legacy::Codepage::None},
-    {L"CP 850", legacy::Codepage::Cp850},
-    {L"CP 437", legacy::Codepage::Cp437},
+    {IDC_CODEPAGE_NENHUMA, legacy::Codepage::None},
+    {IDC_CODEPAGE_850, legacy::Codepage::Cp850},
+    {IDC_CODEPAGE_437, legacy::Codepage::Cp437},
 };
 
 void showBar(HWND bar, const desktop::BarModel& model) {
@@ -62,7 +69,8 @@ void showBar(HWND bar, const desktop::BarModel& model) {
 
 void setInputEnabled(Window& w) {
   const BOOL on = w.state.inputEnabled() ? TRUE : FALSE;
-  for (int id : {IDC_GERAR, IDC_FECHAR, IDC_HELP_GERA, IDC_CODEPAGE, IDC_CODEPAGE_PROMPT}) EnableWindow(item(w.hwnd, id), on);
+  for (int id : {IDC_GERAR, IDC_FECHAR, IDC_HELP_GERA, IDC_CODEPAGE_PROMPT}) EnableWindow(item(w.hwnd, id), on);
+  for (const auto& c : kCodepages) EnableWindow(item(w.hwnd, c.control), on);
 }
 
 void applyFocus(Window& w, desktop::Focus focus) {
@@ -133,9 +141,10 @@ void answerQuestion(Window& w) {
 void gerar(Window& w) {
   if (!w.state.beginRun()) return;
   setInputEnabled(w);
-  const auto index = SendDlgItemMessageW(w.hwnd, IDC_CODEPAGE, CB_GETCURSEL, 0, 0);
-  const legacy::Codepage codepage =
-      index >= 0 && index < LRESULT(std::size(kCodepages)) ? kCodepages[index].codepage : legacy::Codepage::None;
+  legacy::Codepage codepage = legacy::Codepage::None;
+  for (const auto& c : kCodepages) {
+    if (IsDlgButtonChecked(w.hwnd, c.control) == BST_CHECKED) codepage = c.codepage;
+  }
   w.worker->run(codepage);
 }
 
@@ -167,8 +176,10 @@ void listInfoTip(Window& w, NMLVGETINFOTIPW& tip) {
   lstrcpynW(tip.pszText, w.tipText.c_str(), tip.cchTextMax);
 }
 
-void setUp(HWND hwnd, Window& w, const std::string& directory) {
+void setUp(HWND hwnd, Window& w, Start& start) {
+  const std::string& directory = start.directory;
   w.hwnd = hwnd;
+  w.done = &start.done;
   setWindowIcons(hwnd);
 
   HWND list = item(hwnd, IDC_LIST);
@@ -198,13 +209,7 @@ void setUp(HWND hwnd, Window& w, const std::string& directory) {
     SendDlgItemMessageW(hwnd, buttons[i].control, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(w.icons[i]));
   }
 
-  HWND codepage = item(hwnd, IDC_CODEPAGE);
-  for (const auto& c : kCodepages) SendMessageW(codepage, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(c.text));
-  SendMessageW(codepage, CB_SETCURSEL, 0, 0);
-  // The closed choice fits the row between the two bars.
-  RECT row{0, 0, 0, 8};
-  MapDialogRect(hwnd, &row);
-  SendMessageW(codepage, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), std::max<LONG>(row.bottom - 6, 8));
+  CheckRadioButton(hwnd, IDC_CODEPAGE_NENHUMA, IDC_CODEPAGE_437, IDC_CODEPAGE_NENHUMA);
 
   setInputEnabled(w);
   desktop::GenerationWorker::Callbacks callbacks;
@@ -217,9 +222,6 @@ void setUp(HWND hwnd, Window& w, const std::string& directory) {
   w.worker->open();
 }
 
-struct Start {
-  std::string directory;  // the engine's bytes
-};
 
 INT_PTR CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   Window* w = windowOf(hwnd);
@@ -227,14 +229,14 @@ INT_PTR CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_INITDIALOG: {
       w = new Window;
       SetWindowLongPtrW(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(w));
-      setUp(hwnd, *w, reinterpret_cast<Start*>(lParam)->directory);
+      setUp(hwnd, *w, *reinterpret_cast<Start*>(lParam));
       return FALSE;  // hidden until the tables are open
     }
     case kOpenedMessage: {
       const desktop::Focus focus = w->state.opened(wParam != 0);
       if (wParam == 0) {
         // A fatal error ends the program from the worker; any other failure just ends the window.
-        EndDialog(hwnd, IDCANCEL);
+        *w->done = true;
         return TRUE;
       }
       setInputEnabled(*w);
@@ -261,7 +263,7 @@ INT_PTR CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     }
     case kClosedMessage:
       w->state.closed();
-      EndDialog(hwnd, IDOK);
+      *w->done = true;
       return TRUE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
@@ -311,9 +313,30 @@ void runGeraTextoContabilidade(HWND owner, const std::string& directory) {
     showStop(owner, desktop::kNotFoundTitle, desktop::kNotFoundText);
     return;
   }
+  // A modal window of our own loop rather than DialogBox, which would show the window before its
+  // tables are open (and before a fatal error at the opening has ended the program).
   Start start{*bytes};
-  DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_GERA_TEXTO_CONTABILIDADE), owner, windowProc,
-                  reinterpret_cast<LPARAM>(&start));
+  HWND window = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_GERA_TEXTO_CONTABILIDADE), owner,
+                                   windowProc, reinterpret_cast<LPARAM>(&start));
+  if (!window) return;
+  EnableWindow(owner, FALSE);
+  MSG msg;
+  bool quit = false;
+  while (!start.done) {
+    if (GetMessageW(&msg, nullptr, 0, 0) <= 0) {
+      quit = true;
+      break;
+    }
+    if (!IsDialogMessageW(window, &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  // The owner takes the activation back before the window goes, as at the end of a dialog box.
+  EnableWindow(owner, TRUE);
+  SetActiveWindow(owner);
+  DestroyWindow(window);
+  if (quit) PostQuitMessage(static_cast<int>(msg.wParam));
 }
 
 generator::Display* generationDisplay(HWND window) {

@@ -204,9 +204,11 @@ struct Reference {
   std::string ctb;
 };
 
-Reference referenceRun(const fs::path& tree) {
+Reference referenceRun(const fs::path& tree, legacy::Codepage codepage = legacy::Codepage::None) {
   Reference ref;
-  generator::GenerationSession real(tree.string() + "\\", ref.display, ref.errors);
+  generator::RunOptions options;
+  options.codepage = codepage;
+  generator::GenerationSession real(tree.string() + "\\", ref.display, ref.errors, options);
   if (real.open()) ref.result = real.run();
   real.close();
   const fs::path out = tree / "CTB.TXT";
@@ -246,13 +248,13 @@ fs::path settingsIn(const fixtures::TempDir& tmp) { return tmp.path() / "config"
 // ---- the tests --------------------------------------------------------------------------------
 
 // The whole road by keyboard: Alt+C and Enter open the dialog, Enter confirms the directory,
-// Alt+G starts the run, Enter dismisses the notice and then closes the window, Alt+C S ends.
+// Alt+P and an arrow choose CP 850, Alt+G starts the run, Enter dismisses the notice and then closes the window, Alt+C S ends.
 TEST(Win32Gui, KeyboardRunWritesWhatTheEngineWrites) {
   fixtures::TempDir tmp;
   const fs::path tree = tmp.path() / "ctb";
   copyTree(sampleTree(), tree);
   copyTree(sampleTree(), tmp.path() / "reference");
-  const Reference ref = referenceRun(tmp.path() / "reference");
+  const Reference ref = referenceRun(tmp.path() / "reference", legacy::Codepage::Cp850);
   ASSERT_EQ(ref.result.status, generator::RunResult::Status::Success);
   ASSERT_FALSE(ref.ctb.empty());
 
@@ -301,7 +303,13 @@ TEST(Win32Gui, KeyboardRunWritesWhatTheEngineWrites) {
   EXPECT_EQ(ListView_GetItemCount(list), 0);
   EXPECT_FALSE(fs::exists(tree / "CTB.TXT"));
 
-  postKey(list, 'G', true);
+  // Alt+P goes to the code page choice, the right arrow picks CP 850.
+  postKey(list, 'P', true);
+  HWND nenhuma = GetDlgItem(window, IDC_CODEPAGE_NENHUMA);
+  ASSERT_TRUE(waitFor([&] { return app.focus() == nenhuma; }));
+  postKey(nenhuma, VK_RIGHT);
+  ASSERT_TRUE(waitFor([&] { return IsDlgButtonChecked(window, IDC_CODEPAGE_850) == BST_CHECKED; }));
+  postKey(app.focus(), 'G', true);
   HWND notice = waitForDialog(L"Conclusão");
   ASSERT_TRUE(notice);
   EXPECT_EQ(GetWindow(notice, GW_OWNER), window);
@@ -402,12 +410,14 @@ TEST(Win32Gui, MissingDirectoryAndCancel) {
   EXPECT_TRUE(drag.changes().empty());
 }
 
-// The window's layout in dialog units, and a log of 100,000 entries: the owner-data list holds
-// them all, the newest selected, and "Gerar" twice starts from an empty list.
+// The window's layout in dialog units; a log of 100,000 entries, which the owner-data list holds
+// all, the newest selected; a run then starts from an empty list, with the code page chosen.
 TEST(Win32Gui, WindowLayoutAndLongLog) {
   fixtures::TempDir tmp;
   const fs::path tree = tmp.path() / "ctb";
   copyTree(sampleTree(), tree);
+  copyTree(sampleTree(), tmp.path() / "reference");
+  const Reference ref = referenceRun(tmp.path() / "reference", legacy::Codepage::Cp850);
   desktop::StandInDragSetting drag(true);
   RunningApplication app(drag, settingsIn(tmp));
   PostMessageW(app.frame(), WM_COMMAND, IDM_GERAR_ARQUIVO_MAGNETICO, 0);
@@ -450,7 +460,7 @@ TEST(Win32Gui, WindowLayoutAndLongLog) {
     c = GetNextDlgTabItem(window, c, FALSE);
     if (c == first) break;
   }
-  EXPECT_EQ(order, (std::vector<int>{IDC_LIST, IDC_FECHAR, IDC_HELP_GERA, IDC_GERAR, IDC_CODEPAGE}));
+  EXPECT_EQ(order, (std::vector<int>{IDC_LIST, IDC_FECHAR, IDC_HELP_GERA, IDC_GERAR, IDC_CODEPAGE_NENHUMA}));
   // The buttons' font: Arial 10 bold.
   LOGFONTW font{};
   GetObjectW(reinterpret_cast<HFONT>(SendMessageW(GetDlgItem(window, IDC_GERAR), WM_GETFONT, 0, 0)), sizeof font, &font);
@@ -468,10 +478,13 @@ TEST(Win32Gui, WindowLayoutAndLongLog) {
   EXPECT_GE(ListView_GetTopIndex(list) + ListView_GetCountPerPage(list), kLines - 1);
 
   // A real run empties the list first.
+  EXPECT_EQ(IsDlgButtonChecked(window, IDC_CODEPAGE_NENHUMA), BST_CHECKED);
+  SendMessageW(GetDlgItem(window, IDC_CODEPAGE_850), BM_CLICK, 0, 0);
   PostMessageW(GetDlgItem(window, IDC_GERAR), BM_CLICK, 0, 0);
   HWND notice = waitForDialog(L"Conclusão");
   ASSERT_TRUE(notice);
-  EXPECT_LT(ListView_GetItemCount(list), 1000);
+  EXPECT_EQ(ListView_GetItemCount(list), static_cast<int>(ref.display.log.size()));
+  EXPECT_TRUE(fixtures::readFile(tree / "CTB.TXT") == ref.ctb) << "CTB.TXT differs from the engine's with CP 850";
   PostMessageW(GetDlgItem(notice, IDOK), BM_CLICK, 0, 0);
   ASSERT_TRUE(waitFor([&] { return IsWindowEnabled(GetDlgItem(window, IDC_FECHAR)); }));
   PostMessageW(GetDlgItem(window, IDC_FECHAR), BM_CLICK, 0, 0);
