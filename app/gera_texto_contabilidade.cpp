@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -12,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "app/log_model.h"
@@ -93,6 +95,12 @@ Gera_Texto_Contabilidade::Gera_Texto_Contabilidade(const QString& directory, Fat
   help_ = windowButton(QStringLiteral("HELP"), QStringLiteral("&Ajuda"),
                        style()->standardIcon(QStyle::SP_DialogHelpButton), this);
 
+  // The reconciliation of the tables with the CTB.TXT just written, as a report in the browser.
+  conferencia_ = new QPushButton(QStringLiteral("Co&nferência"), this);
+  conferencia_->setObjectName(QStringLiteral("CONFERENCIA"));
+  conferencia_->setAutoDefault(false);
+  conferencia_->setToolTip(QStringLiteral("Confere as tabelas com o CTB.TXT gerado e abre o relatório no navegador"));
+
   // The engine's choice of DOS code page for the legacy texts; none keeps the bytes as they are.
   auto* codepageLabel = new QLabel(QStringLiteral("Página de código"), this);
   codepageLabel->setObjectName(QStringLiteral("CODEPAGE:PROMPT"));
@@ -117,6 +125,7 @@ Gera_Texto_Contabilidade::Gera_Texto_Contabilidade(const QString& directory, Fat
   choice->setSpacing(1);
   choice->addWidget(codepageLabel);
   choice->addWidget(codepage_);
+  choice->addWidget(conferencia_);
 
   auto* bottom = new QHBoxLayout;
   bottom->addLayout(bars, 1);
@@ -135,9 +144,13 @@ Gera_Texto_Contabilidade::Gera_Texto_Contabilidade(const QString& directory, Fat
   setTabOrder(gerar_, fechar_);
   setTabOrder(fechar_, help_);
   setTabOrder(help_, codepage_);
+  setTabOrder(codepage_, conferencia_);
   resize(dialogUnits(font(), 516, 261));
 
   connect(gerar_, &QPushButton::clicked, this, &Gera_Texto_Contabilidade::gerar);
+  connect(conferencia_, &QPushButton::clicked, this, &Gera_Texto_Contabilidade::conferir);
+  openReport_ = [](const QString& htmlPath) { return QDesktopServices::openUrl(QUrl::fromLocalFile(htmlPath)); };
+  conferencia_->setEnabled(false);
   connect(fechar_, &QPushButton::clicked, this, &QWidget::close);
   // "&Ajuda" has no action.
 
@@ -154,6 +167,9 @@ Gera_Texto_Contabilidade::Gera_Texto_Contabilidade(const QString& directory, Fat
     QMetaObject::invokeMethod(this, [this, r] { onFinished(r); }, Qt::QueuedConnection);
   };
   callbacks.closed = [this] { QMetaObject::invokeMethod(this, [this] { onClosed(); }, Qt::QueuedConnection); };
+  callbacks.reported = [this](reconcile::ConferenciaResult r) {
+    QMetaObject::invokeMethod(this, [this, r] { onReported(r); }, Qt::QueuedConnection);
+  };
   worker_ = std::make_unique<desktop::GenerationWorker>(QFile::encodeName(directory_).toStdString(), display_,
                                                         errors_, std::move(callbacks));
 }
@@ -191,6 +207,32 @@ void Gera_Texto_Contabilidade::onFinished(generator::RunResult result) {
   setInputEnabled(true);
   applyFocus(focus);
   emit runFinished();
+}
+
+void Gera_Texto_Contabilidade::conferir() {
+  if (!state_.beginReport()) return;
+  setInputEnabled(false);
+  worker_->conferir();
+}
+
+void Gera_Texto_Contabilidade::onReported(reconcile::ConferenciaResult result) {
+  state_.finishReport();
+  setInputEnabled(true);
+  if (!result.written) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Conferência"), fromUtf8(result.error), QMessageBox::Ok, this);
+    makePlainDialog(&box);
+    box.setObjectName(QStringLiteral("CONFERENCIA_ERRO"));
+    box.exec();
+  } else if (!openReport_ || !openReport_(QFile::decodeName(QByteArray::fromStdString(result.htmlPath)))) {
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Conferência"),
+                    QStringLiteral("O relatório foi gravado em %1, mas não pôde ser aberto no navegador.")
+                        .arg(QFile::decodeName(QByteArray::fromStdString(result.htmlPath))),
+                    QMessageBox::Ok, this);
+    makePlainDialog(&box);
+    box.setObjectName(QStringLiteral("CONFERENCIA_SEM_NAVEGADOR"));
+    box.exec();
+  }
+  emit reportFinished(result.written);
 }
 
 void Gera_Texto_Contabilidade::applyFocus(desktop::Focus focus) {
@@ -240,6 +282,7 @@ void Gera_Texto_Contabilidade::setInputEnabled(bool enabled) {
   fechar_->setEnabled(enabled);
   help_->setEnabled(enabled);
   codepage_->setEnabled(enabled);
+  conferencia_->setEnabled(enabled && state_.reportEnabled());
 }
 
 void Gera_Texto_Contabilidade::closeEvent(QCloseEvent* event) {

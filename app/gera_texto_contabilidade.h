@@ -1,12 +1,14 @@
 #pragma once
 // Gera_Texto_Contabilidade, the generation window: the log list, the caption of the table being
-// read, the overall and table bars, and "&Gerar", "&Fechar", "&Ajuda". It draws the core's
+// read, the overall and table bars, and "&Gerar", "&Fechar", "&Ajuda", and after a run
+// "Co&nferência", the reconciliation report opened in the browser. It draws the core's
 // GenerationState and forwards the buttons: the tables are opened on the core's worker thread
 // before the window is shown and closed there before it goes away; each "&Gerar" runs one
 // generation on that thread while the window stays painted but takes no input.
 
 #include <QDialog>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "app/message_box_reporter.h"
@@ -38,12 +40,17 @@ class Gera_Texto_Contabilidade : public QDialog {
   bool isRunning() const { return state_.phase() == desktop::GenerationState::Phase::Running; }
   const QString& directory() const { return directory_; }
   const desktop::GenerationState& state() const { return state_; }
+  // How the report of "Conferência" is shown: by default in the desktop's browser.
+  using ReportOpener = std::function<bool(const QString& htmlPath)>;
+  void setReportOpener(ReportOpener opener) { openReport_ = std::move(opener); }
 
  signals:
   void ready();
   void openFailed();
   // A run has ended and its box has been answered.
   void runFinished();
+  // The reconciliation report has been written (or could not be) and shown.
+  void reportFinished(bool written);
   // The tables are closed and the window is gone.
   void windowClosed();
 
@@ -53,6 +60,8 @@ class Gera_Texto_Contabilidade : public QDialog {
 
  private:
   void gerar();
+  void conferir();
+  void onReported(reconcile::ConferenciaResult result);
   void requestClose();
   void onOpened(bool ok);
   void onFinished(generator::RunResult result);
@@ -69,6 +78,7 @@ class Gera_Texto_Contabilidade : public QDialog {
   desktop::RepaintPacer pacer_;
   QTimer updateTimer_;
   std::unique_ptr<desktop::GenerationWorker> worker_;
+  ReportOpener openReport_;
 
   LogModel* model_;
   QListView* list_;
@@ -78,6 +88,7 @@ class Gera_Texto_Contabilidade : public QDialog {
   QPushButton* gerar_;
   QPushButton* fechar_;
   QPushButton* help_;
+  QPushButton* conferencia_;
   QComboBox* codepage_;
 };
 

@@ -70,6 +70,16 @@ Focus GenerationState::finishRun(generator::RunResult::Status status) {
   return status == generator::RunResult::Status::Fatal ? Focus::Unchanged : Focus::Fechar;
 }
 
+bool GenerationState::beginReport() {
+  if (!reportEnabled()) return false;
+  phase_ = Phase::Reporting;
+  return true;
+}
+
+void GenerationState::finishReport() {
+  if (phase_ == Phase::Reporting) phase_ = Phase::Idle;
+}
+
 bool GenerationState::beginClose() {
   if (phase_ != Phase::Idle) return false;
   phase_ = Phase::Closing;

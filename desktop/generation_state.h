@@ -64,8 +64,9 @@ enum class Focus {
 class GenerationState {
  public:
   // Opening: tables being opened; Idle: waiting for a button; Running: inside a run, input
-  // ignored; Closing: tables being closed; Closed: the window can go.
-  enum class Phase { Opening, Idle, Running, Closing, Closed };
+  // ignored; Reporting: the reconciliation report being written, input ignored; Closing: tables
+  // being closed; Closed: the window can go.
+  enum class Phase { Opening, Idle, Running, Reporting, Closing, Closed };
 
   // Applies an update: entries cut to kLogEntryChars, caption to kCaptionChars.
   Changes apply(DisplayUpdate update);
@@ -77,6 +78,11 @@ class GenerationState {
   // The run returned: idle again. The focus goes to "&Fechar" after the notice or the error box
   // that replaced it, and stays where it is after a fatal error.
   Focus finishRun(generator::RunResult::Status status);
+  // "Conferência": true when the report may be written now (idle, after a run); the phase
+  // becomes Reporting until finishReport().
+  bool beginReport();
+  void finishReport();
+  bool reportEnabled() const { return inputEnabled() && hasRun(); }
   // "&Fechar", the close box or Escape: true when the tables may be closed now (idle). A close
   // asked for while running or opening is not acted upon.
   bool beginClose();

@@ -60,6 +60,7 @@ void GenerationWorker::run(legacy::Codepage codepage) {
     } else {
       generator::RunOptions options;
       options.codepage = codepage;
+      lastCodepage_ = codepage;
       session_->setOptions(options);
       result = session_->run();
     }
@@ -72,6 +73,13 @@ void GenerationWorker::close() {
     if (session_) session_->close();
     session_.reset();
     if (callbacks_.closed) callbacks_.closed();
+  });
+}
+
+void GenerationWorker::conferir() {
+  post([this] {
+    reconcile::ConferenciaResult result = reconcile::writeConferencia(directory_, lastCodepage_);
+    if (callbacks_.reported) callbacks_.reported(std::move(result));
   });
 }
 

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "generator/run.h"
+#include "reconcile/conferencia.h"
 
 namespace desktop {
 
@@ -23,6 +24,7 @@ class GenerationWorker {
     std::function<void(bool ok)> opened;                    // after open()
     std::function<void(generator::RunResult)> finished;     // after run()
     std::function<void()> closed;                           // after close()
+    std::function<void(reconcile::ConferenciaResult)> reported;  // after conferir()
   };
 
   // directory: the chosen root directory (native bytes, with its trailing separator). display and
@@ -40,6 +42,9 @@ class GenerationWorker {
   void run(legacy::Codepage codepage);
   // The window's closing: closes the tables and releases the session.
   void close();
+  // "Conferência": writes the reconciliation report of the directory beside CTB.TXT, comparing
+  // the texts in the code page of the last run.
+  void conferir();
 
  private:
   void post(std::function<void()> job);
@@ -50,6 +55,7 @@ class GenerationWorker {
   legacy::ErrorReporter& errors_;
   Callbacks callbacks_;
   std::unique_ptr<generator::GenerationSession> session_;  // worker thread only
+  legacy::Codepage lastCodepage_ = legacy::Codepage::None;  // worker thread only
 
   std::mutex mutex_;
   std::condition_variable wake_;

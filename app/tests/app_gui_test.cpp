@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <cstdio>
@@ -179,6 +180,7 @@ class GuiTest : public QObject {
   void windowOpensAndClosesWithoutWriting();
   void gerarWritesWhatTheEngineWrites();
   void keyboardAfterTheNotice();
+  void conferenciaWritesTheReportAfterARun();
   void codePageChoiceReachesTheRun();
   void warningsAreCountedInTheNotice();
   void runErrorReplacesTheNotice();
@@ -509,6 +511,40 @@ void GuiTest::gerarWritesWhatTheEngineWrites() {
            desktop::barView({twice.display.overall.maximum, twice.display.overall.position}));
   QVERIFY(progress1->value() > desktop::barView({once.display.overall.maximum, once.display.overall.position}).value);
 
+  closeWindow(d, window);
+}
+
+void GuiTest::conferenciaWritesTheReportAfterARun() {
+  fixtures::TempDir tmp;
+  buildTree(tmp.path());
+  OpenDialog d = openDialog();
+  Gera_Texto_Contabilidade* window = openWindow(d, qs(tmp.root()));
+  QVERIFY(window);
+  QStringList opened;
+  window->setReportOpener([&](const QString& path) {
+    opened << path;
+    return true;
+  });
+  auto* conferencia = child<QPushButton>(window, "CONFERENCIA");
+  QVERIFY(conferencia);
+  QVERIFY(!conferencia->isEnabled());  // nothing to reconcile before a run
+  QCOMPARE(gerar(window).boxName, QStringLiteral("COMPLETION"));
+  QVERIFY(conferencia->isEnabled());
+
+  const auto before = snapshot(tmp.path());
+  QSignalSpy finished(window, &Gera_Texto_Contabilidade::reportFinished);
+  conferencia->click();
+  QTRY_COMPARE(finished.size(), 1);
+  QCOMPARE(finished[0][0].toBool(), true);
+  const fs::path html = tmp.path() / "CONFERENCIA.html";
+  QCOMPARE(opened, QStringList{qs(html.string())});
+  const std::string report = fixtures::readFile(html);
+  QVERIFY(report.find("<html") != std::string::npos);
+  QVERIFY(conferencia->isEnabled());
+  // The report reads the tables and CTB.TXT only and adds its two files beside them.
+  auto after = snapshot(tmp.path());
+  QVERIFY(after.erase("CONFERENCIA.html") == 1 && after.erase("CONFERENCIA.csv") == 1);
+  QVERIFY(after == before);
   closeWindow(d, window);
 }
 

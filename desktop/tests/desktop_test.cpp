@@ -141,6 +141,8 @@ TEST(GenerationState, InputOnlyWhileIdleAndTheFocusAfterEachStep) {
   EXPECT_EQ(s.opened(true), Focus::List);
   EXPECT_TRUE(s.inputEnabled());
   EXPECT_FALSE(s.hasRun());
+  EXPECT_FALSE(s.reportEnabled());  // nothing to reconcile before a run
+  EXPECT_FALSE(s.beginReport());
 
   EXPECT_TRUE(s.beginRun());
   EXPECT_FALSE(s.inputEnabled());
@@ -155,9 +157,20 @@ TEST(GenerationState, InputOnlyWhileIdleAndTheFocusAfterEachStep) {
   EXPECT_EQ(s.finishRun(generator::RunResult::Status::Fatal), Focus::Unchanged);
   EXPECT_EQ(s.finishRun(generator::RunResult::Status::Success), Focus::Unchanged);  // no run under way
 
+  // "Conferência" after a run: input is ignored while the report is written.
+  EXPECT_TRUE(s.reportEnabled());
+  EXPECT_TRUE(s.beginReport());
+  EXPECT_FALSE(s.inputEnabled());
+  EXPECT_FALSE(s.beginRun());
+  EXPECT_FALSE(s.beginClose());
+  EXPECT_FALSE(s.beginReport());
+  s.finishReport();
+  EXPECT_TRUE(s.inputEnabled());
+
   EXPECT_TRUE(s.beginClose());
   EXPECT_FALSE(s.beginClose());
   EXPECT_FALSE(s.beginRun());
+  EXPECT_FALSE(s.beginReport());
   s.closed();
   EXPECT_EQ(s.phase(), GenerationState::Phase::Closed);
 
@@ -322,6 +335,7 @@ TEST(GenerationWorker, OpensRunsAndClosesOnItsOwnThreadLikeTheEngine) {
   std::promise<bool> opened;
   std::promise<generator::RunResult> finished;
   std::promise<void> closed;
+  std::promise<reconcile::ConferenciaResult> reported;
   std::thread::id caller = std::this_thread::get_id(), worker;
   {
     GenerationWorker w(tmp.root(), display, errors,
@@ -329,14 +343,21 @@ TEST(GenerationWorker, OpensRunsAndClosesOnItsOwnThreadLikeTheEngine) {
                           worker = std::this_thread::get_id();
                           opened.set_value(ok);
                         },
-                        [&](generator::RunResult r) { finished.set_value(r); }, [&] { closed.set_value(); }});
+                        [&](generator::RunResult r) { finished.set_value(r); }, [&] { closed.set_value(); },
+                        [&](reconcile::ConferenciaResult r) { reported.set_value(std::move(r)); }});
     w.open();
     w.run(legacy::Codepage::None);
+    w.conferir();
     w.close();
     EXPECT_TRUE(opened.get_future().get());
     const generator::RunResult r = finished.get_future().get();
     EXPECT_EQ(r.status, generator::RunResult::Status::Success);
     EXPECT_GT(r.lines, 0);
+    const reconcile::ConferenciaResult report = reported.get_future().get();
+    EXPECT_TRUE(report.written) << report.error;
+    EXPECT_TRUE(report.allMatch);
+    EXPECT_EQ(fs::path(report.htmlPath), tmp.path() / "CONFERENCIA.html");
+    EXPECT_NE(fixtures::readFile(report.htmlPath).find("<html"), std::string::npos);
     closed.get_future().wait();
   }
   EXPECT_NE(worker, caller);
@@ -352,7 +373,7 @@ TEST(GenerationWorker, ARunWithoutOpenTablesFailsAndTheDestructorWaitsForQueuedW
   fixtures::RecordingErrors errors;
   std::vector<generator::RunResult::Status> results;
   {
-    GenerationWorker w(tmp.root(), display, errors, {nullptr, [&](generator::RunResult r) { results.push_back(r.status); }, nullptr});
+    GenerationWorker w(tmp.root(), display, errors, {nullptr, [&](generator::RunResult r) { results.push_back(r.status); }, nullptr, nullptr});
     w.run(legacy::Codepage::None);
     w.run(legacy::Codepage::None);
   }
