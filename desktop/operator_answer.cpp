@@ -1,5 +1,7 @@
 #include "desktop/operator_answer.h"
 
+#include "generator/display.h"
+
 namespace desktop {
 
 Question completionQuestion(std::int64_t warnings) {

@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 
-#include "generator/display.h"
 #include "legacy/reporter.h"
 
 namespace desktop {
