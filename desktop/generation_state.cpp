@@ -31,7 +31,6 @@ Changes GenerationState::apply(DisplayUpdate update) {
   }
   changes.firstNew = log_.size();
   changes.newLines = update.lines.size();
-  log_.reserve(log_.size() + update.lines.size());
   for (std::string& line : update.lines) {
     const std::size_t keep = leftChars(line, kLogEntryChars).size();
     line.resize(keep);
