@@ -276,11 +276,12 @@ TEST(Win32Gui, KeyboardRunWritesWhatTheEngineWrites) {
   GetWindowRect(toolbar, &toolbarRect);
   EXPECT_GT(toolbarRect.bottom - toolbarRect.top, 10);
   SetWindowPos(app.frame(), nullptr, 0, 0, 640, 400, SWP_NOMOVE | SWP_NOZORDER);
+  screenshot(app.frame(), L"windows-frame.png");
 
   postKey(app.frame(), 'C', true);
   HWND popup = nullptr;
   ASSERT_TRUE(waitFor([&] { return (popup = menuPopup(app.threadId())) != nullptr; }));
-  screenshot(app.frame(), L"windows-frame.png", popup);
+  screenshot(app.frame(), L"windows-menu.png", popup);
   postKey(app.frame(), VK_RETURN);
   HWND dialog = waitForDialog(L"Selecionar Diretório");
   ASSERT_TRUE(dialog);
