@@ -778,6 +778,8 @@ static int fatalChild(const QString& directory, const QString& settingsPath) {
     }
     std::printf("box-title=%s\nbox-text=%s\nwindow-shown=%d\n", box->windowTitle().toUtf8().constData(),
                 box->text().toUtf8().constData(), windowShown ? 1 : 0);
+    // Qt's own texts, as the application loaded them at start-up.
+    std::printf("stock-cancel=%s\n", QCoreApplication::translate("QPlatformTheme", "Cancel").toUtf8().constData());
     std::fflush(stdout);
   });
   const int code = application.exec();
@@ -805,6 +807,7 @@ void GuiTest::fatalTableErrorEndsTheApplication() {
   QVERIFY2(out.contains(QStringLiteral("box-text=") + qs(ref.errors.messages[0].text) + QLatin1Char('\n')), qPrintable(out));
   QVERIFY(qs(ref.errors.messages[0].text).endsWith(QStringLiteral("  Press OK to end this application")));
   QVERIFY2(out.contains(QStringLiteral("window-shown=0")), qPrintable(out));
+  QVERIFY2(out.contains(QStringLiteral("stock-cancel=Cancelar\n")), qPrintable(out));
   QVERIFY2(!out.contains(QStringLiteral("returned=")), qPrintable(out));
   // The desktop's setting is given back; the settings file is not written after a fatal end.
   QVERIFY2(out.contains(QStringLiteral("drag=0\n")) && out.endsWith(QStringLiteral("drag=1\n")), qPrintable(out));
