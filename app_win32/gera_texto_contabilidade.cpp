@@ -6,8 +6,12 @@
 
 #include <commctrl.h>
 
+#include <shellapi.h>
+
 #include <chrono>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 #include "app_win32/application.h"
 #include "app_win32/message_box.h"
@@ -42,10 +46,17 @@ struct Window {
   desktop::QuestionReporter errors{questions, [] { application().endAfterFatal(); }};
   desktop::DisplayCoalescer display{[this] { PostMessageW(hwnd, kWakeMessage, 0, 0); }, questions};
   std::unique_ptr<desktop::GenerationWorker> worker;
+  std::mutex reportMutex;
+  std::optional<reconcile::ConferenciaResult> report;  // from the worker, for kReportedMessage
   HFONT buttonFont = nullptr;
   HICON icons[3]{};
   std::wstring tipText;  // the whole entry under the mouse
 };
+
+bool shellOpen(HWND owner, const std::wstring& path) {
+  return reinterpret_cast<INT_PTR>(ShellExecuteW(owner, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
+}
+ReportOpener reportOpener = shellOpen;
 
 Window* windowOf(HWND hwnd) { return reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, DWLP_USER)); }
 
@@ -71,6 +82,7 @@ void setInputEnabled(Window& w) {
   const BOOL on = w.state.inputEnabled() ? TRUE : FALSE;
   for (int id : {IDC_GERAR, IDC_FECHAR, IDC_HELP_GERA, IDC_CODEPAGE_PROMPT}) EnableWindow(item(w.hwnd, id), on);
   for (const auto& c : kCodepages) EnableWindow(item(w.hwnd, c.control), on);
+  EnableWindow(item(w.hwnd, IDC_CONFERENCIA), w.state.reportEnabled() ? TRUE : FALSE);
 }
 
 void applyFocus(Window& w, desktop::Focus focus) {
@@ -148,6 +160,39 @@ void gerar(Window& w) {
   w.worker->run(codepage);
 }
 
+void conferir(Window& w) {
+  if (!w.state.beginReport()) return;
+  setInputEnabled(w);
+  w.worker->conferir();
+}
+
+// The engine's path bytes (ANSI) as the W calls take them.
+std::wstring fromAnsi(const std::string& bytes) {
+  if (bytes.empty()) return {};
+  const int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), out.data(), n);
+  return out;
+}
+
+void reported(Window& w) {
+  std::optional<reconcile::ConferenciaResult> result;
+  {
+    std::lock_guard lock(w.reportMutex);
+    result.swap(w.report);
+  }
+  if (!result) return;
+  w.state.finishReport();
+  setInputEnabled(w);
+  if (!result->written) {
+    showStop(w.hwnd, "Conferência", result->error);
+  } else if (!reportOpener(w.hwnd, fromAnsi(result->htmlPath))) {
+    showInformation(w.hwnd, "Conferência",
+                    "O relatório foi gravado em " + narrow(fromAnsi(result->htmlPath)) +
+                        ", mas não pôde ser aberto no navegador.");
+  }
+}
+
 void fechar(Window& w) {
   // Not while a run lasts (nor while the tables are being opened or closed).
   if (!w.state.beginClose()) return;
@@ -218,6 +263,13 @@ void setUp(HWND hwnd, Window& w, Start& start) {
     PostMessageW(hwnd, kFinishedMessage, static_cast<WPARAM>(result.status), 0);
   };
   callbacks.closed = [hwnd] { PostMessageW(hwnd, kClosedMessage, 0, 0); };
+  callbacks.reported = [&w, hwnd](reconcile::ConferenciaResult result) {
+    {
+      std::lock_guard lock(w.reportMutex);
+      w.report = std::move(result);
+    }
+    PostMessageW(hwnd, kReportedMessage, 0, 0);
+  };
   w.worker = std::make_unique<desktop::GenerationWorker>(directory, w.display, w.errors, std::move(callbacks));
   w.worker->open();
 }
@@ -261,6 +313,9 @@ INT_PTR CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       applyFocus(*w, focus);
       return TRUE;
     }
+    case kReportedMessage:
+      reported(*w);
+      return TRUE;
     case kClosedMessage:
       w->state.closed();
       *w->done = true;
@@ -275,6 +330,9 @@ INT_PTR CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
           fechar(*w);
           return TRUE;
         case IDC_HELP_GERA:  // no action
+          return TRUE;
+        case IDC_CONFERENCIA:
+          conferir(*w);
           return TRUE;
       }
       break;
@@ -338,6 +396,8 @@ void runGeraTextoContabilidade(HWND owner, const std::string& directory) {
   DestroyWindow(window);
   if (quit) PostQuitMessage(static_cast<int>(msg.wParam));
 }
+
+void setReportOpener(ReportOpener opener) { reportOpener = opener ? opener : shellOpen; }
 
 generator::Display* generationDisplay(HWND window) {
   Window* w = windowOf(window);

@@ -46,4 +46,8 @@ void showStop(HWND owner, std::string_view title, std::string_view text) {
   show(owner, widen(title), widen(text), MB_ICONHAND, nullptr);
 }
 
+void showInformation(HWND owner, std::string_view title, std::string_view text) {
+  show(owner, widen(title), widen(text), MB_ICONINFORMATION, nullptr);
+}
+
 }  // namespace win32

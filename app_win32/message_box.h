@@ -17,5 +17,7 @@ void showQuestion(HWND owner, const desktop::Question& question);
 
 // A box with the stop (hand) icon and OK, as the directory dialog refuses a directory.
 void showStop(HWND owner, std::string_view title, std::string_view text);
+// A box with the information icon and OK.
+void showInformation(HWND owner, std::string_view title, std::string_view text);
 
 }  // namespace win32

@@ -32,7 +32,13 @@ enum : UINT {
   kOpenedMessage = WM_APP + 3,    // wParam: the tables opened
   kFinishedMessage = WM_APP + 4,  // wParam: generator::RunResult::Status
   kClosedMessage = WM_APP + 5,    // the tables are closed
+  kReportedMessage = WM_APP + 6,  // the reconciliation report is written (or could not be)
 };
+
+// How "Conferência" opens the written report (ShellExecuteW "open" unless a test replaced it);
+// false when it could not be opened.
+using ReportOpener = bool (*)(HWND owner, const std::wstring& htmlPath);
+void setReportOpener(ReportOpener opener);
 
 }  // namespace win32
 

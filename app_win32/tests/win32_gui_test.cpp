@@ -412,7 +412,8 @@ TEST(Win32Gui, MissingDirectoryAndCancel) {
 }
 
 // The window's layout in dialog units; a log of 100,000 entries, which the owner-data list holds
-// all, the newest selected; a run then starts from an empty list, with the code page chosen.
+// all, the newest selected; a run then starts from an empty list, with the code page chosen; then
+// "Conferência".
 TEST(Win32Gui, WindowLayoutAndLongLog) {
   fixtures::TempDir tmp;
   const fs::path tree = tmp.path() / "ctb";
@@ -486,8 +487,25 @@ TEST(Win32Gui, WindowLayoutAndLongLog) {
   ASSERT_TRUE(notice);
   EXPECT_EQ(ListView_GetItemCount(list), static_cast<int>(ref.display.log.size()));
   EXPECT_TRUE(fixtures::readFile(tree / "CTB.TXT") == ref.ctb) << "CTB.TXT differs from the engine's with CP 850";
+  HWND conferencia = GetDlgItem(window, IDC_CONFERENCIA);
+  EXPECT_FALSE(IsWindowEnabled(conferencia));  // not before a run has ended
   PostMessageW(GetDlgItem(notice, IDOK), BM_CLICK, 0, 0);
   ASSERT_TRUE(waitFor([&] { return IsWindowEnabled(GetDlgItem(window, IDC_FECHAR)); }));
+
+  // "Conferência" writes the report beside CTB.TXT and opens it (here: records the path).
+  static std::wstring opened;
+  win32::setReportOpener([](HWND, const std::wstring& path) {
+    opened = path;
+    return true;
+  });
+  ASSERT_TRUE(IsWindowEnabled(conferencia));
+  PostMessageW(conferencia, BM_CLICK, 0, 0);
+  ASSERT_TRUE(waitFor([&] { return !opened.empty() && IsWindowEnabled(GetDlgItem(window, IDC_GERAR)); }));
+  win32::setReportOpener(nullptr);
+  EXPECT_EQ(fs::path(opened), tree / "CONFERENCIA.html");
+  EXPECT_TRUE(fs::exists(tree / "CONFERENCIA.html"));
+  EXPECT_EQ(findDialog(L"Conferência"), nullptr);
+
   PostMessageW(GetDlgItem(window, IDC_FECHAR), BM_CLICK, 0, 0);
   ASSERT_TRUE(waitFor([&] { return !IsWindow(dialog); }));
   PostMessageW(app.frame(), WM_CLOSE, 0, 0);
