@@ -51,7 +51,7 @@ int conferir(int argc, char** argv) {
           "imprimir, com resumo e uma seção por empresa) e DIR/" + std::string(reconcile::kCsvName) +
           " (planilha:\n"
           "uma linha por empresa, ano e conta) e lista as diferenças na saída padrão.\n",
-      "--conferir"};
+      "ctbgen --conferir"};
   readbackHelp(app);
   std::string directory, codepageName;
   bool run = false;
@@ -65,11 +65,7 @@ int conferir(int argc, char** argv) {
       "  2  uso incorreto, diretório não encontrado ou relatório não gravado\n"
       "\n"
       "Exemplo: ctbgen --conferir --codepage cp850 /dados/ctb\n");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? 0 : kExitUsage;
-  }
+  if (const int code = parseArguments(app, argc, argv); code >= 0) return code;
   std::error_code ec;
   if (!std::filesystem::is_directory(directory, ec)) {
     std::fprintf(stderr, "Atenção!!! Diretório não encontrado!!!\n");

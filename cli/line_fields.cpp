@@ -1,56 +1,21 @@
 #include "cli/line_fields.h"
 
+#include <algorithm>
 #include <filesystem>
 
-#include "generator/layouts.h"
 #include "generator/run.h"
 #include "legacy/codepage.h"
 
 namespace cli {
 
-namespace {
-
-using generator::layouts::Fill;
-
-// What a filler field holds in a well-formed line.
-bool fillerIntact(const generator::layouts::Field& f, std::string_view text) {
-  if (text.size() != static_cast<std::size_t>(f.width)) return false;
-  switch (f.fill) {
-    case Fill::Spaces: return text.find_first_not_of(' ') == std::string_view::npos;
-    case Fill::Zeros: return text.find_first_not_of('0') == std::string_view::npos;
-    case Fill::Literal:
-      for (std::size_t i = 0; i < text.size(); ++i)
-        if (text[i] != f.text[i % f.text.size()]) return false;
-      return true;
-    case Fill::Source: return true;
+std::string fieldName(const generator::ReadField& field) {
+  if (field.first() == 1) return "tipo";
+  if (!field.name().empty()) return std::string(field.name());
+  switch (field.layout->fill) {
+    case generator::layouts::Fill::Spaces: return "brancos";
+    case generator::layouts::Fill::Zeros: return "zeros";
+    default: return "fixo";
   }
-  return true;
-}
-
-}  // namespace
-
-std::vector<LineField> lineFields(std::string_view line) {
-  std::vector<LineField> out;
-  generator::RecordType type;
-  if (!generator::recordTypeOf(line.substr(0, 3), type)) return out;
-  const auto layout = generator::layouts::layoutOf(type);
-  for (const auto& f : layout) {
-    LineField lf;
-    lf.first = f.first;
-    lf.width = f.width;
-    const std::size_t begin = static_cast<std::size_t>(f.first - 1);
-    lf.text = begin < line.size() ? line.substr(begin, static_cast<std::size_t>(f.width)) : std::string_view{};
-    switch (f.fill) {
-      case Fill::Source: lf.name = f.first == 1 ? "tipo" : std::string(f.text); break;
-      case Fill::Literal: lf.name = f.first == 1 ? "tipo" : "fixo"; break;
-      case Fill::Spaces: lf.name = "brancos"; break;
-      case Fill::Zeros: lf.name = "zeros"; break;
-    }
-    lf.filler = f.fill != Fill::Source && f.first != 1;
-    lf.intact = fillerIntact(f, lf.text);
-    out.push_back(std::move(lf));
-  }
-  return out;
 }
 
 std::string columnsText(int first, int width) {
@@ -62,11 +27,40 @@ std::string shownValue(std::string_view text) {
   return legacy::windows1252ToUtf8(text);
 }
 
+std::string typeText(const generator::ReadLine& line) {
+  if (line.typeKnown()) return std::string(generator::typeCode(line.type()));
+  std::string shown = "(";
+  shown += shownValue(line.text().substr(0, 3));
+  shown += ')';
+  return shown;
+}
+
+std::string companyText(std::int64_t code) {
+  if (code < 0) return {};
+  std::string digits = std::to_string(code);
+  while (digits.size() < 5) digits.insert(digits.begin(), '0');
+  return digits;
+}
+
 std::string integrationFilePath(const std::string& fileOrDirectory) {
   std::error_code ec;
   if (std::filesystem::is_directory(fileOrDirectory, ec))
     return generator::withTrailingSeparator(fileOrDirectory) + "CTB.TXT";
   return fileOrDirectory;
+}
+
+std::unique_ptr<legacy::ReadFile> openIntegrationFile(const std::string& path) {
+  legacy::FileStatus status;
+  std::unique_ptr<legacy::ReadFile> file = legacy::systemFileIo().open(path, false, status);
+  if (!file) std::fprintf(stderr, "Arquivo %s não pôde ser aberto: %s\n", path.c_str(), status.text.c_str());
+  return file;
+}
+
+bool lineEndFault(const generator::ReadLine& line) {
+  const auto problems = line.problems();
+  return std::any_of(problems.begin(), problems.end(), [](const generator::LineProblem& p) {
+    return p.fault == generator::LineFault::LineEnd && p.found.empty();
+  });
 }
 
 }  // namespace cli

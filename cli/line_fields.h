@@ -1,29 +1,33 @@
 #pragma once
-// A line of CTB.TXT cut into the fields of its record type's layout, for the console's show and
-// compare: the same layout tables the builders fill.
+// What the console's read-back commands share to show a line of CTB.TXT as the line reader reads
+// it: field names, columns, values as UTF-8, and where the file is.
 
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "generator/line_reader.h"
+#include "legacy/file_io.h"
 
 namespace cli {
 
-struct LineField {
-  std::string name;     // the source column (CODEMP, VALOR, ...), or "fixo", "brancos", "zeros"
-  int first = 0;        // columns, counted from 1
-  int width = 0;
-  std::string_view text;  // the line's bytes in those columns (shorter when the line is short)
-  bool filler = false;  // a literal, spaces or zeros
-  bool intact = true;   // a filler that holds what its layout puts there
-};
-
-// Empty for a line whose type has no layout.
-std::vector<LineField> lineFields(std::string_view line);
+// The field's name (CODEMP, VALOR, ...); "tipo" for columns 1-3; "fixo", "brancos" or "zeros" for
+// a fixed field.
+std::string fieldName(const generator::ReadField& field);
 // "4-8", or "109" for a field of one column.
 std::string columnsText(int first, int width);
 // Windows-1252 bytes as UTF-8, without trailing blanks.
 std::string shownValue(std::string_view text);
+// The record type of columns 1-3, or those columns in parentheses when they are none.
+std::string typeText(const generator::ReadLine& line);
+// Five digits, or empty before the first company.
+std::string companyText(std::int64_t code);
 // A path that names a directory means the CTB.TXT in it.
 std::string integrationFilePath(const std::string& fileOrDirectory);
+// The file opened for reading, or nullptr after saying why on stderr.
+std::unique_ptr<legacy::ReadFile> openIntegrationFile(const std::string& path);
+// True when the line did not end in CR LF.
+bool lineEndFault(const generator::ReadLine& line);
 
 }  // namespace cli

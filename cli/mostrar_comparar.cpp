@@ -1,5 +1,6 @@
 // ctbgen --mostrar and --comparar: lines of CTB.TXT field by field, and two files side by side.
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -9,19 +10,10 @@
 #include "cli/line_fields.h"
 #include "cli/readback_commands.h"
 #include "cli/table_output.h"
-#include "reconcile/line_file.h"
 
 namespace cli {
 
 namespace {
-
-constexpr std::size_t kCodeColumn = 3;  // columns 4-8 of 500 and 506: the company code
-
-bool openOrSay(reconcile::LineFile& file, const std::string& path) {
-  if (file.open(path)) return true;
-  std::fprintf(stderr, "Arquivo %s não encontrado ou sem permissão de leitura.\n", path.c_str());
-  return false;
-}
 
 // A range of line numbers: "12" or "12-40".
 struct LineRange {
@@ -56,7 +48,7 @@ int mostrar(int argc, char** argv) {
       "registros. Sem seleção, mostra todas. Seleções de tipos diferentes se somam (linha E\n"
       "tipo E empresa); várias do mesmo tipo valem qualquer uma. Num terminal, uma tabela\n"
       "alinhada; redirecionado, linhas separadas por tabulação.\n",
-      "--mostrar"};
+      "ctbgen --mostrar"};
   readbackHelp(app);
   std::string path;
   std::vector<std::string> ranges, types, companies;
@@ -67,11 +59,7 @@ int mostrar(int argc, char** argv) {
   app.add_option("--empresa", companies, "Código da empresa (pode repetir)")->type_name("CODIGO");
   app.add_flag("--todos", all, "Mostra também os campos fixos, brancos e zeros que estão como devem");
   app.footer("Exemplo: ctbgen --mostrar /dados/ctb --empresa 27 --tipo 550 --linha 1-200\n");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? 0 : kExitUsage;
-  }
+  if (const int code = parseArguments(app, argc, argv); code >= 0) return code;
   std::vector<LineRange> lineRanges;
   for (const std::string& r : ranges) {
     LineRange range;
@@ -87,18 +75,18 @@ int mostrar(int argc, char** argv) {
   std::int64_t lastWanted = 0;
   for (const LineRange& r : lineRanges) lastWanted = std::max(lastWanted, r.last);
 
-  reconcile::LineFile file;
   const std::string filePath = integrationFilePath(path);
-  if (!openOrSay(file, filePath)) return kExitUsage;
+  const auto file = openIntegrationFile(filePath);
+  if (!file) return kExitUsage;
+  generator::LineReader reader(*file);
+  generator::ReadLine line;
   TableOutput out(stdout, isTerminal(stdout), {"Linha", "Tipo", "Empresa", "Colunas", "Campo", "Valor"});
-  std::string_view line;
-  std::string company;
   std::int64_t shown = 0;
-  while (file.next(line)) {
-    const std::int64_t n = file.number();
+  while (reader.next(line)) {
+    const auto n = static_cast<std::int64_t>(line.number());
     if (!lineRanges.empty() && n > lastWanted) break;  // nothing after the last range is wanted
-    const std::string type(line.substr(0, 3));
-    if (type == "500" && line.size() >= kCodeColumn + 5) company = std::string(line.substr(kCodeColumn, 5));
+    const std::string type = typeText(line);
+    const std::string company = companyText(line.company());
     const bool inRange = lineRanges.empty() || std::any_of(lineRanges.begin(), lineRanges.end(), [&](const LineRange& r) {
                            return n >= r.first && n <= r.last;
                          });
@@ -106,21 +94,16 @@ int mostrar(int argc, char** argv) {
       continue;
     ++shown;
     const std::string number = std::to_string(n);
-    const std::vector<LineField> fields = lineFields(line);
-    if (fields.empty()) {
-      out.add({number, shownValue(type), company, columnsText(1, static_cast<int>(line.size())), "(tipo desconhecido)",
-               shownValue(line)});
-      continue;
+    if (line.fields().empty())
+      out.add({number, type, company, columnsText(1, static_cast<int>(line.text().size())), "(linha)",
+               shownValue(line.text())});
+    for (const generator::ReadField& f : line.fields()) {
+      if (f.kind == generator::ValueKind::Fixed && f.valid && f.first() != 1 && !all) continue;
+      out.add({number, type, company, columnsText(f.first(), f.width()), fieldName(f) + (f.valid ? "" : " (inválido)"),
+               shownValue(f.text)});
     }
-    for (const LineField& f : fields) {
-      if (f.filler && f.intact && !all) continue;
-      std::string name = f.name;
-      if (!f.intact) name += " (fora do layout)";
-      out.add({number, type, company, columnsText(f.first, f.width), name, shownValue(f.text)});
-    }
-    if (line.size() != 1200 || !file.endedInCrLf())
-      out.add({number, type, company, "", "(linha)",
-               std::to_string(line.size()) + " caracteres" + (file.endedInCrLf() ? "" : ", sem CR LF")});
+    for (const generator::LineProblem& p : line.problems())
+      out.add({number, type, company, "", "(problema)", generator::describeProblem(p)});
   }
   out.flush();
   if (shown == 0) std::fprintf(stderr, "Nenhuma linha selecionada em %s.\n", filePath.c_str());
@@ -133,7 +116,7 @@ int comparar(int argc, char** argv) {
       "(linha, tipo de registro, campo, colunas, o valor de cada arquivo), e no fim um resumo\n"
       "por tipo de registro. Num terminal, uma tabela alinhada; redirecionado, linhas\n"
       "separadas por tabulação.\n",
-      "--comparar"};
+      "ctbgen --comparar"};
   readbackHelp(app);
   std::string pathA, pathB;
   app.add_option("A", pathA, "O primeiro CTB.TXT (ou o diretório em que ele está)")->required()->type_name("");
@@ -145,13 +128,13 @@ int comparar(int argc, char** argv) {
       "  2  uso incorreto ou arquivo não encontrado\n"
       "\n"
       "Exemplo: ctbgen --comparar antigo/CTB.TXT novo/CTB.TXT\n");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? 0 : kExitUsage;
-  }
-  reconcile::LineFile a, b;
-  if (!openOrSay(a, integrationFilePath(pathA)) || !openOrSay(b, integrationFilePath(pathB))) return kExitUsage;
+  if (const int code = parseArguments(app, argc, argv); code >= 0) return code;
+  const auto fileA = openIntegrationFile(integrationFilePath(pathA));
+  if (!fileA) return kExitUsage;
+  const auto fileB = openIntegrationFile(integrationFilePath(pathB));
+  if (!fileB) return kExitUsage;
+  generator::LineReader a(*fileA), b(*fileB);
+  generator::ReadLine la, lb;
 
   struct TypeSummary {
     std::int64_t lines = 0, differing = 0, onlyA = 0, onlyB = 0;
@@ -159,46 +142,41 @@ int comparar(int argc, char** argv) {
   std::map<std::string, TypeSummary> summary;
   const bool terminal = isTerminal(stdout);
   TableOutput out(stdout, terminal, {"Linha", "Tipo", "Campo", "Colunas", "Valor em A", "Valor em B"});
-  std::string_view la, lb;
   bool differs = false;
+  const auto head = [](const generator::ReadLine& l) { return shownValue(l.text().substr(0, 60)); };
   for (;;) {
     const bool hasA = a.next(la), hasB = b.next(lb);
     if (!hasA && !hasB) break;
-    const std::int64_t n = hasA ? a.number() : b.number();
-    const std::string number = std::to_string(n);
     if (!hasA || !hasB) {
       differs = true;
-      const std::string_view only = hasA ? la : lb;
-      const std::string type(only.substr(0, 3));
+      const generator::ReadLine& only = hasA ? la : lb;
+      const std::string type = typeText(only);
       ++(hasA ? summary[type].onlyA : summary[type].onlyB);
-      out.add({number, shownValue(type), "(linha só em " + std::string(hasA ? "A" : "B") + ")", "",
-               hasA ? shownValue(only.substr(0, 60)) : "", hasB ? shownValue(only.substr(0, 60)) : ""});
+      out.add({std::to_string(only.number()), type, "(linha só em " + std::string(hasA ? "A" : "B") + ")", "",
+               hasA ? head(la) : "", hasB ? head(lb) : ""});
       continue;
     }
-    const std::string type(la.substr(0, 3));
+    const std::string number = std::to_string(la.number());
+    const std::string type = typeText(la);
     TypeSummary& s = summary[type];
     ++s.lines;
-    if (la == lb && a.endedInCrLf() == b.endedInCrLf()) continue;
+    const bool endA = lineEndFault(la), endB = lineEndFault(lb);
+    if (la.text() == lb.text() && endA == endB) continue;
     differs = true;
     ++s.differing;
-    if (la.substr(0, 3) != lb.substr(0, 3) || la.size() != lb.size()) {
-      out.add({number, shownValue(type) + "/" + shownValue(lb.substr(0, 3)), "(linha inteira)",
-               columnsText(1, static_cast<int>(std::max(la.size(), lb.size()))),
-               shownValue(la.substr(0, 60)), shownValue(lb.substr(0, 60))});
-      continue;
-    }
-    const std::vector<LineField> fa = lineFields(la), fb = lineFields(lb);
-    if (fa.empty()) {
-      out.add({number, shownValue(type), "(tipo desconhecido)", columnsText(1, static_cast<int>(la.size())),
-               shownValue(la.substr(0, 60)), shownValue(lb.substr(0, 60))});
+    const auto fa = la.fields(), fb = lb.fields();
+    if (fa.empty() || fb.empty() || la.type() != lb.type()) {
+      std::string types = type;
+      if (typeText(lb) != type) types += '/' + typeText(lb);
+      out.add({number, types, "(linha inteira)",
+               columnsText(1, static_cast<int>(std::max(la.text().size(), lb.text().size()))), head(la), head(lb)});
       continue;
     }
     for (std::size_t i = 0; i < fa.size(); ++i)
       if (fa[i].text != fb[i].text)
-        out.add({number, type, fa[i].name, columnsText(fa[i].first, fa[i].width), shownValue(fa[i].text),
+        out.add({number, type, fieldName(fa[i]), columnsText(fa[i].first(), fa[i].width()), shownValue(fa[i].text),
                  shownValue(fb[i].text)});
-    if (a.endedInCrLf() != b.endedInCrLf())
-      out.add({number, type, "(fim de linha)", "", a.endedInCrLf() ? "CR LF" : "LF", b.endedInCrLf() ? "CR LF" : "LF"});
+    if (endA != endB) out.add({number, type, "(fim de linha)", "", endA ? "LF" : "CR LF", endB ? "LF" : "CR LF"});
   }
   out.flush();
 

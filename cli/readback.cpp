@@ -17,6 +17,7 @@ constexpr Command kCommands[] = {
     {"--conferir", conferir},
     {"--mostrar", mostrar},
     {"--comparar", comparar},
+    {"--validar", validar},
 };
 
 }  // namespace

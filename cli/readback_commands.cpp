@@ -19,12 +19,15 @@ void readbackHelp(CLI::App& app) {
   app.set_help_flag("-h,--help", "Mostra esta ajuda e sai");
   app.failure_message([](const CLI::App* a, const CLI::Error& e) {
     std::string what = e.what();
-    if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) what = "falta um argumento exigido";
+    if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) {
+      const std::string text = e.what();  // "ARQUIVO is required"
+      what = "falta o argumento " + text.substr(0, text.find(' '));
+    }
     if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr) {
       what = "argumento não esperado:";
       for (const std::string& arg : a->remaining()) what += " " + arg;
     }
-    return "ctbgen " + a->get_name() + ": " + what + "\nUse ctbgen " + a->get_name() + " --help para ver as opções.\n";
+    return a->get_name() + ": " + what + "\nUse " + a->get_name() + " --help para ver as opções.\n";
   });
 }
 
@@ -37,6 +40,15 @@ void addCodepageOption(CLI::App& app, std::string& name) {
             return "página de código desconhecida: " + value + " (use cp850 ou cp437)";
           },
           "", "codepage"));
+}
+
+int parseArguments(CLI::App& app, int argc, char** argv) {
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? 0 : kExitUsage;
+  }
+  return -1;
 }
 
 }  // namespace cli

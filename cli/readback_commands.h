@@ -13,9 +13,13 @@ inline constexpr int kExitUsage = 2;
 // CLI11 speaks English; the operator reads Portuguese.
 void readbackHelp(CLI::App& app);
 void addCodepageOption(CLI::App& app, std::string& name);
+// Parses the command's arguments: -1 to go on, else the exit code (0 after --help, 2 for a
+// usage error, which has been told on stderr).
+int parseArguments(CLI::App& app, int argc, char** argv);
 
 int conferir(int argc, char** argv);
 int mostrar(int argc, char** argv);
 int comparar(int argc, char** argv);
+int validar(int argc, char** argv);
 
 }  // namespace cli

@@ -1,6 +1,7 @@
 #include "reconcile/conferencia.h"
 
 #include <cstdio>
+#include <thread>
 
 #include "generator/run.h"
 #include "reconcile/reconcile.h"
@@ -28,9 +29,14 @@ ConferenciaResult writeReportFiles(const Reconciliation& r) {
   result.allMatch = r.allMatch();
   result.htmlPath = r.directory + kHtmlName;
   result.csvPath = r.directory + kCsvName;
-  if (!writeWhole(result.htmlPath, htmlReport(r))) {
+  // The two files are made from the same figures, each on its own.
+  bool csvWritten = false;
+  std::thread csv([&] { csvWritten = writeWhole(result.csvPath, csvReport(r)); });
+  const bool htmlWritten = writeWhole(result.htmlPath, htmlReport(r));
+  csv.join();
+  if (!htmlWritten) {
     result.error = "Não foi possível gravar o relatório " + result.htmlPath + ".";
-  } else if (!writeWhole(result.csvPath, csvReport(r))) {
+  } else if (!csvWritten) {
     result.error = "Não foi possível gravar o relatório " + result.csvPath + ".";
   } else {
     result.written = true;

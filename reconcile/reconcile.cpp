@@ -16,16 +16,18 @@
 #include "generator/records.h"
 #include "generator/run.h"
 #include "legacy/tables.h"
-#include "reconcile/line_file.h"
+#include "generator/line_reader.h"
 
 namespace reconcile {
 
 namespace {
 
+using generator::RecordType;
+
 constexpr int kFirstJournalYear = 2010;
 constexpr int kLastJournalYear = 2000;
 constexpr std::size_t kMessagesKept = 200;
-constexpr std::size_t kUnreadableKept = 50;
+constexpr std::size_t kInvalidKept = 50;
 
 // Where a field of a layout stands, found by its name (the first field of that name): the columns
 // come from the same tables the builders fill, never from a second copy of them.
@@ -156,14 +158,21 @@ class LegacyReader {
     }
   }
 
-  void read();
-
- private:
   struct Entry {
     generator::QueEmpresa data;
     std::uint64_t row;
     Warnings warnings;
+    std::string code;  // columns 4-8 of its 500 line
   };
+
+  // The general tables and the register, with each company's 500 and 506 into the figures.
+  std::vector<Entry> readGeneral();
+  // A company's own tables and journals into `c`.
+  void readCompany(const Entry& e, CompanyFigures& c);
+  // Header warnings already given (once per file, as the run gives them).
+  std::set<std::string>& headersSeen() { return headersSeen_; }
+
+ private:
 
   bool exists(const std::string& path) {
     return io_.exists(legacy::resolvePath(io_, root_, std::string_view(path).substr(root_.size())));
@@ -227,7 +236,7 @@ std::int64_t LegacyReader::scan(legacy::Table<Rec>& table, const std::string& pa
   return count;
 }
 
-void LegacyReader::read() {
+std::vector<LegacyReader::Entry> LegacyReader::readGeneral() {
   legacy::LegacyTables& t = tables_;
   Warnings& general = r_.generalWarnings;
   r_.chartStructure.legacy = 1;
@@ -246,7 +255,7 @@ void LegacyReader::read() {
   std::vector<Entry> entries;
   Warnings rowWarnings;
   scan(t.EMPRESAS_DOS, root_ + "EMPRESAS.DBF", general, rowWarnings, [&](const legacy::EMPDOS& row) {
-    entries.push_back({generator::entryFromRow(row), t.EMPRESAS_DOS.recordNumber(), std::move(rowWarnings)});
+    entries.push_back({generator::entryFromRow(row), t.EMPRESAS_DOS.recordNumber(), std::move(rowWarnings), {}});
     rowWarnings = Warnings{};
   });
 
@@ -254,6 +263,7 @@ void LegacyReader::read() {
     const generator::QueEmpresa& company = e.data;
     generator::build500(company, line_, issues_);
     const std::string code(generator::lineView(line_).substr(kCompanyCode.offset, kCompanyCode.width));
+    e.code = code;
     CompanyFigures& c = r_.companies[code];
     c.code = code;
     if (c.name.empty()) c.name = legacy::windows1252ToUtf8(company.RAZAO.trimmed());
@@ -269,7 +279,15 @@ void LegacyReader::read() {
       addIssues(w, issues_, where);
       ++c.representative.legacy;
     }
+  }
+  return entries;
+}
 
+void LegacyReader::readCompany(const Entry& e, CompanyFigures& c) {
+  legacy::LegacyTables& t = tables_;
+  const generator::QueEmpresa& company = e.data;
+  Warnings& w = c.warnings;
+  {
     const legacy::WholeNumber codeNumber = company.CODEMP.rounded(0);
     const bool codeFits = !(codeNumber.negative && codeNumber.magnitude != 0) && codeNumber.magnitude <= 99999;
     const std::string dir =
@@ -290,7 +308,7 @@ void LegacyReader::read() {
       }
     }
 
-    if (!codeFits || !isDirectory(dir.substr(0, dir.size() - 1))) continue;
+    if (!codeFits || !isDirectory(dir.substr(0, dir.size() - 1))) return;
     generator::JournalLot lot;  // the lot does not enter the figures; the builder needs one
     for (int year = kFirstJournalYear; year >= kLastJournalYear; --year) {
       const std::string path = dir + zeroPadded(year, 4) + generator::kPathSeparator + "DIARIO.DBF";
@@ -305,38 +323,6 @@ void LegacyReader::read() {
       });
     }
   }
-}
-
-bool allDigits(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
-}
-
-std::int64_t digitsValue(std::string_view s) {
-  std::int64_t v = 0;
-  for (char ch : s) v = v * 10 + (ch - '0');
-  return v;
-}
-
-// The year of a 550 date DD/MM/YYYY; 0 for 10 spaces; -1 when it is neither.
-int entryYear(std::string_view d) {
-  if (d.find_first_not_of(' ') == std::string_view::npos) return 0;
-  if (d[2] != '/' || d[5] != '/' || !allDigits(d.substr(0, 2)) || !allDigits(d.substr(3, 2)) ||
-      !allDigits(d.substr(6, 4)))
-    return -1;
-  return static_cast<int>(digitsValue(d.substr(6, 4)));
-}
-
-// The amount of a 550 line: 11 digits, or '-' and 10 digits. False for anything else ('#' overflow).
-bool parseAmount(std::string_view a, Cents& out) {
-  if (allDigits(a)) {
-    out = digitsValue(a);
-    return true;
-  }
-  if (a[0] == '-' && allDigits(a.substr(1))) {
-    out = -digitsValue(a.substr(1));
-    return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -368,7 +354,7 @@ bool CompanyFigures::differs() const {
 }
 
 bool Reconciliation::allMatch() const {
-  if (fileMissing || legacyFailed || unreadableLines != 0) return false;
+  if (fileMissing || legacyFailed || invalidLines != 0) return false;
   if (chartStructure.differs() || history.differs() || chart.differs() || standard.differs()) return false;
   return companiesWithDifferences() == 0;
 }
@@ -397,88 +383,123 @@ std::int64_t Reconciliation::companiesWithDifferences() const {
   return std::count_if(companies.begin(), companies.end(), [](const auto& c) { return c.second.differs(); });
 }
 
+namespace {
+
+// Adds the legacy side of `from` (one part of the companies, read alone) to `into`.
+void addLegacySide(CompanyFigures& into, CompanyFigures&& from) {
+  into.history.legacy += from.history.legacy;
+  into.chart.legacy += from.chart.legacy;
+  into.standard.legacy += from.standard.legacy;
+  merge(into.warnings, std::move(from.warnings));
+  for (auto& [year, fy] : from.years) {
+    YearFigures& y = into.years[year];
+    y.entries.legacy += fy.entries.legacy;
+    y.amount.legacy += fy.amount.legacy;
+    for (auto& [account, fa] : fy.accounts) {
+      AccountTotals& a = y.account(account);
+      a.debit.legacy += fa.debit.legacy;
+      a.credit.legacy += fa.credit.legacy;
+    }
+  }
+}
+
+}  // namespace
+
 void readLegacy(Reconciliation& r, const std::string& directory, legacy::Codepage codepage, legacy::FileIo& io) {
-  LegacyReader(r, directory, codepage, io).read();
+  LegacyReader general(r, directory, codepage, io);
+  const std::vector<LegacyReader::Entry> entries = general.readGeneral();
+  // The companies' tables share nothing: a few readers, each with its own tables, take a run of
+  // the register each, and their figures are added in register order.
+  const std::size_t cores = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+  const std::size_t workers = std::max<std::size_t>(1, std::min(cores, entries.size() / 4));
+  std::vector<Reconciliation> parts(workers);
+  std::vector<std::thread> threads;
+  const auto work = [&](std::size_t k) {
+    LegacyReader reader(parts[k], directory, codepage, io);
+    reader.headersSeen() = general.headersSeen();
+    const std::size_t first = entries.size() * k / workers, last = entries.size() * (k + 1) / workers;
+    for (std::size_t i = first; i < last; ++i) reader.readCompany(entries[i], parts[k].companies[entries[i].code]);
+  };
+  for (std::size_t k = 1; k < workers; ++k) threads.emplace_back(work, k);
+  work(0);
+  for (std::thread& t : threads) t.join();
+  for (Reconciliation& part : parts) {
+    for (auto& [code, c] : part.companies) addLegacySide(r.companies[code], std::move(c));
+    r.legacyFailed = r.legacyFailed || part.legacyFailed;
+    r.legacyErrors.insert(r.legacyErrors.end(), part.legacyErrors.begin(), part.legacyErrors.end());
+  }
 }
 
 void readIntegrationFile(Reconciliation& r, const std::string& path) {
-  LineFile lines;
-  if (!lines.open(path)) {
+  legacy::FileStatus status;
+  const std::unique_ptr<legacy::ReadFile> file = legacy::systemFileIo().open(path, false, status);
+  if (!file) {
     r.fileMissing = true;
     return;
   }
-  std::string_view line;
+  generator::LineReader reader(*file);
+  generator::ReadLine line;
   CompanyFigures* company = nullptr;
-  std::int64_t number = 0;
-  const auto unreadable = [&](std::string_view why) {
-    ++r.unreadableLines;
-    if (r.unreadableSamples.size() < kUnreadableKept)
-      r.unreadableSamples.push_back("linha " + std::to_string(number) + ": " + std::string(why));
-  };
-  while (lines.next(line)) {
-    number = lines.number();
-    // A line counts once however many faults it has; its figures are left out.
-    if (!lines.endedInCrLf()) {
-      unreadable("não termina em CR LF");
-      continue;
+  while (reader.next(line)) {
+    if (!line.valid()) {
+      ++r.invalidLines;
+      if (r.invalidSamples.size() < kInvalidKept)
+        r.invalidSamples.push_back(generator::describeProblem(line.problems().front()));
     }
-    if (line.size() != static_cast<std::size_t>(generator::kLineWidth)) {
-      unreadable("tem " + std::to_string(line.size()) + " caracteres em vez de 1200");
-      continue;
-    }
-    const std::string_view type = line.substr(0, 3);
-    if (type == "070") {
+    // An invalid line still counts where the fields its figures need were read; a line of an
+    // unknown type or of the wrong width has no fields.
+    if (line.fields().empty()) continue;
+    const RecordType type = line.type();
+    if (type == RecordType::k070) {
       ++r.chartStructure.file;
-    } else if (type == "080") {
+    } else if (type == RecordType::k080) {
       ++r.history.file;
-    } else if (type == "090") {
+    } else if (type == RecordType::k090) {
       ++r.chart.file;
-    } else if (type == "100") {
+    } else if (type == RecordType::k100) {
       ++r.standard.file;
-    } else if (type == "500") {
-      const std::string code(at(line, kCompanyCode));
+    } else if (type == RecordType::k500) {
+      const std::string code(at(line.text(), kCompanyCode));
       company = &r.companies[code];
       if (company->code.empty()) {
         company->code = code;
-        company->name = legacy::windows1252ToUtf8(trimRight(at(line, kCompanyName)));
+        company->name = legacy::windows1252ToUtf8(trimRight(at(line.text(), kCompanyName)));
       }
       ++company->companyLines.file;
-    } else if (type == "506" || type == "520" || type == "530" || type == "540" || type == "550") {
-      if (company == nullptr) {
-        unreadable("registro " + std::string(type) + " antes de qualquer registro 500");
-        continue;
+    } else if (company == nullptr) {
+      // A company's line before any 500 line belongs to no company: counted as invalid above
+      // when the reader saw it so, else here.
+      if (line.valid()) {
+        ++r.invalidLines;
+        if (r.invalidSamples.size() < kInvalidKept)
+          r.invalidSamples.push_back("Linha " + std::to_string(line.number()) + ": registro " +
+                                        std::string(generator::typeCode(type)) + " antes de qualquer registro 500.");
       }
-      if (type == "506") {
-        ++company->representative.file;
-      } else if (type == "520") {
-        ++company->history.file;
-      } else if (type == "530") {
-        ++company->chart.file;
-      } else if (type == "540") {
-        ++company->standard.file;
-      } else {
-        const int year = entryYear(at(line, kEntryDate));
-        Cents amount = 0;
-        if (year < 0) {
-          unreadable("data do lançamento inválida");
-          continue;
-        }
-        if (!parseAmount(at(line, kAmount), amount)) {
-          unreadable("valor do lançamento ilegível \"" + std::string(at(line, kAmount)) + "\"");
-          continue;
-        }
-        YearFigures& y = company->years[year];
-        ++y.entries.file;
-        y.amount.file += amount;
-        y.account(trimRight(at(line, kDebit))).debit.file += amount;
-        y.account(trimRight(at(line, kCredit))).credit.file += amount;
-      }
-    } else {
-      unreadable("tipo de registro desconhecido \"" + legacy::windows1252ToUtf8(type) + "\"");
+    } else if (type == RecordType::k506) {
+      ++company->representative.file;
+    } else if (type == RecordType::k520) {
+      ++company->history.file;
+    } else if (type == RecordType::k530) {
+      ++company->chart.file;
+    } else if (type == RecordType::k540) {
+      ++company->standard.file;
+    } else if (type == RecordType::k550) {
+      const generator::ReadField* date = line.field("DTALAN");
+      const generator::ReadField* amount = line.field("VALOR");
+      if (!date->valid || !amount->valid) continue;
+      YearFigures& y = company->years[date->kind == generator::ValueKind::Date ? date->date.year : 0];
+      ++y.entries.file;
+      y.amount.file += amount->number;
+      y.account(trimRight(at(line.text(), kDebit))).debit.file += amount->number;
+      y.account(trimRight(at(line.text(), kCredit))).credit.file += amount->number;
     }
   }
-  r.fileLines = number;
-  if (lines.failed()) unreadable("erro de leitura: o arquivo termina aqui");
+  r.fileLines = static_cast<std::int64_t>(reader.lines());
+  if (reader.readFailed()) {
+    ++r.invalidLines;
+    r.invalidSamples.push_back("Erro de leitura depois da linha " + std::to_string(reader.lines()) +
+                                  ": o restante do arquivo não foi lido.");
+  }
 }
 
 namespace {
@@ -490,8 +511,8 @@ void mergeFileSide(Reconciliation& into, Reconciliation&& from) {
   take(into.history, from.history);
   take(into.chart, from.chart);
   take(into.standard, from.standard);
-  into.unreadableLines = from.unreadableLines;
-  into.unreadableSamples = std::move(from.unreadableSamples);
+  into.invalidLines = from.invalidLines;
+  into.invalidSamples = std::move(from.invalidSamples);
   into.fileLines = from.fileLines;
   into.fileMissing = from.fileMissing;
   for (auto& [code, f] : from.companies) {

@@ -83,10 +83,10 @@ struct Reconciliation {
   Pair<std::int64_t> standard;        // LANPAD rows / 100 lines
   Warnings generalWarnings;           // of the general tables and the register's header
   std::map<std::string, CompanyFigures> companies;  // by code
-  // Lines of CTB.TXT that could not be read as the layouts say (width, line end, type, an
-  // unreadable amount or date), and 5xx lines before any 500 line.
-  std::int64_t unreadableLines = 0;
-  std::vector<std::string> unreadableSamples;  // "linha N: motivo", the first few
+  // Lines of CTB.TXT that the line reader finds invalid (width, line end, type, a digit field, a
+  // date, the two amounts of a 550 line, a fixed field), and company lines before any 500 line.
+  std::int64_t invalidLines = 0;
+  std::vector<std::string> invalidSamples;  // the reader's sentence for the first few
   std::int64_t fileLines = 0;
   bool fileMissing = false;
   bool legacyFailed = false;  // a table could not be read to its end

@@ -166,20 +166,27 @@ TEST(ReconcileReference, AlteredFileIsFlaggedExactlyWhereItWasAltered) {
     const Reconciliation r = reconcileTree(dir);
     EXPECT_FALSE(r.allMatch());
     EXPECT_EQ(differences(r), c.expected);
-    EXPECT_EQ(r.unreadableLines, 0);
+    EXPECT_EQ(r.invalidLines, 0);
   }
 }
 
-TEST(ReconcileReference, UnreadableLinesAndAMissingFileAreDifferences) {
+TEST(ReconcileReference, InvalidLinesAndAMissingFileAreDifferences) {
   TempDir dir;
   copyReference(dir);
   std::string file = fixtures::readFile(dir.path() / "CTB.TXT");
   file.replace(1 * kLine + 1200, 2, "\n\n");  // the second line ends in LF only
   file.replace(2 * kLine, 3, "999");          // an unknown record type
+  // The second amount of the last line (a 550) differs from the first: invalid, figures unchanged.
+  const std::size_t last = file.size() - kLine;
+  ASSERT_EQ(file.compare(last, 3, "550"), 0);
+  file[last + 124] = file[last + 124] == '9' ? '8' : '9';
   fixtures::writeFile(dir.path() / "CTB.TXT", file);
   Reconciliation r = reconcileTree(dir);
   EXPECT_FALSE(r.allMatch());
-  EXPECT_EQ(r.unreadableLines, 3);  // the short line, the empty one after it, the unknown type
+  // The line without CR, the empty one after it, the unknown type, the amounts that differ.
+  EXPECT_EQ(r.invalidLines, 4);
+  EXPECT_NE(r.invalidSamples.back().find("(VALOR)"), std::string::npos) << r.invalidSamples.back();
+  EXPECT_EQ(differences(r), (std::set<std::string>{"080"}));  // the unknown type took a history line
 
   fs::remove(dir.path() / "CTB.TXT");
   r = reconcileTree(dir);
@@ -225,7 +232,7 @@ TEST(ReconcileWarnings, AreCountedByKindForTheCompanyThatGaveThem) {
   EXPECT_EQ(c1.years.at(2009).entries.legacy, 2);
   EXPECT_FALSE(c1.differs());
   // The amount that did not fit cannot be read back: a difference in its year, and nowhere else.
-  EXPECT_EQ(r.unreadableLines, 1);
+  EXPECT_EQ(r.invalidLines, 1);
   EXPECT_EQ(differences(r), (std::set<std::string>{"00002/2009/entries", "00002/2009/amount",
                                                    "00002/2009/11101001/debit", "00002/2009/21101001/credit"}));
   // The undated entry is kept apart from its year, on both sides alike.
@@ -234,11 +241,14 @@ TEST(ReconcileWarnings, AreCountedByKindForTheCompanyThatGaveThem) {
 
 // Whatever the tree, a run's own CTB.TXT reconciles with its tables with no difference.
 TEST(ReconcileProperty, GeneratedTreesReconcileWithTheirOwnFile) {
-  for (std::uint64_t seed : {1u, 7u, 42u, 1234u}) {
+  // Register sizes from one company (a single reader) to more than the readers that share them.
+  const std::vector<std::pair<std::uint64_t, int>> trees = {{1, 0}, {7, 1}, {42, 3}, {1234, 45}};
+  for (const auto& [seed, companies] : trees) {
     SCOPED_TRACE(seed);
     TempDir dir;
     bench::TreeOptions options;
     options.seed = seed;
+    options.companies = companies;
     options.journalLines = 1500 + seed % 1000;
     const bench::TreeSummary summary = bench::makeLegacyTree(dir.path(), options);
     {

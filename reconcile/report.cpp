@@ -219,7 +219,7 @@ std::vector<std::string> differenceLines(const Reconciliation& r) {
   counts("Histórico geral (080)", r.history);
   counts("Plano de contas geral (090)", r.chart);
   counts("Lançamentos padrão gerais (100)", r.standard);
-  for (const std::string& m : r.unreadableSamples) out.push_back("CTB.TXT, " + m);
+  for (const std::string& m : r.invalidSamples) out.push_back("CTB.TXT, " + m);
   for (const auto& [code, c] : r.companies) {
     const std::string company = "Empresa " + code;
     counts(company + ", registro 500", c.companyLines);
@@ -265,7 +265,17 @@ std::string htmlReport(const Reconciliation& r) {
     companies.legacy += c.companyLines.legacy > 0;
     companies.file += c.companyLines.file > 0;
   }
+  Pair<std::int64_t> years;
+  std::int64_t warnings = r.generalWarnings.total();
+  for (const auto& [code, c] : r.companies) {
+    warnings += c.warnings.total();
+    for (const auto& [year, y] : c.years) {
+      years.legacy += y.entries.legacy > 0;
+      years.file += y.entries.file > 0;
+    }
+  }
   tableRow(h, "Empresas", companies);
+  tableRow(h, "Anos de lançamentos, somados por empresa", years);
   tableRow(h, "Estrutura do plano (070)", r.chartStructure);
   tableRow(h, "Histórico geral (HISTOR.DBF / 080)", r.history);
   tableRow(h, "Plano de contas geral (PLCONTAS.DBF / 090)", r.chart);
@@ -275,11 +285,12 @@ std::string htmlReport(const Reconciliation& r) {
   h += "<tr><td class=\"t\">Soma dos valores</td>";
   centsCells(h, total);
   h += mark(total.differs()) + "</tr></table>\n";
-  h += "<p>Linhas do CTB.TXT: " + count(r.fileLines) + ". Linhas ilegíveis: " + count(r.unreadableLines) +
-       ". Empresas com diferença: " + count(r.companiesWithDifferences()) + ".</p>\n";
-  if (!r.unreadableSamples.empty()) {
+  h += "<p>Linhas do CTB.TXT: " + count(r.fileLines) + ". Linhas inválidas: " + count(r.invalidLines) +
+       ". Empresas com diferença: " + count(r.companiesWithDifferences()) + ". Avisos da leitura: " + count(warnings) +
+       ".</p>\n";
+  if (!r.invalidSamples.empty()) {
     h += "<ul class=\"note\">";
-    for (const std::string& m : r.unreadableSamples) h += "<li>" + escape(m) + "</li>";
+    for (const std::string& m : r.invalidSamples) h += "<li>" + escape(m) + "</li>";
     h += "</ul>\n";
   }
 

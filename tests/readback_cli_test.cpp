@@ -34,7 +34,10 @@ std::string quoted(const std::string& s) {
 // ctbgen with these arguments, stdout and stderr to files (so neither is a terminal).
 Outcome ctbgen(const TempDir& work, const std::vector<std::string>& args) {
   std::string command = quoted(CTBGEN_EXE);
-  for (const std::string& a : args) command += " " + quoted(a);
+  for (const std::string& a : args) {
+    command += ' ';
+    command += quoted(a);
+  }
   const fs::path out = work.path() / "stdout.txt", err = work.path() / "stderr.txt";
   command += " </dev/null >" + quoted(out.string()) + " 2>" + quoted(err.string());
   const int status = std::system(command.c_str());
@@ -151,6 +154,55 @@ TEST(ReadbackCli, ComparerNamesEachDifferingField) {
       << o.out;
   EXPECT_NE(o.out.find("(linha só em A)"), std::string::npos);
   EXPECT_NE(o.err.find("Os arquivos são diferentes."), std::string::npos);
+}
+
+TEST(ReadbackCli, ValidarFlagsEachKindOfInvalidLine) {
+  TempDir work;
+  const std::string tree = referenceTree(work);
+  const fs::path ctb = fs::path(tree) / "CTB.TXT";
+  Outcome o = ctbgen(work, {"--validar", ctb.string()});
+  EXPECT_EQ(o.exitCode, 0) << o.out;
+  EXPECT_NE(o.out.find("\n550\t363\t0\n"), std::string::npos) << o.out;
+
+  const std::string original = fixtures::readFile(ctb);
+  const std::size_t at = firstLineOf(original, "550");
+  const std::string company = original.substr(original.rfind("\r\n500", at) + 5, 5);
+  const std::string number = std::to_string(at / kLine + 1);
+  struct Case {
+    std::string name;
+    std::size_t column;     // first column to replace (from 1); 0: the line end
+    std::string text;
+    std::string sentence;   // what the report says of the line
+    std::string typeRow;    // the summary row of the line's type
+  };
+  const std::vector<Case> cases = {
+      {"width", 1200, "", "1199 caracteres antes do fim de linha", "550\t363\t1"},
+      {"line end", 0, "\n", "não termina com CR LF", "550\t363\t1"},
+      {"unknown type", 1, "999", "tipo de registro \"999\" desconhecido", "(999)\t1\t1"},
+      {"digit", 96, "X", "colunas 94-98 (CODHIS)", "550\t363\t1"},
+      {"date", 4, "31/02/2009", "não é uma data válida", "550\t363\t1"},
+      {"amounts differ", 135, original[at + 134] == '9' ? "8" : "9", "difere do valor das colunas 114-124",
+       "550\t363\t1"},
+      {"fixed text", 658, "1", "onde o leiaute tem", "550\t363\t1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string file = original;
+    if (c.column == 0) {
+      file.replace(at + 1200, 2, c.text);
+    } else {
+      file.replace(at + c.column - 1, c.text.empty() ? 1 : c.text.size(), c.text);
+    }
+    fixtures::writeFile(ctb, file);
+    o = ctbgen(work, {"--validar", tree});
+    EXPECT_EQ(o.exitCode, 1);
+    const std::size_t said = o.out.find("Linha " + number);
+    ASSERT_NE(said, std::string::npos) << o.out;
+    EXPECT_NE(o.out.substr(said, o.out.find('\n', said) - said).find(c.sentence), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("\n" + c.typeRow + "\n"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("\n" + company + "\t"), std::string::npos);
+    EXPECT_NE(o.out.find("1 inválida(s)"), std::string::npos) << o.out;
+  }
 }
 
 }  // namespace
