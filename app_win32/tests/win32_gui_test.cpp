@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -172,10 +173,16 @@ class RunningApplication {
     frame_ = app_.frame();
   }
   ~RunningApplication() {
-    if (thread_.joinable()) {
-      if (IsWindow(frame_)) PostMessageW(frame_, WM_CLOSE, 0, 0);
-      thread_.join();
+    if (!thread_.joinable()) return;
+    if (IsWindow(frame_)) PostMessageW(frame_, WM_CLOSE, 0, 0);
+    // After a failed assertion a dialog may still be open and the frame refuse to close: the
+    // test process cannot go on then.
+    if (!waitFor([&] { return app_.frame() == nullptr; }, 10000)) {
+      std::fprintf(stderr, "the application did not end after the test; stopping\n");
+      std::fflush(nullptr);
+      ExitProcess(1);
     }
+    thread_.join();
   }
   HWND frame() const { return frame_; }
   DWORD threadId() const { return threadId_; }
@@ -242,6 +249,13 @@ void expectBar(HWND bar, const fixtures::RecordingDisplay::BarState& state, cons
 }
 
 std::wstring boxText(HWND box) { return textOf(GetDlgItem(box, 0xFFFF)); }
+
+// The icon a message box shows (its icon control is 20 on Windows, 0x440 under Wine).
+HICON boxIcon(HWND box) {
+  HWND control = GetDlgItem(box, 20);
+  if (!control) control = GetDlgItem(box, 0x440);
+  return control ? reinterpret_cast<HICON>(SendMessageW(control, STM_GETICON, 0, 0)) : nullptr;
+}
 
 fs::path settingsIn(const fixtures::TempDir& tmp) { return tmp.path() / "config" / "gexlot.INI"; }
 
@@ -316,6 +330,7 @@ TEST(Win32Gui, KeyboardRunWritesWhatTheEngineWrites) {
   EXPECT_EQ(GetWindow(notice, GW_OWNER), window);
   const desktop::Question completion = desktop::completionQuestion(ref.result.warnings);
   EXPECT_EQ(boxText(notice), widen(completion.text + (completion.detail.empty() ? "" : "\n\n" + completion.detail)));
+  EXPECT_EQ(boxIcon(notice), LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_CHECKMARK))) << "not the tick";
 
   // Under the notice: the run's final state, exactly.
   ASSERT_EQ(ListView_GetItemCount(list), static_cast<int>(ref.display.log.size()));
@@ -387,6 +402,7 @@ TEST(Win32Gui, MissingDirectoryAndCancel) {
     ASSERT_TRUE(box);
     EXPECT_EQ(GetWindow(box, GW_OWNER), dialog);
     EXPECT_EQ(boxText(box), widen(desktop::kNotFoundText));
+    EXPECT_EQ(boxIcon(box), LoadIconW(nullptr, MAKEINTRESOURCEW(32513))) << "not the stop icon";  // IDI_HAND
     PostMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
     ASSERT_TRUE(waitFor([&] { return !IsWindow(box) && app.focus() == entry; }));
     EXPECT_EQ(textOf(entry), missing);
@@ -498,7 +514,8 @@ TEST(Win32Gui, WindowLayoutAndLongLog) {
     opened = path;
     return true;
   });
-  ASSERT_TRUE(IsWindowEnabled(conferencia));
+  // The window enables its controls one after the other: wait for the last.
+  ASSERT_TRUE(waitFor([&] { return IsWindowEnabled(conferencia) != FALSE; }));
   PostMessageW(conferencia, BM_CLICK, 0, 0);
   ASSERT_TRUE(waitFor([&] { return !opened.empty() && IsWindowEnabled(GetDlgItem(window, IDC_GERAR)); }));
   win32::setReportOpener(nullptr);
