@@ -57,6 +57,21 @@ def main():
         record = data[header_length + 1:header_length + record_length]
         write("lines", "row-%d-%s" % (selector, name.replace("/", "-")), record + bytes([selector]))
     write("lines", "formats", b"12345678901234567890" + b"20240229" + b"(41) 234-5678" + bytes([0]))
+    # Lines for the line reader (lines_fuzzer.cpp's readAnyLine): the columns after the type code
+    # of one reference line of each type; and a few whole lines as a file.
+    types = ["070", "080", "090", "100", "500", "506", "520", "530", "540", "550"]
+    expected = open(os.path.join(DATA, "reference", "expected", "CTB.TXT"), "rb").read().split(b"\r\n")
+    seen = set()
+    for line in expected:
+        code = line[:3].decode("ascii", "replace")
+        if code in types and code not in seen:
+            seen.add(code)
+            # From the end: the selector 7, the type, the length of the rest in two bytes (high byte
+            # first), then the flag of a CR LF line end.
+            rest = line[3:]
+            write("lines", "read-line-" + code,
+                  rest + bytes([1, len(rest) & 0xFF, len(rest) >> 8, types.index(code), 7]))
+    write("lines", "read-file", b"\r\n".join(expected[:4]) + bytes([8]))
 
     def tree(records, leave_out=()):
         parts = []

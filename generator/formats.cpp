@@ -1,6 +1,7 @@
 #include "generator/formats.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -12,41 +13,54 @@ using Magnitude = decltype(legacy::WholeNumber::magnitude);
 // The largest width whose 10^width still fits a Magnitude; wider pictures take any value.
 constexpr int kMaxExactWidth = 38;
 
-constexpr Magnitude pow10(int n) {
-  Magnitude p = 1;
-  for (int i = 0; i < n; ++i) p *= 10;
+// 10^0 to 10^38, formed once: a picture's bound is a look-up, not a product per number.
+constexpr std::array<Magnitude, kMaxExactWidth + 1> kPow10 = [] {
+  std::array<Magnitude, kMaxExactWidth + 1> p{};
+  p[0] = 1;
+  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
   return p;
-}
+}();
 
 bool fitsDigits(Magnitude m, int digits) {
   if (digits <= 0) return false;
   if (digits > kMaxExactWidth) return true;
-  return m < pow10(digits);
+  return m < kPow10[static_cast<std::size_t>(digits)];
 }
 
 int digitCount(Magnitude m) {
   int n = 1;
-  while (m >= 10) {
-    m /= 10;
-    ++n;
-  }
+  while (n <= kMaxExactWidth && m >= kPow10[static_cast<std::size_t>(n)]) ++n;
   return n;
 }
+
+// "00" to "99": two digits per division.
+constexpr std::array<char, 200> kTwoDigits = [] {
+  std::array<char, 200> t{};
+  for (int i = 0; i < 100; ++i) {
+    t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return t;
+}();
 
 // Writes m right-aligned in exactly `width` positions, zero-filled on the left; m must fit.
 void writeZeroPadded(Magnitude m, char* out, int width) {
   // A 128-bit division is a library call per digit; every amount of a journal line fits in 64
-  // bits, whose division by 10 the compiler turns into a multiplication.
+  // bits, whose division by 100 the compiler turns into a multiplication.
   int i = width - 1;
   for (; i >= 0 && m > UINT64_MAX; --i) {
     out[i] = static_cast<char>('0' + static_cast<int>(m % 10));
     m /= 10;
   }
-  for (auto v = static_cast<std::uint64_t>(m); i >= 0; --i) {
-    out[i] = static_cast<char>('0' + static_cast<int>(v % 10));
-    v /= 10;
+  auto v = static_cast<std::uint64_t>(m);
+  for (; i >= 1; i -= 2) {
+    std::memcpy(out + i - 1, &kTwoDigits[static_cast<std::size_t>(v % 100) * 2], 2);
+    v /= 100;
   }
+  if (i == 0) out[0] = static_cast<char>('0' + static_cast<int>(v % 10));
 }
+
+void writeTwoDigits(int v, char* out) { std::memcpy(out, &kTwoDigits[static_cast<std::size_t>(v) * 2], 2); }
 
 void fillHashes(char* out, int width) { std::memset(out, '#', static_cast<std::size_t>(width)); }
 
@@ -98,19 +112,13 @@ void formatDate(const legacy::Date& date, char* out) {
   }
   // Dates come from eight-digit YYYYMMDD columns, so every part fits its positions; the modulo
   // only keeps a hand-made out-of-range date from spilling into the next field.
-  writeZeroPadded(static_cast<Magnitude>(date.day < 0 ? 0 : date.day % 100), out, 2);
+  writeTwoDigits(date.day < 0 ? 0 : date.day % 100, out);
   out[2] = '/';
-  writeZeroPadded(static_cast<Magnitude>(date.month < 0 ? 0 : date.month % 100), out + 3, 2);
+  writeTwoDigits(date.month < 0 ? 0 : date.month % 100, out + 3);
   out[5] = '/';
-  writeZeroPadded(static_cast<Magnitude>(date.year < 0 ? 0 : date.year % 10000), out + 6, 4);
-}
-
-void copyInto(std::string_view text, char* out, int width) {
-  if (width <= 0) return;
-  const std::size_t w = static_cast<std::size_t>(width);
-  const std::size_t n = std::min(text.size(), w);
-  std::memcpy(out, text.data(), n);
-  std::memset(out + n, ' ', w - n);
+  const int year = date.year < 0 ? 0 : date.year % 10000;
+  writeTwoDigits(year / 100, out + 6);
+  writeTwoDigits(year % 100, out + 8);
 }
 
 TextNumber textAsNumber(std::string_view text) {

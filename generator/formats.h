@@ -4,6 +4,7 @@
 // caller's buffer of exactly its width.
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -29,7 +30,14 @@ void formatDate(const legacy::Date& date, char* out);
 inline constexpr int kDateWidth = 10;
 
 // Copy into W columns: the text unchanged, left-aligned, blank-filled; a longer one keeps its first W.
-void copyInto(std::string_view text, char* out, int width);
+// Inline: a builder's text and width are constants, and so become its copy's sizes.
+inline void copyInto(std::string_view text, char* out, int width) {
+  if (width <= 0) return;
+  const auto w = static_cast<std::size_t>(width);
+  const std::size_t n = text.size() < w ? text.size() : w;
+  std::memcpy(out, text.data(), n);
+  std::memset(out + n, ' ', w - n);
+}
 
 // Text read as a number: every character other than 0-9 is ignored and the digits, in order, form
 // the number (exact up to 18 digits; more than 18 give an overflow under any picture); no digit is 0.

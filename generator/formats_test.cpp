@@ -71,6 +71,13 @@ TEST(FormatZeroPadded, Table) {
       {"@n05", WholeNumber{true, 0}, 5, "00000", FormatProblem::None},
       // Beyond 64 bits: the 128-bit magnitude still compares exactly.
       {"@n014", pow10Number(30), 14, "##############", FormatProblem::Overflow},
+      // One position (the codes of one digit), and digits above and below 64 bits in one number.
+      {"@n01", whole(2), 1, "2", FormatProblem::None},
+      {"@n01", whole(10), 1, "#", FormatProblem::Overflow},
+      {"25 positions", pow10Number(24), 25, "1" + std::string(24, '0'), FormatProblem::None},
+      {"24 positions", WholeNumber{false, pow10Number(23).magnitude - 1}, 24, "0" + std::string(23, '9'),
+       FormatProblem::None},
+      {"38 positions", pow10Number(37), 38, "1" + std::string(37, '0'), FormatProblem::None},
   };
   for (const PictureCase& c : cases) {
     std::string out(static_cast<std::size_t>(c.width) + 2, '|');
@@ -91,6 +98,8 @@ TEST(FormatSpacePadded, Table) {
       {"@n5", whole(-1234), 5, "-1234", FormatProblem::Negative},
       {"@n5", whole(-12345), 5, "#####", FormatProblem::Overflow},
       {"@n5", WholeNumber{true, 0}, 5, "    0", FormatProblem::None},
+      {"30 positions", pow10Number(25), 30, "    1" + std::string(25, '0'), FormatProblem::None},
+      {"25 positions", pow10Number(25), 25, std::string(25, '#'), FormatProblem::Overflow},
   };
   for (const PictureCase& c : cases) {
     std::string out(static_cast<std::size_t>(c.width) + 2, '|');

@@ -87,7 +87,7 @@ struct SourceText {
 // and a builder checks at compile time that every rule of its layout reads the row it is given.
 struct Rule {
   RuleKind kind = RuleKind::None;
-  const void* row = nullptr;
+  std::string_view row = {};  // the record the accessors read (HISDOS, ...); empty for a rule that reads none
   SourceText (*text)(const void*) = nullptr;               // Copy, Upper, TextNumber, Telephone
   const legacy::Decimal& (*number)(const void*) = nullptr;  // Number, Hundredths
   const legacy::Date& (*date)(const void*) = nullptr;       // Date, DateOrZeros
@@ -95,13 +95,22 @@ struct Rule {
   int sameAs = 0;                                           // SameAs: first column of the field repeated
 };
 
-// The identity of a row type, for the compile-time check of a layout's rules.
+// The name of a row type, for the compile-time check of a layout's rules. A name and not an
+// address: sanitizer builds do not take the comparison of two addresses as a constant.
 template <class Row>
-inline constexpr char kRowTag = 0;
-template <class Row>
-constexpr const void* rowTag() {
-  return &kRowTag<Row>;
+constexpr std::string_view rowName() {
+  return {};  // a row no rule reads (the fixed 070 line)
 }
+template <>
+constexpr std::string_view rowName<legacy::HISDOS>() { return "HISDOS"; }
+template <>
+constexpr std::string_view rowName<legacy::PLCDOS>() { return "PLCDOS"; }
+template <>
+constexpr std::string_view rowName<legacy::LANDOS>() { return "LANDOS"; }
+template <>
+constexpr std::string_view rowName<legacy::DIADOS>() { return "DIADOS"; }
+template <>
+constexpr std::string_view rowName<QueEmpresa>() { return "QUE_EMPRESA"; }
 
 template <class T>
 struct MemberOf;
@@ -123,7 +132,7 @@ constexpr SourceText textOf(const void* row) {
   return {(static_cast<const RowOf<M>*>(row)->*M).view(), {}};
 }
 template <auto M, RuleKind K>
-inline constexpr Rule kTextRule{.kind = K, .row = rowTag<RowOf<M>>(), .text = &textOf<M>};
+inline constexpr Rule kTextRule{.kind = K, .row = rowName<RowOf<M>>(), .text = &textOf<M>};
 
 // The rules, named for how they read in a layout row: copy<&DIADOS::CTADEB>.
 template <auto M>
@@ -140,18 +149,18 @@ constexpr const legacy::Decimal& numberOf(const void* row) {
   return static_cast<const RowOf<M>*>(row)->*M;
 }
 template <auto M>
-inline constexpr Rule number{.kind = RuleKind::Number, .row = rowTag<RowOf<M>>(), .number = &numberOf<M>};
+inline constexpr Rule number{.kind = RuleKind::Number, .row = rowName<RowOf<M>>(), .number = &numberOf<M>};
 template <auto M>
-inline constexpr Rule hundredths{.kind = RuleKind::Hundredths, .row = rowTag<RowOf<M>>(), .number = &numberOf<M>};
+inline constexpr Rule hundredths{.kind = RuleKind::Hundredths, .row = rowName<RowOf<M>>(), .number = &numberOf<M>};
 
 template <auto M>
 constexpr const legacy::Date& dateOf(const void* row) {
   return static_cast<const RowOf<M>*>(row)->*M;
 }
 template <auto M>
-inline constexpr Rule date{.kind = RuleKind::Date, .row = rowTag<RowOf<M>>(), .date = &dateOf<M>};
+inline constexpr Rule date{.kind = RuleKind::Date, .row = rowName<RowOf<M>>(), .date = &dateOf<M>};
 template <auto M>
-inline constexpr Rule dateOrZeros{.kind = RuleKind::DateOrZeros, .row = rowTag<RowOf<M>>(), .date = &dateOf<M>};
+inline constexpr Rule dateOrZeros{.kind = RuleKind::DateOrZeros, .row = rowName<RowOf<M>>(), .date = &dateOf<M>};
 
 // A rule computed by a function of the row: digit<&accountKind>.
 template <auto F>
@@ -159,7 +168,7 @@ int digitOf(const void* row) {
   return F(*static_cast<const typename ArgumentOf<decltype(F)>::Row*>(row));
 }
 template <auto F>
-inline constexpr Rule digit{.kind = RuleKind::Digit, .row = rowTag<typename ArgumentOf<decltype(F)>::Row>(),
+inline constexpr Rule digit{.kind = RuleKind::Digit, .row = rowName<typename ArgumentOf<decltype(F)>::Row>(),
                             .digit = &digitOf<F>};
 // A text computed by a function of the row, read as a number: textNumberBy<&documentNumber>.
 template <auto F>
@@ -168,7 +177,7 @@ SourceText computedText(const void* row) {
 }
 template <auto F>
 inline constexpr Rule textNumberBy{.kind = RuleKind::TextNumber,
-                                   .row = rowTag<typename ArgumentOf<decltype(F)>::Row>(),
+                                   .row = rowName<typename ArgumentOf<decltype(F)>::Row>(),
                                    .text = &computedText<F>};
 
 inline constexpr Rule recordType{.kind = RuleKind::RecordType};
@@ -403,7 +412,7 @@ constexpr bool tilesLine(std::span<const Field> layout) {
 template <class Row>
 constexpr bool readsRow(std::span<const Field> layout) {
   for (const Field& f : layout)
-    if (f.rule.row != nullptr && f.rule.row != rowTag<Row>()) return false;
+    if (!f.rule.row.empty() && f.rule.row != rowName<Row>()) return false;
   return true;
 }
 

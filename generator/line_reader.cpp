@@ -277,8 +277,8 @@ bool LineReader::next(ReadLine& line) {
       for (LineProblem& p : line.problems_)
         if (p.fault == LineFault::Width) p.length = line.length_;
     }
-    if (line.valid() && line.type() == RecordType::k500) {
-      if (const ReadField* code = line.field("CODEMP")) company_ = code->number;
+    if (line.typeKnown() && line.type() == RecordType::k500) {
+      if (const ReadField* code = line.field("CODEMP"); code != nullptr && code->valid) company_ = code->number;
     }
     line.company_ = company_;
     return true;

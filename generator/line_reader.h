@@ -107,8 +107,9 @@ class ReadLine {
   const ReadField* fieldAt(int column) const;
   std::span<const LineProblem> problems() const { return problems_; }
   bool valid() const { return problems_.empty(); }
-  // The company code (CODEMP) of the latest valid 500 line up to and including this one, -1
-  // before the first: the company a 506, 520, 530, 540 or 550 line belongs to. Set by LineReader.
+  // The company code (CODEMP) of the latest 500 line up to and including this one whose code
+  // reads, -1 before the first: the company a 506, 520, 530, 540 or 550 line belongs to. Set by
+  // LineReader.
   std::int64_t company() const { return company_; }
 
  private:

@@ -56,7 +56,9 @@ ReadLine read(std::string_view text, bool crLf = true) {
 
 // Every field of a built line reads back as the value it was built from.
 TEST(LineReader, ReadsTheFieldsOfBuiltLines) {
-  ReadLine r = read(line550());
+  // A ReadLine shows the text it read: each line read stays alive beside it.
+  const std::string built = line550();
+  ReadLine r = read(built);
   ASSERT_TRUE(r.valid()) << describeProblem(r.problems()[0]);
   ASSERT_TRUE(r.typeKnown());
   EXPECT_EQ(r.type(), RecordType::k550);
@@ -86,7 +88,8 @@ TEST(LineReader, ReadsTheFieldsOfBuiltLines) {
   legacy::DIADOS row = journalEntry();
   row.VALOR = dec(-1234, 2);
   row.DTALAN = Date{};
-  r = read(line550(row));
+  const std::string negative = line550(row);
+  r = read(negative);
   ASSERT_TRUE(r.valid());
   EXPECT_EQ(r.field("VALOR")->number, -1234);
   EXPECT_EQ(r.fieldAt(125)->number, -1234);
@@ -191,7 +194,8 @@ TEST(LineReader, ReportsEachKindOfInvalidLine) {
     EXPECT_FALSE(describeProblem(p).empty());
   }
   // A line with several faults lists each; one of the wrong width has no fields to read.
-  const ReadLine r = read(with(ok, 1, "999").substr(0, 10), false);
+  const std::string shortLine = with(ok, 1, "999").substr(0, 10);
+  const ReadLine r = read(shortLine, false);
   EXPECT_EQ(r.problems().size(), 3u);
   EXPECT_TRUE(r.fields().empty());
   EXPECT_FALSE(r.typeKnown());

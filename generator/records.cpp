@@ -1,6 +1,5 @@
 #include "generator/records.h"
 
-#include <algorithm>
 #include <cstring>
 #include <span>
 #include <utility>
@@ -159,6 +158,23 @@ constexpr bool copiesText(const Field& f) {
          (f.rule.kind == RuleKind::Copy || f.rule.kind == RuleKind::Upper || f.rule.kind == RuleKind::Lot);
 }
 
+// The columns from the first text field of a layout to the end of its last: where a line break
+// can stand. first counts from 0.
+struct TextColumns {
+  std::size_t first = 0;
+  std::size_t width = 0;
+};
+constexpr TextColumns textColumns(std::span<const Field> layout) {
+  int first = 0, last = 0;
+  for (const Field& f : layout) {
+    if (!copiesText(f)) continue;
+    if (first == 0) first = f.first;
+    last = f.last();
+  }
+  if (first == 0) return {};
+  return {static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1)};
+}
+
 // The lines of CTB.TXT are 1200 characters each and CR LF ends them, so a line break stored in a
 // table text would cut the line in two for the importer. Such bytes become spaces, with an
 // OddText issue for the field (its columns as copied), the one place where a text is not copied
@@ -182,9 +198,12 @@ void buildLine(const Row& row, const Context& ctx, Line& line, FieldIssues& issu
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     (fillField<Layout, I>(&row, ctx, line.data(), issues), ...);
   }(std::make_index_sequence<Layout.size()>{});
-  // Two scans of the whole line cost less than two per text field, and nearly every line has none.
-  if constexpr (std::any_of(Layout.begin(), Layout.end(), copiesText)) {
-    if (std::memchr(line.data(), '\r', line.size()) != nullptr || std::memchr(line.data(), '\n', line.size()) != nullptr)
+  // Two scans over the columns of the text fields cost less than two per field, and nearly every
+  // line has none.
+  constexpr TextColumns texts = textColumns(Layout);
+  if constexpr (texts.width > 0) {
+    const char* const first = line.data() + texts.first;
+    if (std::memchr(first, '\r', texts.width) != nullptr || std::memchr(first, '\n', texts.width) != nullptr)
       blankLineBreaks(Layout, line, issues);
   }
 }
@@ -220,7 +239,8 @@ bool recordTypeOf(std::string_view code, RecordType& type) {
 }
 
 void JournalLot::take(const legacy::Decimal& LOTE) {
-  if (LOTE.isZero()) return;
+  if (LOTE.isZero() || LOTE == lot_) return;
+  lot_ = LOTE;
   const legacy::WholeNumber lot = LOTE.rounded(0);
   char buf[48];
   char* const end = buf + sizeof buf;

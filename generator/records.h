@@ -58,13 +58,18 @@ bool recordTypeOf(std::string_view code, RecordType& type);
 // entry never takes the lot of another table.
 class JournalLot {
  public:
-  void startTable() { text_ = legacy::Text<15>(); }
+  void startTable() {
+    text_ = legacy::Text<15>();
+    lot_ = legacy::Decimal{};
+  }
   // The lot of the next entry: its own when not 0, else the latest one.
   void take(const legacy::Decimal& LOTE);
   const legacy::Text<15>& text() const { return text_; }
 
  private:
   legacy::Text<15> text_;
+  legacy::Decimal lot_;  // the lot text_ shows; entries of one lot follow each other
+
 };
 
 void build070(Line& line);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "generator/layouts.h"
+#include "generator/line_reader.h"
 #include "generator/test_rows.h"
 
 // Counts the heap allocations of this test binary, so a test can show that building a line
@@ -811,6 +812,8 @@ TEST(Record550, LotCarriesOverWithinATable) {
       {dec(0), padded("9", 15)},
       {dec(0), spacesOf(15), true},  // the next table does not take the 9
       {dec(-5), padded("-5", 15)},
+      {dec(-5), padded("-5", 15), true},  // the same lot in the next table: its own text again
+      {dec(0), padded("-5", 15)},
       {dec(125, 1), padded("13", 15)},             // rounded, no decimal part
       {dec(4, 1), padded("0", 15)},                // 0.4 is not 0: a lot of its own
       {dec(1234567890123456), "123456789012345"},  // cut to its first 15 characters
@@ -968,7 +971,9 @@ TEST(Records, AnyInputGivesOneWholeLine) {
   expectWholeLine(line, "build070", 0);
 }
 
-TEST(Records, BuildingNormalLinesAllocatesNothing) {
+// Building a line, and reading a valid one back, allocate nothing: a file of a million lines
+// costs no allocation per line either way.
+TEST(Records, BuildingAndReadingNormalLinesAllocatesNothing) {
   const legacy::HISDOS h{dec(7), txt<30>("HISTORICO"), dec(0)};
   const legacy::PLCDOS p = account(" 1110100", "  012");
   const legacy::LANDOS l = standardEntry("  012");
@@ -977,6 +982,8 @@ TEST(Records, BuildingNormalLinesAllocatesNothing) {
   JournalLot lot;
   Line line;
   FieldIssues issues;
+  ReadLine read;
+  std::size_t invalid = 0;
   {
     const long probe = gAllocations.load();
     static int* volatile escaped;  // keeps the compiler from eliding the pair
@@ -985,17 +992,29 @@ TEST(Records, BuildingNormalLinesAllocatesNothing) {
     ASSERT_EQ(gAllocations.load() - probe, 1) << "the allocation counter does not count";
   }
   const long before = gAllocations.load();
+  const auto readBack = [&] {
+    readLine(lineView(line), 1, true, read);
+    invalid += read.valid() ? 0 : 1;
+  };
   for (int i = 0; i < 1000; ++i) {
     build070(line);
+    readBack();
     build080(h, line, issues);
+    readBack();
     build530(p, line, issues);
+    readBack();
     build100(l, line, issues);
+    readBack();
     build500(e, line, issues);
+    readBack();
     build506(e, line, issues);
+    readBack();
     build550(d, lot, line, issues);
+    readBack();
   }
-  EXPECT_EQ(gAllocations.load() - before, 0) << "heap allocations while building 7000 lines";
+  EXPECT_EQ(gAllocations.load() - before, 0) << "heap allocations while building and reading 7000 lines";
   EXPECT_TRUE(issues.empty());
+  EXPECT_EQ(invalid, 0u);
 }
 
 // The layouts themselves: their fields in order, and 520/530/540 sharing 080/090/100.
@@ -1019,6 +1038,22 @@ TEST(Layouts, SharedLayoutsAndFieldLookup) {
   static_assert(!layouts::tilesLine(std::array{layouts::spaces(1, 1199)}), "short");
   static_assert(!layouts::tilesLine(std::array{layouts::literal(1, 1200, "0000000")}), "literal not a whole repetition");
   static_assert(layouts::tilesLine(std::array{layouts::literal(1, 1200, "00000")}));
+  static_assert(!layouts::tilesLine(std::array{layouts::literal(1, 1200, "\r\n")}), "a line break in a literal");
+  using layouts::field;
+  using layouts::Picture;
+  constexpr auto code = layouts::number<&legacy::DIADOS::CODHIS>;
+  static_assert(layouts::tilesLine(std::array{field(1, 5, "CODHIS", Picture::n05, code), layouts::spaces(6, 1195)}));
+  static_assert(!layouts::tilesLine(std::array{field(1, 6, "CODHIS", Picture::n05, code), layouts::spaces(7, 1194)}),
+                "a picture narrower than its field");
+  static_assert(!layouts::tilesLine(std::array{field(1, 5, "CODHIS", Picture::x, code), layouts::spaces(6, 1195)}),
+                "a number under the text picture");
+  static_assert(!layouts::tilesLine(std::array{field(1, 10, "DTALAN", Picture::n011, layouts::date<&legacy::DIADOS::DTALAN>),
+                                               layouts::spaces(11, 1190)}),
+                "a date under a number picture");
+  static_assert(!layouts::tilesLine(std::array{field(1, 5, "A", Picture::n05, layouts::sameAs(6)),
+                                               field(6, 5, "B", Picture::n05, code), layouts::spaces(11, 1190)}),
+                "a repetition of a later field");
+  static_assert(layouts::readsRow<legacy::DIADOS>(layouts::k550) && !layouts::readsRow<legacy::HISDOS>(layouts::k550));
 }
 
 }  // namespace

@@ -312,8 +312,9 @@ void LegacyReader::readCompany(const Entry& e, CompanyFigures& c) {
     generator::JournalLot lot;  // the lot does not enter the figures; the builder needs one
     for (int year = kFirstJournalYear; year >= kLastJournalYear; --year) {
       const std::string path = dir + zeroPadded(year, 4) + generator::kPathSeparator + "DIARIO.DBF";
-      scan(t.DIARIO_DOS, path, w, [&](const legacy::DIADOS& row) {
+      const std::int64_t rows = scan(t.DIARIO_DOS, path, w, [&](const legacy::DIADOS& row) {
         generator::build550(row, lot, line_, issues_);
+        c.entriesOutsideTheirYear += row.DTALAN.year != year;
         const Cents amount = signedCents(row.VALOR.rounded(2));
         YearFigures& y = c.years[row.DTALAN.year];
         ++y.entries.legacy;
@@ -321,6 +322,7 @@ void LegacyReader::readCompany(const Entry& e, CompanyFigures& c) {
         y.account(row.CTADEB.trimmed()).debit.legacy += amount;
         y.account(row.CTACRE.trimmed()).credit.legacy += amount;
       });
+      if (exists(path)) c.journalTables[year] += rows;
     }
   }
 }
@@ -390,6 +392,8 @@ void addLegacySide(CompanyFigures& into, CompanyFigures&& from) {
   into.history.legacy += from.history.legacy;
   into.chart.legacy += from.chart.legacy;
   into.standard.legacy += from.standard.legacy;
+  into.entriesOutsideTheirYear += from.entriesOutsideTheirYear;
+  for (const auto& [year, rows] : from.journalTables) into.journalTables[year] += rows;
   merge(into.warnings, std::move(from.warnings));
   for (auto& [year, fy] : from.years) {
     YearFigures& y = into.years[year];

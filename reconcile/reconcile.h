@@ -71,6 +71,11 @@ struct CompanyFigures {
   Pair<std::int64_t> chart;           // own PLCONTAS rows / 530 lines
   Pair<std::int64_t> standard;        // own LANPAD rows / 540 lines
   std::map<int, YearFigures> years;   // descending order is the report's; map keeps ascending
+  // The journal tables read, by the year of their directory, with their rows; and the entries
+  // whose date lies outside that year (or that have none), which a trial balance by year sees
+  // elsewhere.
+  std::map<int, std::int64_t> journalTables;
+  std::int64_t entriesOutsideTheirYear = 0;
   Warnings warnings;
   bool differs() const;
 };

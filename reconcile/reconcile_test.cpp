@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -90,6 +91,9 @@ TEST(ReconcileReference, FiguresComputedByHandFromTheTables) {
   EXPECT_EQ(r.companies.at("00020").history.legacy, 0);  // plan "G"
   EXPECT_TRUE(r.companies.at("00021").years.empty());    // no company directory
 
+  EXPECT_EQ(r.companies.at("00020").journalTables,
+            (std::map<int, std::int64_t>{{2000, 38}, {2003, 27}, {2004, 21}, {2006, 33}, {2009, 42}}));
+  EXPECT_EQ(r.companies.at("00020").entriesOutsideTheirYear, 0);
   const reconcile::YearFigures& y2009 = r.companies.at("00020").years.at(2009);
   EXPECT_EQ(y2009.entries.legacy, 42);
   EXPECT_EQ(y2009.amount.legacy, Cents{10163594});
@@ -167,6 +171,15 @@ TEST(ReconcileReference, AlteredFileIsFlaggedExactlyWhereItWasAltered) {
     EXPECT_FALSE(r.allMatch());
     EXPECT_EQ(differences(r), c.expected);
     EXPECT_EQ(r.invalidLines, 0);
+    // The spreadsheet marks the rows of exactly those accounts.
+    std::set<std::string> accounts;
+    for (const std::string& key : c.expected)
+      if (std::count(key.begin(), key.end(), '/') == 3) accounts.insert(key.substr(0, key.rfind('/')));
+    const std::string csv = reconcile::csvReport(r);
+    std::size_t marked = 0;
+    for (std::size_t at = csv.find(";diferença\r\n"); at != std::string::npos; at = csv.find(";diferença\r\n", at + 1))
+      ++marked;
+    EXPECT_EQ(marked, accounts.size());
   }
 }
 
@@ -235,8 +248,10 @@ TEST(ReconcileWarnings, AreCountedByKindForTheCompanyThatGaveThem) {
   EXPECT_EQ(r.invalidLines, 1);
   EXPECT_EQ(differences(r), (std::set<std::string>{"00002/2009/entries", "00002/2009/amount",
                                                    "00002/2009/11101001/debit", "00002/2009/21101001/credit"}));
-  // The undated entry is kept apart from its year, on both sides alike.
+  // The undated entry is kept apart from its year, on both sides alike, and counted as outside it.
   EXPECT_EQ(r.companies.at("00002").years.at(0).entries.file, 1);
+  EXPECT_EQ(r.companies.at("00002").entriesOutsideTheirYear, 1);
+  EXPECT_EQ(r.companies.at("00002").journalTables, (std::map<int, std::int64_t>{{2009, 4}}));
 }
 
 // Whatever the tree, a run's own CTB.TXT reconciles with its tables with no difference.

@@ -151,6 +151,21 @@ void companySection(std::string& h, const CompanyFigures& c) {
   tableRow(h, "Lançamentos padrão próprios (LANPAD.DBF / 540)", c.standard);
   h += "</table>\n";
 
+  if (c.journalTables.empty()) {
+    h += "<p>Nenhum diário (DIARIO.DBF) entre 2010 e 2000 no diretório da empresa.</p>\n";
+  } else {
+    h += "<p>Diários lidos:";
+    const char* sep = " ";
+    for (auto it = c.journalTables.rbegin(); it != c.journalTables.rend(); ++it) {
+      h += sep + std::to_string(it->first) + " (" + count(it->second) + (it->second == 1 ? " lançamento)" : " lançamentos)");
+      sep = ", ";
+    }
+    h += ".";
+    if (c.entriesOutsideTheirYear > 0)
+      h += " <b>" + count(c.entriesOutsideTheirYear) +
+           " lançamento(s) com data fora do ano do seu diário, ou sem data</b>: aparecem abaixo no ano da data.";
+    h += "</p>\n";
+  }
   if (c.years.empty()) {
     h += "<p>Nenhum lançamento nas tabelas antigas nem no CTB.TXT.</p>\n";
   } else {
