@@ -1,6 +1,10 @@
 #include "app/application.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
 
@@ -9,14 +13,29 @@
 
 namespace app {
 
-Application::Application(DragSetting& drag, QString settingsPath)
-    : drag_(drag), settings_(std::move(settingsPath)) {}
+bool installPortugueseTranslations() {
+  static QTranslator* translator = nullptr;
+  if (translator != nullptr) return true;
+  auto* t = new QTranslator(QCoreApplication::instance());
+  if (!t->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
+               QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete t;
+    return false;
+  }
+  QCoreApplication::installTranslator(t);
+  translator = t;
+  return true;
+}
+
+Application::Application(desktop::DragSetting& drag, QString settingsPath)
+    : drag_(drag), settings_(QFile::encodeName(settingsPath).toStdString()) {}
 
 Application::~Application() = default;
 
 void Application::startUp() {
   settings_.read();
   drag_.begin();
+  installPortugueseTranslations();
   QApplication::setFont(windowFont());
   QApplication::setWindowIcon(applicationIcon());
   frame_ = std::make_unique<Main>([this] { endAfterFatal(); });

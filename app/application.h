@@ -1,24 +1,28 @@
 #pragma once
-// Start-up and shutdown of the desktop application around the frame: the settings file, the
-// desktop's drag setting, the fonts and the icon every window gets, and the end after a fatal
-// table error.
+// Start-up and shutdown of the desktop application around the frame: the settings file and the
+// desktop's drag setting (both the core's), Qt's own Portuguese texts, the fonts and the icon
+// every window gets, and the end after a fatal table error.
 
 #include <QObject>
 #include <memory>
 
-#include "app/drag_setting.h"
-#include "app/settings_file.h"
+#include "desktop/drag_setting.h"
+#include "desktop/settings_file.h"
 
 namespace app {
 
 class Main;
+
+// Loads Qt's own Portuguese (Brazil) texts, so that stock buttons and the folder chooser speak the
+// operator's language. False when the translations are not installed (the texts stay English).
+bool installPortugueseTranslations();
 
 class Application : public QObject {
   Q_OBJECT
 
  public:
   // drag: the desktop's setting (it must outlive the application); settingsPath: gexlot.INI.
-  Application(DragSetting& drag, QString settingsPath);
+  Application(desktop::DragSetting& drag, QString settingsPath);
   ~Application() override;
 
   // Reads the settings file, switches the drag setting off if it is on, shows the frame.
@@ -27,7 +31,7 @@ class Application : public QObject {
   int exec();
 
   Main* frame() const { return frame_.get(); }
-  const SettingsFile& settings() const { return settings_; }
+  const desktop::SettingsFile& settings() const { return settings_; }
   bool hasShutDown() const { return shutDown_; }
 
  signals:
@@ -40,8 +44,8 @@ class Application : public QObject {
   // not written, but the desktop's drag setting is given back: it outlives this process.
   [[noreturn]] void endAfterFatal();
 
-  DragSuspension drag_;
-  SettingsFile settings_;
+  desktop::DragSuspension drag_;
+  desktop::SettingsFile settings_;
   std::unique_ptr<Main> frame_;
   bool shutDown_ = false;
 };

@@ -3,31 +3,25 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
+#include <QUrl>
 #include <QVBoxLayout>
 
-#include "app/generation_worker.h"
+#include "app/log_model.h"
 #include "app/look.h"
 #include "generator/run.h"
 
 namespace app {
 namespace {
-
-// About 30 repaints a second at most while a run reports.
-constexpr int kUpdateIntervalMs = 33;
-// The list shows up to 255 characters of an entry (its column picture), the caption 30.
-constexpr int kListColumnChars = 255;
-constexpr int kCaptionChars = 30;
-
-QString fromUtf8(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 QPushButton* windowButton(const QString& name, const QString& text, const QIcon& icon, QWidget* parent) {
   auto* b = new QPushButton(icon, text, parent);
@@ -50,8 +44,8 @@ QProgressBar* bar(const QString& name, QWidget* parent) {
   return p;
 }
 
-void showBar(QProgressBar* p, const BarModel& model) {
-  const BarView v = barView(model);
+void showBar(QProgressBar* p, const desktop::BarModel& model) {
+  const desktop::BarView v = desktop::barView(model);
   if (p->maximum() != v.maximum) p->setRange(0, v.maximum);
   p->setValue(v.value);
 }
@@ -59,7 +53,11 @@ void showBar(QProgressBar* p, const BarModel& model) {
 }  // namespace
 
 Gera_Texto_Contabilidade::Gera_Texto_Contabilidade(const QString& directory, FatalEnd fatalEnd, QWidget* parent)
-    : QDialog(parent), directory_(directory), errors_(parent, std::move(fatalEnd)) {
+    : QDialog(parent),
+      directory_(directory),
+      errors_(parent, std::move(fatalEnd)),
+      display_([this] { QMetaObject::invokeMethod(this, [this] { scheduleUpdate(); }, Qt::QueuedConnection); },
+               errors_.questions()) {
   setObjectName(QStringLiteral("Gera_Texto_Contabilidade"));
   errors_.setBeforeShow([this] { applyUpdate(); });
   setWindowTitle(QStringLiteral("Contabilidade DOS"));
@@ -67,12 +65,20 @@ Gera_Texto_Contabilidade::Gera_Texto_Contabilidade(const QString& directory, Fat
   setFont(windowFont());
   setWindowModality(Qt::WindowModal);
 
-  list_ = new QListWidget(this);
+  // Rows at least as wide as the list and as wide as the longest entry: a long one is read with
+  // the horizontal scroll bar, or whole in its tooltip.
+  const int indent = dialogUnits(font(), 2, 0).width();
+  model_ = new LogModel(state_.log(), fontMetrics(), dialogUnits(font(), 509, 0).width(), indent + 8, this);
+  list_ = new QListView(this);
   list_->setObjectName(QStringLiteral("LIST"));
+  list_->setModel(model_);
   list_->setUniformItemSizes(true);
+  list_->setTextElideMode(Qt::ElideNone);
+  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  list_->setStyleSheet(QStringLiteral("QListWidget::item { padding-left: %1px; }")
-                           .arg(dialogUnits(font(), 2, 0).width()));
+  list_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  list_->setStyleSheet(QStringLiteral("QListView::item { padding-left: %1px; }").arg(indent));
 
   auto* geral = new QLabel(QStringLiteral("Geral"), this);
   geral->setObjectName(QStringLiteral("PROMPT1"));
@@ -88,6 +94,12 @@ Gera_Texto_Contabilidade::Gera_Texto_Contabilidade(const QString& directory, Fat
                          style()->standardIcon(QStyle::SP_DialogCancelButton), this);
   help_ = windowButton(QStringLiteral("HELP"), QStringLiteral("&Ajuda"),
                        style()->standardIcon(QStyle::SP_DialogHelpButton), this);
+
+  // The reconciliation of the tables with the CTB.TXT just written, as a report in the browser.
+  conferencia_ = new QPushButton(QStringLiteral("Co&nferência"), this);
+  conferencia_->setObjectName(QStringLiteral("CONFERENCIA"));
+  conferencia_->setAutoDefault(false);
+  conferencia_->setToolTip(QStringLiteral("Confere as tabelas com o CTB.TXT gerado e abre o relatório no navegador"));
 
   // The engine's choice of DOS code page for the legacy texts; none keeps the bytes as they are.
   auto* codepageLabel = new QLabel(QStringLiteral("Página de código"), this);
@@ -113,6 +125,7 @@ Gera_Texto_Contabilidade::Gera_Texto_Contabilidade(const QString& directory, Fat
   choice->setSpacing(1);
   choice->addWidget(codepageLabel);
   choice->addWidget(codepage_);
+  choice->addWidget(conferencia_);
 
   auto* bottom = new QHBoxLayout;
   bottom->addLayout(bars, 1);
@@ -131,120 +144,137 @@ Gera_Texto_Contabilidade::Gera_Texto_Contabilidade(const QString& directory, Fat
   setTabOrder(gerar_, fechar_);
   setTabOrder(fechar_, help_);
   setTabOrder(help_, codepage_);
+  setTabOrder(codepage_, conferencia_);
   resize(dialogUnits(font(), 516, 261));
 
   connect(gerar_, &QPushButton::clicked, this, &Gera_Texto_Contabilidade::gerar);
+  connect(conferencia_, &QPushButton::clicked, this, &Gera_Texto_Contabilidade::conferir);
+  openReport_ = [](const QString& htmlPath) { return QDesktopServices::openUrl(QUrl::fromLocalFile(htmlPath)); };
+  conferencia_->setEnabled(false);
   connect(fechar_, &QPushButton::clicked, this, &QWidget::close);
   // "&Ajuda" has no action.
 
   updateTimer_.setSingleShot(true);
   connect(&updateTimer_, &QTimer::timeout, this, &Gera_Texto_Contabilidade::applyUpdate);
-  connect(&bridge_, &DisplayBridge::pending, this, &Gera_Texto_Contabilidade::scheduleUpdate,
-          Qt::QueuedConnection);
-  connect(&bridge_, &DisplayBridge::completionRequested, this, &Gera_Texto_Contabilidade::showCompletion,
-          Qt::BlockingQueuedConnection);
 
-  thread_.setObjectName(QStringLiteral("Gera_Texto_Contabilidade"));
-  worker_ = new GenerationWorker(QFile::encodeName(directory_).toStdString(), bridge_, errors_);
-  worker_->moveToThread(&thread_);
-  connect(worker_, &GenerationWorker::opened, this, &Gera_Texto_Contabilidade::onOpened, Qt::QueuedConnection);
-  connect(worker_, &GenerationWorker::finished, this, &Gera_Texto_Contabilidade::onFinished,
-          Qt::QueuedConnection);
-  connect(worker_, &GenerationWorker::closed, this, &Gera_Texto_Contabilidade::onClosed, Qt::QueuedConnection);
+  // The worker's results come back on its thread: each is posted to the window's. Calls queued
+  // to a window that has gone are dropped with it.
+  desktop::GenerationWorker::Callbacks callbacks;
+  callbacks.opened = [this](bool ok) {
+    QMetaObject::invokeMethod(this, [this, ok] { onOpened(ok); }, Qt::QueuedConnection);
+  };
+  callbacks.finished = [this](generator::RunResult r) {
+    QMetaObject::invokeMethod(this, [this, r] { onFinished(r); }, Qt::QueuedConnection);
+  };
+  callbacks.closed = [this] { QMetaObject::invokeMethod(this, [this] { onClosed(); }, Qt::QueuedConnection); };
+  callbacks.reported = [this](reconcile::ConferenciaResult r) {
+    QMetaObject::invokeMethod(this, [this, r] { onReported(r); }, Qt::QueuedConnection);
+  };
+  worker_ = std::make_unique<desktop::GenerationWorker>(QFile::encodeName(directory_).toStdString(), display_,
+                                                        errors_, std::move(callbacks));
 }
 
 Gera_Texto_Contabilidade::~Gera_Texto_Contabilidade() {
-  if (thread_.isRunning()) {
-    // The tables belong to the worker thread: close them there before it stops. Nothing of the
-    // window may be waited for at this point, so a run still under way is not waited on here;
-    // the window refuses to close while one is.
-    if (!running_) QMetaObject::invokeMethod(worker_, [w = worker_] { w->close(); }, Qt::BlockingQueuedConnection);
-    thread_.quit();
-    thread_.wait();
-  }
-  delete worker_;
+  // A run waiting for a box that will never be answered goes on; then the worker closes the
+  // tables on its own thread and ends, before the display and the error manager go.
+  errors_.abandon();
+  worker_.reset();
 }
 
-void Gera_Texto_Contabilidade::start() {
-  thread_.start();
-  QMetaObject::invokeMethod(worker_, [w = worker_] { w->open(); }, Qt::QueuedConnection);
-}
+void Gera_Texto_Contabilidade::start() { worker_->open(); }
 
 void Gera_Texto_Contabilidade::onOpened(bool ok) {
-  tablesOpen_ = ok;
+  const desktop::Focus focus = state_.opened(ok);
   if (!ok) {
-    thread_.quit();
-    thread_.wait();
     emit openFailed();
     return;
   }
   // Until now a message was about the dialog's choice; from here on it is about this window.
   errors_.setParent(this);
-  list_->setFocus();
+  applyFocus(focus);
   emit ready();
 }
 
 void Gera_Texto_Contabilidade::gerar() {
-  if (running_ || closing_ || !tablesOpen_) return;
-  running_ = true;
+  if (!state_.beginRun()) return;
   setInputEnabled(false);
-  const auto cp = static_cast<legacy::Codepage>(codepage_->currentData().toInt());
-  QMetaObject::invokeMethod(worker_, [w = worker_, cp] { w->run(cp); }, Qt::QueuedConnection);
+  worker_->run(static_cast<legacy::Codepage>(codepage_->currentData().toInt()));
 }
 
-void Gera_Texto_Contabilidade::onFinished(int status, qint64 /*warnings*/) {
+void Gera_Texto_Contabilidade::onFinished(generator::RunResult result) {
   applyUpdate();
-  running_ = false;
+  const desktop::Focus focus = state_.finishRun(result.status);
   setInputEnabled(true);
-  // After the completion notice (or the error box that replaced it) the operator's next step is
-  // usually to close the window.
-  if (status != static_cast<int>(generator::RunResult::Status::Fatal)) fechar_->setFocus();
+  applyFocus(focus);
+  emit runFinished();
+}
+
+void Gera_Texto_Contabilidade::conferir() {
+  if (!state_.beginReport()) return;
+  setInputEnabled(false);
+  worker_->conferir();
+}
+
+void Gera_Texto_Contabilidade::onReported(reconcile::ConferenciaResult result) {
+  state_.finishReport();
+  setInputEnabled(true);
+  if (!result.written) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Conferência"), fromUtf8(result.error), QMessageBox::Ok, this);
+    makePlainDialog(&box);
+    box.setObjectName(QStringLiteral("CONFERENCIA_ERRO"));
+    box.exec();
+  } else if (!openReport_ || !openReport_(QFile::decodeName(QByteArray::fromStdString(result.htmlPath)))) {
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Conferência"),
+                    QStringLiteral("O relatório foi gravado em %1, mas não pôde ser aberto no navegador.")
+                        .arg(QFile::decodeName(QByteArray::fromStdString(result.htmlPath))),
+                    QMessageBox::Ok, this);
+    makePlainDialog(&box);
+    box.setObjectName(QStringLiteral("CONFERENCIA_SEM_NAVEGADOR"));
+    box.exec();
+  }
+  emit reportFinished(result.written);
+}
+
+void Gera_Texto_Contabilidade::applyFocus(desktop::Focus focus) {
+  switch (focus) {
+    case desktop::Focus::List:
+      list_->setFocus();
+      break;
+    case desktop::Focus::Fechar:
+      // The default button too, so that Enter closes the window from wherever the focus is.
+      fechar_->setDefault(true);
+      fechar_->setFocus();
+      break;
+    case desktop::Focus::Unchanged:
+      break;
+  }
 }
 
 void Gera_Texto_Contabilidade::scheduleUpdate() {
   if (updateTimer_.isActive()) return;
-  const qint64 elapsed = sinceUpdate_.isValid() ? sinceUpdate_.elapsed() : kUpdateIntervalMs;
-  if (elapsed >= kUpdateIntervalMs) {
+  const std::chrono::milliseconds due = pacer_.due(desktop::RepaintPacer::Clock::now());
+  if (due.count() == 0) {
     applyUpdate();
   } else {
-    updateTimer_.start(static_cast<int>(kUpdateIntervalMs - elapsed));
+    updateTimer_.start(due);
   }
 }
 
 void Gera_Texto_Contabilidade::applyUpdate() {
   updateTimer_.stop();
-  sinceUpdate_.start();
-  const DisplayUpdate u = bridge_.take();
-  if (u.cleared) list_->clear();
-  if (!u.lines.isEmpty()) {
-    for (const QString& line : u.lines) {
-      auto* item = new QListWidgetItem(line.left(kListColumnChars));
-      item->setData(Qt::UserRole, line);
-      list_->addItem(item);
-    }
+  pacer_.drawn(desktop::RepaintPacer::Clock::now());
+  const desktop::Changes changes = state_.apply(display_.take());
+  model_->update(changes);
+  if (changes.linesAdded()) {
     // The newest line is selected and in view, and the list has the focus, as after every line.
-    list_->setCurrentRow(list_->count() - 1);
-    list_->scrollToItem(list_->currentItem());
+    const QModelIndex last = model_->index(model_->rowCount() - 1, 0);
+    list_->setCurrentIndex(last);
+    list_->scrollTo(last);
     list_->setFocus();
   }
-  if (u.caption) arquivo_->setText(u.caption->left(kCaptionChars));
-  showBar(progress1_, u.overall);
-  showBar(progress2_, u.table);
-}
-
-void Gera_Texto_Contabilidade::showCompletion(qint64 warnings) {
-  // The notice comes after the last display call of the run: what the window shows under it is
-  // the run's final state.
-  applyUpdate();
-  QApplication::beep();
-  QMessageBox box(this);
-  box.setObjectName(QStringLiteral("COMPLETION"));
-  box.setWindowTitle(fromUtf8(generator::kCompletionTitle));
-  box.setText(fromUtf8(generator::kCompletionText));
-  box.setIconPixmap(tickIcon().pixmap(32, 32));
-  if (warnings > 0) box.setInformativeText(QStringLiteral("%1 aviso(s) durante a geração.").arg(warnings));
-  box.setStandardButtons(QMessageBox::Ok);
-  box.exec();
+  if (changes.captionChanged) arquivo_->setText(fromUtf8(state_.caption()));
+  if (changes.overallChanged) showBar(progress1_, state_.overall());
+  if (changes.tableChanged) showBar(progress2_, state_.table());
 }
 
 void Gera_Texto_Contabilidade::setInputEnabled(bool enabled) {
@@ -252,6 +282,7 @@ void Gera_Texto_Contabilidade::setInputEnabled(bool enabled) {
   fechar_->setEnabled(enabled);
   help_->setEnabled(enabled);
   codepage_->setEnabled(enabled);
+  conferencia_->setEnabled(enabled && state_.reportEnabled());
 }
 
 void Gera_Texto_Contabilidade::closeEvent(QCloseEvent* event) {
@@ -263,20 +294,13 @@ void Gera_Texto_Contabilidade::closeEvent(QCloseEvent* event) {
 void Gera_Texto_Contabilidade::reject() { requestClose(); }
 
 void Gera_Texto_Contabilidade::requestClose() {
-  if (running_ || closing_) return;
-  closing_ = true;
+  if (!state_.beginClose()) return;
   setInputEnabled(false);
-  if (!thread_.isRunning()) {
-    onClosed();
-    return;
-  }
-  QMetaObject::invokeMethod(worker_, [w = worker_] { w->close(); }, Qt::QueuedConnection);
+  worker_->close();
 }
 
 void Gera_Texto_Contabilidade::onClosed() {
-  tablesOpen_ = false;
-  thread_.quit();
-  thread_.wait();
+  state_.closed();
   QDialog::done(QDialog::Accepted);
   emit windowClosed();
 }

@@ -1,26 +1,30 @@
 #pragma once
 // Gera_Texto_Contabilidade, the generation window: the log list, the caption of the table being
-// read, the overall and table bars, and "&Gerar", "&Fechar", "&Ajuda". The tables are opened on a
-// worker thread before the window is shown and closed there before it goes away; each "&Gerar"
-// runs one generation on that thread while the window stays painted but takes no input.
+// read, the overall and table bars, and "&Gerar", "&Fechar", "&Ajuda", and after a run
+// "Co&nferência", the reconciliation report opened in the browser. It draws the core's
+// GenerationState and forwards the buttons: the tables are opened on the core's worker thread
+// before the window is shown and closed there before it goes away; each "&Gerar" runs one
+// generation on that thread while the window stays painted but takes no input.
 
 #include <QDialog>
-#include <QElapsedTimer>
-#include <QThread>
 #include <QTimer>
+#include <functional>
+#include <memory>
 
-#include "app/display_bridge.h"
 #include "app/message_box_reporter.h"
+#include "desktop/display_coalescer.h"
+#include "desktop/generation_state.h"
+#include "desktop/generation_worker.h"
 
 class QComboBox;
 class QLabel;
-class QListWidget;
+class QListView;
 class QProgressBar;
 class QPushButton;
 
 namespace app {
 
-class GenerationWorker;
+class LogModel;
 
 class Gera_Texto_Contabilidade : public QDialog {
   Q_OBJECT
@@ -33,12 +37,20 @@ class Gera_Texto_Contabilidade : public QDialog {
   // Opens the tables on the worker thread; emits ready() when the window can be shown, or
   // openFailed() after a fatal table error that did not end the application.
   void start();
-  bool isRunning() const { return running_; }
+  bool isRunning() const { return state_.phase() == desktop::GenerationState::Phase::Running; }
   const QString& directory() const { return directory_; }
+  const desktop::GenerationState& state() const { return state_; }
+  // How the report of "Conferência" is shown: by default in the desktop's browser.
+  using ReportOpener = std::function<bool(const QString& htmlPath)>;
+  void setReportOpener(ReportOpener opener) { openReport_ = std::move(opener); }
 
  signals:
   void ready();
   void openFailed();
+  // A run has ended and its box has been answered.
+  void runFinished();
+  // The reconciliation report has been written (or could not be) and shown.
+  void reportFinished(bool written);
   // The tables are closed and the window is gone.
   void windowClosed();
 
@@ -48,35 +60,35 @@ class Gera_Texto_Contabilidade : public QDialog {
 
  private:
   void gerar();
+  void conferir();
+  void onReported(reconcile::ConferenciaResult result);
   void requestClose();
   void onOpened(bool ok);
-  void onFinished(int status, qint64 warnings);
+  void onFinished(generator::RunResult result);
   void onClosed();
   void scheduleUpdate();
   void applyUpdate();
-  void showCompletion(qint64 warnings);
+  void applyFocus(desktop::Focus focus);
   void setInputEnabled(bool enabled);
 
   QString directory_;
-  DisplayBridge bridge_;
+  desktop::GenerationState state_;
   MessageBoxReporter errors_;
-  QThread thread_;
-  GenerationWorker* worker_ = nullptr;
-  bool tablesOpen_ = false;
-  bool running_ = false;
-  bool closing_ = false;
-
-  // At most one repaint per frame interval, however fast the run reports.
+  desktop::DisplayCoalescer display_;
+  desktop::RepaintPacer pacer_;
   QTimer updateTimer_;
-  QElapsedTimer sinceUpdate_;
+  std::unique_ptr<desktop::GenerationWorker> worker_;
+  ReportOpener openReport_;
 
-  QListWidget* list_;
+  LogModel* model_;
+  QListView* list_;
   QProgressBar* progress1_;
   QProgressBar* progress2_;
   QLabel* arquivo_;
   QPushButton* gerar_;
   QPushButton* fechar_;
   QPushButton* help_;
+  QPushButton* conferencia_;
   QComboBox* codepage_;
 };
 

@@ -103,6 +103,8 @@ QSize dialogUnits(const QFont& font, int x, int y) {
   return {(x * baseX + 2) / 4, (y * baseY + 4) / 8};
 }
 
+QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
 QIcon applicationIcon() { return drawn(paintApplication); }
 QIcon exitIcon() { return drawn(paintExit); }
 QIcon generateIcon() { return drawn(paintGenerate); }

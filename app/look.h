@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QIcon>
 #include <QSize>
+#include <QString>
+#include <string_view>
 
 class QWidget;
 
@@ -17,6 +19,9 @@ QFont buttonFont();
 // Dialog units of `font`: a quarter of the average character width across, an eighth of the
 // character height down.
 QSize dialogUnits(const QFont& font, int x, int y);
+
+// The core's texts are UTF-8.
+QString fromUtf8(std::string_view text);
 
 QIcon applicationIcon();  // the frame's and every window's icon
 QIcon exitIcon();         // the toolbar's exit button

@@ -1,5 +1,6 @@
 // ctbgen-gui: the desktop application that writes CTB.TXT from a legacy DOS accounting directory.
 #include <QApplication>
+#include <QFile>
 
 #include "app/application.h"
 #include "legacy/standard_streams.h"
@@ -9,7 +10,7 @@ int main(int argc, char** argv) {
   QApplication qt(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("ctbgen-gui"));
   QCoreApplication::setApplicationVersion(QStringLiteral(CTB_VERSION));
-  std::unique_ptr<app::DragSetting> drag = app::desktopDragSetting();
-  app::Application application(*drag, app::SettingsFile::defaultPath());
+  std::unique_ptr<desktop::DragSetting> drag = desktop::desktopDragSetting();
+  app::Application application(*drag, QFile::decodeName(desktop::SettingsFile::defaultPath().string().c_str()));
   return application.exec();
 }

@@ -60,7 +60,13 @@ void Main::gerarArquivoMagnetico() {
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog_ = dialog;
   gerar_->setEnabled(false);
-  connect(dialog, &QDialog::finished, this, [this] { gerar_->setEnabled(true); });
+  // When the dialog ends the frame takes the focus back, so that Alt+C works at once again.
+  connect(dialog, &QDialog::finished, this, [this] {
+    gerar_->setEnabled(true);
+    activateWindow();
+    raise();
+    setFocus(Qt::ActiveWindowFocusReason);
+  });
   dialog->open();
 }
 

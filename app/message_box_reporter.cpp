@@ -3,41 +3,54 @@
 #include <QApplication>
 #include <QThread>
 
+#include "app/look.h"
+
 namespace app {
-namespace {
+void makePlainDialog(QWidget* dialog) {
+  dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowCloseButtonHint);
+}
 
-QString fromUtf8(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+MessageBoxReporter::MessageBoxReporter(QWidget* parent, FatalEnd fatalEnd)
+    : parent_(parent),
+      questions_([this] {
+        if (QThread::currentThread() == guard_.thread()) {
+          serve();
+        } else {
+          QMetaObject::invokeMethod(&guard_, [this] { serve(); }, Qt::QueuedConnection);
+        }
+      }),
+      reporter_(questions_, std::move(fatalEnd)) {}
 
-}  // namespace
-
-void MessageBoxReporter::show(QMessageBox::Icon icon, std::string_view title, std::string_view text) {
-  const QString t = fromUtf8(title);
-  const QString m = fromUtf8(text);
-  auto box = [this, icon, t, m] {
-    if (beforeShow_) beforeShow_();
-    QMessageBox message(icon, t, m, QMessageBox::Ok, parent_.data());
-    message.setObjectName(QStringLiteral("ERRORMESSAGE"));
-    message.exec();
-  };
-  QCoreApplication* gui = QCoreApplication::instance();
-  if (QThread::currentThread() == gui->thread()) {
-    box();
-  } else {
-    QMetaObject::invokeMethod(gui, box, Qt::BlockingQueuedConnection);
+void MessageBoxReporter::serve() {
+  const std::optional<desktop::Question> question = questions_.current();
+  if (!question) return;
+  if (beforeShow_) beforeShow_();
+  QMessageBox box(parent_.data());
+  makePlainDialog(&box);
+  box.setWindowTitle(fromUtf8(question->title));
+  box.setText(fromUtf8(question->text));
+  if (!question->detail.empty()) box.setInformativeText(fromUtf8(question->detail));
+  box.setStandardButtons(QMessageBox::Ok);
+  using Kind = desktop::Question::Kind;
+  switch (question->kind) {
+    case Kind::Completion:
+      box.setObjectName(QStringLiteral("COMPLETION"));
+      box.setIconPixmap(tickIcon().pixmap(32, 32));
+      QApplication::beep();
+      break;
+    case Kind::RunError:
+      box.setObjectName(QStringLiteral("ERRORMESSAGE"));
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case Kind::Notice:
+    case Kind::Fatal:
+      box.setObjectName(QStringLiteral("ERRORMESSAGE"));
+      box.setIcon(QMessageBox::Warning);
+      break;
   }
-}
-
-void MessageBoxReporter::notice(std::string_view title, std::string_view text) {
-  show(QMessageBox::Warning, title, text);
-}
-
-void MessageBoxReporter::fatal(std::string_view title, std::string_view text) {
-  show(QMessageBox::Warning, title, text);
-  if (fatalEnd_) fatalEnd_();
-}
-
-void MessageBoxReporter::runError(std::string_view title, std::string_view text) {
-  show(QMessageBox::Critical, title, text);
+  box.exec();
+  questions_.answer();
 }
 
 }  // namespace app

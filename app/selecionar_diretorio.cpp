@@ -19,9 +19,6 @@
 namespace app {
 namespace {
 
-// GLO:DIRETORIO is a text of up to 299 characters.
-constexpr int kDirectoryChars = 299;
-
 QPushButton* dialogButton(const QString& name, const QString& text, const QIcon& icon, QWidget* parent) {
   auto* b = new QPushButton(icon, text, parent);
   b->setObjectName(name);
@@ -39,22 +36,11 @@ QFrame* panel(const QString& name, QWidget* parent) {
 
 }  // namespace
 
-QString withTrailingSeparator(const QString& directory) {
-  if (directory.isEmpty()) return directory;
-  if (directory.endsWith(QLatin1Char('/'))) return directory;
-#ifdef _WIN32
-  if (directory.endsWith(QLatin1Char('\\'))) return directory;
-  return directory + QLatin1Char('\\');
-#else
-  return directory + QLatin1Char('/');
-#endif
-}
-
 SelecionarDiretorio::SelecionarDiretorio(FatalEnd fatalEnd, QWidget* parent)
     : QDialog(parent), fatalEnd_(std::move(fatalEnd)) {
   setObjectName(QStringLiteral("SelecionarDiretorio"));
   setWindowTitle(QStringLiteral("Selecionar Diretório"));
-  setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+  makePlainDialog(this);
   setFont(windowFont());
   setWindowModality(Qt::WindowModal);
 
@@ -63,7 +49,8 @@ SelecionarDiretorio::SelecionarDiretorio(FatalEnd fatalEnd, QWidget* parent)
   prompt->setObjectName(QStringLiteral("GLO:DIRETORIO:PROMPT"));
   diretorio_ = new QLineEdit(upper);
   diretorio_->setObjectName(QStringLiteral("GLO:DIRETORIO"));
-  diretorio_->setMaxLength(kDirectoryChars);
+  // No length limit in the entry: a pasted path that is too long must be refused whole on
+  // "&Selecionar", never cut to one that may name its parent.
   diretorio_->setToolTip(QStringLiteral("Diretório"));
   diretorio_->setStatusTip(QStringLiteral("Diretório"));
   diretorio_->setMinimumWidth(dialogUnits(font(), 188, 8).width());
@@ -114,7 +101,7 @@ SelecionarDiretorio::SelecionarDiretorio(FatalEnd fatalEnd, QWidget* parent)
   // "&Ajuda" has no action.
 
   // Nothing is remembered from an earlier opening: the default is proposed every time.
-  diretorio_->setText(QString::fromUtf8(kDefaultDirectory));
+  diretorio_->setText(fromUtf8(desktop::kDefaultDirectory));
   diretorio_->setFocus();
 }
 
@@ -122,17 +109,23 @@ Gera_Texto_Contabilidade* SelecionarDiretorio::generationWindow() const { return
 
 void SelecionarDiretorio::selecionar() {
   if (window_) return;
-  const QString directory = withTrailingSeparator(GLO.DIRETORIO);
-  if (directory.isEmpty() || !QFileInfo(directory).isDir()) {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Atenção!!!"),
-                    QStringLiteral("Atenção!!! Diretório não encontrado!!!"), QMessageBox::Ok, this);
-    box.setObjectName(QStringLiteral("DIRETORIO_NAO_ENCONTRADO"));
-    box.exec();
-    diretorio_->setFocus();
+  const desktop::DirectoryChoice choice = desktop::selectDirectory(GLO.DIRETORIO.toStdString());
+  if (!choice.accepted()) {
+    refuse(*choice.refusal);
     return;
   }
+  const QString directory = QString::fromStdString(choice.directory);
   if (directory != GLO.DIRETORIO) diretorio_->setText(directory);
   openWindow(directory);
+}
+
+void SelecionarDiretorio::refuse(const desktop::DirectoryRefusal& refusal) {
+  QMessageBox box(QMessageBox::Critical, fromUtf8(refusal.title), fromUtf8(refusal.text), QMessageBox::Ok, this);
+  makePlainDialog(&box);
+  box.setObjectName(refusal.text == desktop::kNotFoundText ? QStringLiteral("DIRETORIO_NAO_ENCONTRADO")
+                                                           : QStringLiteral("DIRETORIO_LONGO_DEMAIS"));
+  box.exec();
+  diretorio_->setFocus();
 }
 
 void SelecionarDiretorio::openWindow(const QString& directory) {
@@ -166,14 +159,19 @@ void SelecionarDiretorio::setInputEnabled(bool enabled) {
 
 void SelecionarDiretorio::pesquisarDiretorio() {
   GLO.DIRETORIO = diretorio_->text();
-  QFileDialog chooser(this, QStringLiteral("Selecione diretório."), GLO.DIRETORIO,
-                      QStringLiteral("Todos os Arquivos (*)"));
+  QFileDialog chooser(this, fromUtf8(desktop::kChooserTitle), GLO.DIRETORIO,
+                      fromUtf8(desktop::kChooserFilter) + QStringLiteral(" (*)"));
   chooser.setObjectName(QStringLiteral("SELECIONE_DIRETORIO"));
   chooser.setFileMode(QFileDialog::Directory);
   chooser.setOption(QFileDialog::ShowDirsOnly, true);
   if (chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty()) {
-    const QString chosen = withTrailingSeparator(QDir::toNativeSeparators(chooser.selectedFiles().constFirst()));
-    diretorio_->setText(chosen.left(kDirectoryChars));
+    const QString chosen = QDir::toNativeSeparators(chooser.selectedFiles().constFirst());
+    const desktop::DirectoryChoice choice = desktop::chosenDirectory(chosen.toStdString());
+    if (!choice.accepted()) {
+      refuse(*choice.refusal);
+      return;
+    }
+    diretorio_->setText(QString::fromStdString(choice.directory));
   }
   diretorio_->setFocus();
 }

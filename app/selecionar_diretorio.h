@@ -1,12 +1,13 @@
 #pragma once
 // SelecionarDiretorio, the dialog in which the operator names the root directory of the legacy
-// tables. It proposes the system's default at every opening, checks that the directory exists,
-// and opens the generation window over it; when that window has closed, the dialog closes too.
+// tables. It proposes the system's default at every opening, checks the directory by the core's
+// rules (it must exist and fit, it is never cut), and opens the generation window over it; when that window has closed, the dialog closes too.
 
 #include <QDialog>
 #include <QPointer>
 
 #include "app/message_box_reporter.h"
+#include "desktop/directory_rules.h"
 
 class QLineEdit;
 class QPushButton;
@@ -15,12 +16,6 @@ class QToolButton;
 namespace app {
 
 class Gera_Texto_Contabilidade;
-
-// The directory the dialog proposes, on every system: the legacy program's own default.
-inline constexpr char kDefaultDirectory[] = "C:\\Tervik\\Ctb\\";
-
-// `directory` with a trailing separator, as every path is formed from it.
-QString withTrailingSeparator(const QString& directory);
 
 class SelecionarDiretorio : public QDialog {
   Q_OBJECT
@@ -42,6 +37,8 @@ class SelecionarDiretorio : public QDialog {
 
  private:
   void selecionar();
+  // Shows why a directory was refused; the focus goes back to the entry.
+  void refuse(const desktop::DirectoryRefusal& refusal);
   void setInputEnabled(bool enabled);
   void pesquisarDiretorio();
   void openWindow(const QString& directory);

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Windows build, tested on this machine: cross-builds ctbgen.exe and the engine's tests with
-# MinGW-w64 (preset "windows", build-windows/), runs the tests under Wine, runs ctbgen.exe on the
-# sample directory and checks that its CTB.TXT is byte for byte the one the Linux build writes.
-# Leaves a release folder and zip in build-windows/release/.
+# Windows build, tested on this machine: cross-builds ctbgen.exe, ctbgen-gui.exe and the tests with
+# MinGW-w64 (preset "windows", build-windows/), runs the tests under Wine on a virtual X display
+# (Xvfb), the GUI test included, runs ctbgen.exe on the sample directory and checks that its CTB.TXT
+# is byte for byte the one the Linux build writes. Leaves a release folder, its zip and the
+# installer (NSIS) in build-windows/release/, after installing, using and uninstalling it silently
+# under Wine. The GUI test's pictures of the windows go to build-windows/screenshots/.
 #
 #   scripts/windows.sh            everything
 #   CTB_WINDOWS_JOBS=4 scripts/windows.sh
 #
-# Installs what is missing (MinGW-w64, Wine, GoogleTest sources, CLI11) with apt-get.
+# Installs what is missing (MinGW-w64, Wine, Xvfb, NSIS, GoogleTest sources, CLI11) with apt-get.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -20,7 +22,7 @@ fail() { printf 'windows.sh: %s\n' "$*" >&2; exit 1; }
 # --- what the cross build and the Wine run need ---------------------------------------------
 # shellcheck source=packages.sh
 source "$ROOT/scripts/packages.sh"
-install_packages g++-mingw-w64-x86-64-posix wine64 wine googletest libcli11-dev cmake g++
+install_packages g++-mingw-w64-x86-64-posix wine64 wine googletest libcli11-dev cmake g++ xvfb nsis
 
 # --- cross build ------------------------------------------------------------------------------
 say "Compilando para Windows (build-windows)"
@@ -28,15 +30,21 @@ cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$JOBS"
 
 EXE="$ROOT/build-windows/cli/ctbgen.exe"
-[ -f "$EXE" ] || fail "ctbgen.exe was not built"
-# One file: nothing but system DLLs may be needed beside it.
-dlls="$(x86_64-w64-mingw32-objdump -p "$EXE" | sed -n 's/^[[:space:]]*DLL Name: //p')"
-for dll in $dlls; do
-  case "$(printf '%s' "$dll" | tr '[:upper:]' '[:lower:]')" in
-    kernel32.dll | msvcrt.dll | user32.dll | advapi32.dll | shell32.dll | ws2_32.dll) ;;
-    *) fail "ctbgen.exe needs $dll; it should be linked statically" ;;
-  esac
-done
+GUI_EXE="$ROOT/build-windows/app_win32/ctbgen-gui.exe"
+# One file each: nothing but system DLLs may be needed beside them.
+check_system_dlls() {
+  [ -f "$1" ] || fail "$(basename "$1") was not built"
+  local dll
+  for dll in $(x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p'); do
+    case "$(printf '%s' "$dll" | tr '[:upper:]' '[:lower:]')" in
+      kernel32.dll | msvcrt.dll | user32.dll | advapi32.dll | shell32.dll | ws2_32.dll | gdi32.dll | \
+        comctl32.dll | ole32.dll) ;;
+      *) fail "$(basename "$1") needs $dll; it should be linked statically" ;;
+    esac
+  done
+}
+check_system_dlls "$EXE"
+check_system_dlls "$GUI_EXE"
 
 # --- the Linux ctbgen, for the comparison -----------------------------------------------------
 LINUX_CTBGEN="${CTB_LINUX_CTBGEN:-}"
@@ -49,7 +57,7 @@ if [ -z "$LINUX_CTBGEN" ]; then
 fi
 [ -x "$LINUX_CTBGEN" ] || fail "no Linux ctbgen at $LINUX_CTBGEN"
 
-# --- Wine: its own prefix in a temporary folder, no display -----------------------------------
+# --- Wine: its own prefix in a temporary folder, on a virtual display of its own ---------------
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/ctbgen-windows.XXXXXX")"
 
 # As root, Wine lets a program write to a file marked read-only, which Windows never does; the
@@ -60,33 +68,57 @@ if [ "$(id -u)" -eq 0 ]; then
   chown 65534:65534 "$WORK"
   WINE_AS=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 fi
+
+# Xvfb picks a free display number and writes it to fd 3; no TCP, no access control needed.
+XVFB_PID=""
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -ac 3>"$WORK/display" >/dev/null 2>&1 &
+XVFB_PID=$!
+for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+[ -s "$WORK/display" ] || fail "Xvfb did not start"
+WINE_DISPLAY=":$(tr -d '[:space:]' <"$WORK/display")"
+
 wine_run() {
-  "${WINE_AS[@]}" env -u DISPLAY -u WAYLAND_DISPLAY HOME="$WORK" WINEPREFIX="$WORK/prefix" WINEDEBUG=-all \
-    WINEDLLOVERRIDES="mscoree,mshtml=" "$@"
+  "${WINE_AS[@]}" env -u WAYLAND_DISPLAY DISPLAY="$WINE_DISPLAY" HOME="$WORK" WINEPREFIX="$WORK/prefix" \
+    WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" "$@"
 }
 cleanup() {
   if [ -d "$WORK/prefix" ]; then wine_run wineserver -k >/dev/null 2>&1 || true; fi
+  if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
   rm -rf "$WORK"
 }
 trap cleanup EXIT
 
-say "Preparando o Wine (WINEPREFIX temporário)"
+say "Preparando o Wine (WINEPREFIX temporário, tela virtual $WINE_DISPLAY)"
 wine_run timeout 180 wineboot -i >/dev/null 2>&1 || fail "wineboot failed"
+# Without a window manager on the display, Wine draws the windows' title bars and borders itself,
+# as Windows does (and as the screenshots show them).
+wine_run wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
+wine_run wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+winpath() { wine_run winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 
 # --- the engine's tests under Wine ------------------------------------------------------------
 status=0
 shopt -s nullglob
 tests=("$ROOT"/build-windows/*/*_tests.exe)
 [ "${#tests[@]}" -gt 0 ] || fail "no test executables in build-windows"
+mkdir -p "$WORK/screenshots"
+[ "${#WINE_AS[@]}" -eq 0 ] || chown 65534:65534 "$WORK/screenshots"
 for test in "${tests[@]}"; do
   name="${test#"$ROOT"/}"
   say "Testes: $name"
+  extra=()
+  # The GUI test also takes the pictures of the windows.
+  case "$name" in */win32_gui_tests.exe) extra=(--screenshots "$(winpath "$WORK/screenshots")") ;; esac
   # The tests find their data relative to the project root, as under CTest.
-  if ! wine_run timeout 300 wine "$test" --gtest_brief=1 --gtest_color=no; then
+  if ! wine_run timeout 300 wine "$test" --gtest_brief=1 --gtest_color=no "${extra[@]}"; then
     status=1
     echo "FALHOU: $name" >&2
   fi
 done
+if compgen -G "$WORK/screenshots/*.png" >/dev/null; then
+  mkdir -p "$ROOT/build-windows/screenshots"
+  cp "$WORK"/screenshots/*.png "$ROOT/build-windows/screenshots/"
+fi
 
 # --- ctbgen.exe on the sample, against the Linux build ----------------------------------------
 SAMPLE="$ROOT/samples/legacy"
@@ -102,7 +134,7 @@ linux_rc=0
 "$LINUX_CTBGEN" "$WORK/linux" >"$WORK/linux.out" 2>"$WORK/linux.err" || linux_rc=$?
 
 # The directory as a Windows user gives it, drive letter and backslashes, ending with "\".
-windows_dir="$(wine_run winepath -w "$WORK/windows" 2>/dev/null | tr -d '\r')"
+windows_dir="$(winpath "$WORK/windows")"
 [ -n "$windows_dir" ] || fail "winepath gave no Windows path for $WORK/windows"
 windows_dir="${windows_dir%\\}\\"
 windows_rc=0
@@ -138,7 +170,7 @@ if ! diff <(normalise "$WORK/linux.out" "$WORK/linux/") <(normalise "$WORK/windo
   head -20 "$WORK/log.diff" >&2
 fi
 
-# --- release layout ---------------------------------------------------------------------------
+# --- release layout: the folder, its zip and the installer ------------------------------------
 if [ "$status" -eq 0 ]; then
   version="$(sed -n 's/^project(ctbgen VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
   release="$ROOT/build-windows/release"
@@ -146,9 +178,65 @@ if [ "$status" -eq 0 ]; then
   rm -rf "$release"
   mkdir -p "$release/$folder"
   x86_64-w64-mingw32-strip -o "$release/$folder/ctbgen.exe" "$EXE"
+  x86_64-w64-mingw32-strip -o "$release/$folder/ctbgen-gui.exe" "$GUI_EXE"
   [ -f README.md ] && cp README.md "$release/$folder/README.md"
   (cd "$release" && cmake -E tar cf "$folder.zip" --format=zip "$folder")
   say "Pacote: build-windows/release/$folder.zip"
+
+  setup="$release/$folder-setup.exe"
+  say "Instalador: build-windows/release/$(basename "$setup")"
+  makensis -V2 -DVERSION="${version:-0.0.0}" -DBINDIR="$release/$folder" -DOUTFILE="$setup" \
+    "$ROOT/installer/ctbgen.nsi" || fail "makensis failed"
+fi
+
+# --- the installer under Wine: silent install, the installed ctbgen.exe, silent uninstall -------
+if [ "$status" -eq 0 ]; then
+  say "Instalação silenciosa (/S), uso e desinstalação sob o Wine"
+  drive="$WORK/prefix/drive_c"
+  # Everything on drive C: except the temporary folders, as a sorted list of paths.
+  snapshot() { (cd "$drive" && find . -path './users/*/Temp' -prune -o -print | sort); }
+  uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\ctbgen'
+  snapshot >"$WORK/before-install"
+  cp "$setup" "$WORK/setup.exe"
+  wine_run timeout 120 wine "$WORK/setup.exe" /S || { status=1; echo "FALHOU: the silent install" >&2; }
+  wine_run wineserver -w
+  installed="$drive/Program Files/ctbgen"
+  for f in ctbgen.exe ctbgen-gui.exe uninstall.exe; do
+    [ -f "$installed/$f" ] || { status=1; echo "FALHOU: $f is not in Program Files\\ctbgen" >&2; }
+  done
+  shortcut="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Gerador CTB.TXT.lnk"
+  [ -f "$shortcut" ] || { status=1; echo "FALHOU: no Start-menu shortcut \"Gerador CTB.TXT\"" >&2; }
+  wine_run wine reg query "$uninstall_key" >/dev/null 2>&1 || { status=1; echo "FALHOU: no uninstall entry" >&2; }
+
+  # The installed console program on a fresh copy of the sample, against the Linux CTB.TXT.
+  mkdir -p "$WORK/installed"
+  cp -R "$SAMPLE/." "$WORK/installed/"
+  chmod -R u+w "$WORK/installed"
+  [ "${#WINE_AS[@]}" -eq 0 ] || chown -R 65534:65534 "$WORK/installed"
+  (cd "$WORK" && wine_run timeout 300 wine 'C:\Program Files\ctbgen\ctbgen.exe' "$(winpath "$WORK/installed")\\" \
+    >/dev/null 2>"$WORK/installed.err") || true
+  if ! cmp -s "$WORK/linux/CTB.TXT" "$WORK/installed/CTB.TXT"; then
+    status=1
+    echo "FALHOU: the installed ctbgen.exe wrote another CTB.TXT" >&2
+    sed 's/^/  stderr: /' "$WORK/installed.err" >&2
+  else
+    echo "ctbgen.exe instalado: CTB.TXT idêntico"
+  fi
+
+  # The uninstaller copies itself to the temporary folder and goes on from there: wait for it.
+  wine_run timeout 120 wine 'C:\Program Files\ctbgen\uninstall.exe' /S || { status=1; echo "FALHOU: the silent uninstall" >&2; }
+  wine_run wineserver -w
+  snapshot >"$WORK/after-uninstall"
+  if ! diff "$WORK/before-install" "$WORK/after-uninstall" >"$WORK/left.diff"; then
+    status=1
+    echo "FALHOU: the uninstall left files behind (or removed others):" >&2
+    head -20 "$WORK/left.diff" >&2
+  fi
+  if wine_run wine reg query "$uninstall_key" >/dev/null 2>&1; then
+    status=1
+    echo "FALHOU: the uninstall entry is still in the registry" >&2
+  fi
+  [ "$status" -eq 0 ] && echo "Instalado, usado e desinstalado sem deixar nada"
 fi
 
 if [ "$status" -ne 0 ]; then

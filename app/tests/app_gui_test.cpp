@@ -9,7 +9,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -17,17 +17,19 @@
 #include <QStandardPaths>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <cstdio>
 #include <thread>
 
 #include "app/application.h"
-#include "app/display_bridge.h"
 #include "app/gera_texto_contabilidade.h"
 #include "app/main_frame.h"
 #include "app/message_box_reporter.h"
 #include "app/selecionar_diretorio.h"
+#include "desktop/directory_rules.h"
 #include "app/tests/gui_support.h"
 
 namespace fs = std::filesystem;
@@ -55,9 +57,24 @@ bool hasContent(const QImage& image) {
   return false;
 }
 
-QStringList listLines(QListWidget* list) {
+// A window with a title and a close box, and no minimise or maximise button, whatever the
+// window manager would add to a dialog by default.
+bool plainDialog(const QWidget* w) {
+  const Qt::WindowFlags f = w->windowFlags();
+  return f.testFlag(Qt::CustomizeWindowHint) && f.testFlag(Qt::WindowCloseButtonHint) &&
+         !f.testFlag(Qt::WindowMinimizeButtonHint) && !f.testFlag(Qt::WindowMaximizeButtonHint);
+}
+
+// A path below `base` of more than 299 characters, in names a file system takes.
+fs::path tooLongPath(const fs::path& base) {
+  fs::path p = base;
+  while (p.string().size() <= desktop::kDirectoryChars + 10) p /= std::string(60, 'p');
+  return p;
+}
+
+QStringList listLines(QListView* list) {
   QStringList lines;
-  for (int i = 0; i < list->count(); ++i) lines << list->item(i)->data(Qt::UserRole).toString();
+  for (int i = 0; i < list->model()->rowCount(); ++i) lines << list->model()->index(i, 0).data(Qt::UserRole).toString();
   return lines;
 }
 
@@ -98,6 +115,7 @@ struct RunSeen {
   QString boxName, title, text, informative;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   bool iconPixmap = false;
+  bool plain = false;           // no minimise or maximise button
   bool inputDisabled = false;   // while the box was up
   bool closeRefused = false;    // a close while the box was up
   QStringList linesUnderBox;    // what the list showed under the box
@@ -110,13 +128,14 @@ RunSeen gerar(Gera_Texto_Contabilidade* window) {
     seen.title = box->windowTitle();
     seen.text = box->text();
     seen.informative = box->informativeText();
+    seen.plain = plainDialog(box);
     seen.icon = box->icon();
     seen.iconPixmap = !box->iconPixmap().isNull();
     seen.inputDisabled = !child<QPushButton>(window, "GERAR")->isEnabled() &&
                          !child<QPushButton>(window, "FECHAR")->isEnabled() &&
                          !child<QPushButton>(window, "HELP")->isEnabled();
     seen.closeRefused = !window->close() && window->isVisible();
-    seen.linesUnderBox = listLines(child<QListWidget>(window, "LIST"));
+    seen.linesUnderBox = listLines(child<QListView>(window, "LIST"));
   });
   auto* button = child<QPushButton>(window, "GERAR");
   button->click();
@@ -147,14 +166,21 @@ class GuiTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { testLog = qInstallMessageHandler(quietPlatform); }
+  void initTestCase() {
+    testLog = qInstallMessageHandler(quietPlatform);
+    // As the application does at start-up.
+    QVERIFY(app::installPortugueseTranslations());
+  }
   void frameCarriesItsMenuAndToolbar();
   void menuCommandOpensOneDialogWithTheDefault();
   void missingDirectoryKeepsTheDialog_data();
   void missingDirectoryKeepsTheDialog();
+  void tooLongDirectoryIsRefusedNeverCut();
   void folderChooserReplacesOrKeepsTheEntry();
   void windowOpensAndClosesWithoutWriting();
   void gerarWritesWhatTheEngineWrites();
+  void keyboardAfterTheNotice();
+  void conferenciaWritesTheReportAfterARun();
   void codePageChoiceReachesTheRun();
   void warningsAreCountedInTheNotice();
   void runErrorReplacesTheNotice();
@@ -195,6 +221,7 @@ void GuiTest::menuCommandOpensOneDialogWithTheDefault() {
   QVERIFY(d.dialog->isVisible());
   QVERIFY(d.dialog->isModal() || d.dialog->windowModality() != Qt::NonModal);
   QCOMPARE(d.dialog->windowTitle(), QStringLiteral("Selecionar Diretório"));
+  QVERIFY(plainDialog(d.dialog));
   QCOMPARE(child<QLabel>(d.dialog, "GLO:DIRETORIO:PROMPT")->text(), QStringLiteral("Diretório da contabilidade DOS"));
   QCOMPARE(d.entry->text(), QStringLiteral("C:\\Tervik\\Ctb\\"));
   QCOMPARE(d.entry->toolTip(), QStringLiteral("Diretório"));
@@ -245,6 +272,7 @@ void GuiTest::missingDirectoryKeepsTheDialog() {
     seen.text = box->text();
     seen.icon = box->icon();
     seen.boxName = QString::number(box->buttons().size());
+    seen.plain = plainDialog(box);
   });
   // As after a click on the button, the focus is on it when the box comes up.
   auto* seleciona = child<QPushButton>(d.dialog, "SELECIONA");
@@ -255,6 +283,7 @@ void GuiTest::missingDirectoryKeepsTheDialog() {
   QCOMPARE(seen.text, kMissingText);
   QCOMPARE(seen.icon, QMessageBox::Critical);
   QCOMPARE(seen.boxName, QStringLiteral("1"));
+  QVERIFY(seen.plain);
   QVERIFY(d.dialog->isVisible());
   QVERIFY(!d.dialog->generationWindow());
   QCOMPARE(d.dialog->focusWidget(), d.entry);
@@ -272,15 +301,26 @@ void GuiTest::folderChooserReplacesOrKeepsTheEntry() {
   // Cancelled: the entry keeps what was typed, confirmed or not.
   d.entry->setText(QStringLiteral("typed"));
   QString title;
+  QStringList filters, labels;
   QFileDialog::FileMode mode = QFileDialog::AnyFile;
   ModalAnswerer cancel("QFileDialog", [&](QWidget* w) {
     title = w->windowTitle();
     mode = static_cast<QFileDialog*>(w)->fileMode();
+    filters = static_cast<QFileDialog*>(w)->nameFilters();
+    for (QWidget* c : w->findChildren<QWidget*>()) {
+      if (auto* label = qobject_cast<QLabel*>(c)) labels << label->text();
+      if (auto* button = qobject_cast<QPushButton*>(c)) labels << button->text();
+    }
   }, [](QWidget* w) { static_cast<QFileDialog*>(w)->reject(); });
   lookup->click();
   QVERIFY(cancel.seen());
   QCOMPARE(title, QStringLiteral("Selecione diretório."));
   QCOMPARE(mode, QFileDialog::Directory);
+  QCOMPARE(filters, QStringList{QStringLiteral("Todos os Arquivos (*)")});
+  // Qt's own texts in Portuguese: no "Look in:", "&Choose" or "Cancel".
+  QVERIFY2(labels.contains(QStringLiteral("Cancelar")) && !labels.contains(QStringLiteral("Cancel")) &&
+               !labels.contains(QStringLiteral("Look in:")),
+           qPrintable(labels.join(QLatin1Char('|'))));
   QCOMPARE(d.entry->text(), QStringLiteral("typed"));
   QCOMPARE(d.dialog->focusWidget(), d.entry);
 
@@ -293,9 +333,77 @@ void GuiTest::folderChooserReplacesOrKeepsTheEntry() {
   });
   lookup->click();
   QVERIFY(accept.seen());
-  QCOMPARE(d.entry->text(), app::withTrailingSeparator(QDir::toNativeSeparators(chosen)));
+  QCOMPARE(d.entry->text(), qs(desktop::withTrailingSeparator(QDir::toNativeSeparators(chosen).toStdString())));
   QCOMPARE(d.dialog->GLO.DIRETORIO, d.entry->text());
+
+  // A folder whose path does not fit GLO:DIRETORIO: refused with a message, the entry unchanged.
+  const fs::path deep = tooLongPath(tmp.path());
+  fs::create_directories(deep);
+  const QString before = d.entry->text();
+  ModalAnswerer acceptDeep("QFileDialog", {}, [&](QWidget* w) {
+    auto* chooser = static_cast<QFileDialog*>(w);
+    chooser->setDirectory(qs(deep.string()));
+    chooser->selectFile(qs(deep.string()));
+    QMetaObject::invokeMethod(chooser, "accept");
+  });
+  QString refusal;
+  auto refused = answerMessageBox([&](QMessageBox* box) { refusal = box->text(); });
+  lookup->click();
+  QVERIFY(acceptDeep.seen());
+  QTRY_VERIFY(refused->seen());
+  QCOMPARE(refusal, qs(std::string(desktop::kTooLongText)));
+  QCOMPARE(d.entry->text(), before);
+  QCOMPARE(d.dialog->focusWidget(), d.entry);
   d.dialog->close();
+}
+
+void GuiTest::tooLongDirectoryIsRefusedNeverCut() {
+  fixtures::TempDir tmp;
+  buildTree(tmp.path());
+  // The directory exists and its first 299 characters name one too (its parent): the dialog must
+  // neither cut the text nor open the parent.
+  const fs::path deep = tooLongPath(tmp.path());
+  fs::create_directories(deep);
+  const fs::path parent = deep.parent_path();
+  const auto before = snapshot(tmp.path());
+  OpenDialog d = openDialog();
+  d.entry->setText(qs(deep.string()));
+  QCOMPARE(d.entry->text(), qs(deep.string()));  // the entry holds the whole text
+  QString title, text;
+  auto answerer = answerMessageBox([&](QMessageBox* box) {
+    title = box->windowTitle();
+    text = box->text();
+  });
+  child<QPushButton>(d.dialog, "SELECIONA")->click();
+  QVERIFY(answerer->seen());
+  QCOMPARE(title, QStringLiteral("Atenção!!!"));
+  QCOMPARE(text, qs(std::string(desktop::kTooLongText)));
+  QVERIFY(!d.dialog->generationWindow());
+  QCOMPARE(d.entry->text(), qs(deep.string()));
+  QCOMPARE(d.dialog->focusWidget(), d.entry);
+  QVERIFY(snapshot(tmp.path()) == before);
+  QVERIFY(!fs::exists(parent / "EMPRESAS.DBF"));
+  d.dialog->close();
+}
+
+void GuiTest::keyboardAfterTheNotice() {
+  fixtures::TempDir tmp;
+  buildTree(tmp.path());
+  OpenDialog d = openDialog();
+  d.frame->activateWindow();
+  Gera_Texto_Contabilidade* window = openWindow(d, qs(tmp.root()));
+  QVERIFY(window);
+  auto* fechar = child<QPushButton>(window, "FECHAR");
+  QVERIFY(!fechar->isDefault());
+  QCOMPARE(gerar(window).boxName, QStringLiteral("COMPLETION"));
+  // "&Fechar" has the focus and is the default button: Enter closes the window, and the dialog
+  // with it; then the frame has the focus again, so that Alt+C works without a click.
+  QCOMPARE(window->focusWidget(), fechar);
+  QVERIFY(fechar->isDefault());
+  QPointer<SelecionarDiretorio> dialog = d.dialog;
+  QTest::keyClick(fechar, Qt::Key_Return);
+  QTRY_VERIFY(dialog.isNull());
+  QTRY_COMPARE(QApplication::activeWindow(), d.frame.get());
 }
 
 void GuiTest::windowOpensAndClosesWithoutWriting() {
@@ -313,8 +421,8 @@ void GuiTest::windowOpensAndClosesWithoutWriting() {
   QCOMPARE(d.entry->text(), qs(tmp.root()));
   QCOMPARE(window->windowTitle(), QStringLiteral("Contabilidade DOS"));
   QVERIFY(window->windowModality() != Qt::NonModal);
-  auto* list = child<QListWidget>(window, "LIST");
-  QCOMPARE(list->count(), 0);
+  auto* list = child<QListView>(window, "LIST");
+  QCOMPARE(list->model()->rowCount(), 0);
   QCOMPARE(window->focusWidget(), list);
   QCOMPARE(child<QLabel>(window, "PROMPT1")->text(), QStringLiteral("Geral"));
   QVERIFY(child<QLabel>(window, "LOC:ARQUIVO")->text().isEmpty());
@@ -336,7 +444,7 @@ void GuiTest::windowOpensAndClosesWithoutWriting() {
 
   child<QPushButton>(window, "HELP")->click();
   QVERIFY(window->isVisible());
-  QCOMPARE(list->count(), 0);
+  QCOMPARE(list->model()->rowCount(), 0);
 
   closeWindow(d, window);
   QVERIFY(child<QAction>(d.frame.get(), "ARQUIVOGERARARQUIVOMAGNÉTICO")->isEnabled());
@@ -362,7 +470,7 @@ void GuiTest::gerarWritesWhatTheEngineWrites() {
   OpenDialog d = openDialog();
   Gera_Texto_Contabilidade* window = openWindow(d, qs(tmp.root()));
   QVERIFY(window);
-  auto* list = child<QListWidget>(window, "LIST");
+  auto* list = child<QListView>(window, "LIST");
   auto* progress1 = child<QProgressBar>(window, "PROGRESS1");
   auto* progress2 = child<QProgressBar>(window, "PROGRESS2");
 
@@ -372,19 +480,21 @@ void GuiTest::gerarWritesWhatTheEngineWrites() {
   QCOMPARE(first.text, QStringLiteral("Geração do arquivo texto concluída com sucesso!!!"));
   QVERIFY(first.informative.isEmpty());
   QVERIFY(first.iconPixmap);
+  QVERIFY(first.plain);
   QVERIFY(first.inputDisabled);
   QVERIFY(first.closeRefused);
   // Under the notice the window already shows the run's final state.
   QCOMPARE(first.linesUnderBox, qlines(once.display.log));
 
   QCOMPARE(listLines(list), qlines(once.display.log));
-  QCOMPARE(list->currentRow(), list->count() - 1);
+  QCOMPARE(list->currentIndex().row(), list->model()->rowCount() - 1);
+  QCOMPARE(list->currentIndex().data(Qt::ToolTipRole).toString(), qs(once.display.log.back()));
   QCOMPARE(fixtures::readFile(tmp.path() / "CTB.TXT"), once.output);
   QCOMPARE(child<QLabel>(window, "LOC:ARQUIVO")->text(), qs(once.display.caption));
-  QCOMPARE(app::BarView({progress1->maximum(), progress1->value()}),
-           app::barView({once.display.overall.maximum, once.display.overall.position}));
-  QCOMPARE(app::BarView({progress2->maximum(), progress2->value()}),
-           app::barView({once.display.table.maximum, once.display.table.position}));
+  QCOMPARE(desktop::BarView({progress1->maximum(), progress1->value()}),
+           desktop::barView({once.display.overall.maximum, once.display.overall.position}));
+  QCOMPARE(desktop::BarView({progress2->maximum(), progress2->value()}),
+           desktop::barView({once.display.table.maximum, once.display.table.position}));
   QCOMPARE(window->focusWidget(), child<QPushButton>(window, "FECHAR"));
   const QImage picture = window->grab().toImage();
   QVERIFY(hasContent(picture));
@@ -397,10 +507,44 @@ void GuiTest::gerarWritesWhatTheEngineWrites() {
   QCOMPARE(listLines(list), qlines(once.display.log));
   QCOMPARE(fixtures::readFile(tmp.path() / "CTB.TXT"), once.output);
   QCOMPARE(twice.display.overall.position, 2 * once.display.overall.position);
-  QCOMPARE(app::BarView({progress1->maximum(), progress1->value()}),
-           app::barView({twice.display.overall.maximum, twice.display.overall.position}));
-  QVERIFY(progress1->value() > app::barView({once.display.overall.maximum, once.display.overall.position}).value);
+  QCOMPARE(desktop::BarView({progress1->maximum(), progress1->value()}),
+           desktop::barView({twice.display.overall.maximum, twice.display.overall.position}));
+  QVERIFY(progress1->value() > desktop::barView({once.display.overall.maximum, once.display.overall.position}).value);
 
+  closeWindow(d, window);
+}
+
+void GuiTest::conferenciaWritesTheReportAfterARun() {
+  fixtures::TempDir tmp;
+  buildTree(tmp.path());
+  OpenDialog d = openDialog();
+  Gera_Texto_Contabilidade* window = openWindow(d, qs(tmp.root()));
+  QVERIFY(window);
+  QStringList opened;
+  window->setReportOpener([&](const QString& path) {
+    opened << path;
+    return true;
+  });
+  auto* conferencia = child<QPushButton>(window, "CONFERENCIA");
+  QVERIFY(conferencia);
+  QVERIFY(!conferencia->isEnabled());  // nothing to reconcile before a run
+  QCOMPARE(gerar(window).boxName, QStringLiteral("COMPLETION"));
+  QVERIFY(conferencia->isEnabled());
+
+  const auto before = snapshot(tmp.path());
+  QSignalSpy finished(window, &Gera_Texto_Contabilidade::reportFinished);
+  conferencia->click();
+  QTRY_COMPARE(finished.size(), 1);
+  QCOMPARE(finished[0][0].toBool(), true);
+  const fs::path html = tmp.path() / "CONFERENCIA.html";
+  QCOMPARE(opened, QStringList{qs(html.string())});
+  const std::string report = fixtures::readFile(html);
+  QVERIFY(report.find("<html") != std::string::npos);
+  QVERIFY(conferencia->isEnabled());
+  // The report reads the tables and CTB.TXT only and adds its two files beside them.
+  auto after = snapshot(tmp.path());
+  QVERIFY(after.erase("CONFERENCIA.html") == 1 && after.erase("CONFERENCIA.csv") == 1);
+  QVERIFY(after == before);
   closeWindow(d, window);
 }
 
@@ -428,17 +572,34 @@ void GuiTest::codePageChoiceReachesTheRun() {
 
 void GuiTest::warningsAreCountedInTheNotice() {
   fixtures::TempDir tmp;
-  buildTree(tmp.path(), {.historyCode = "1x"});  // a number column holding a letter
-  const Reference ref = referenceRun(tmp.path());
+  // Deep enough that a warning naming its table is far wider than the list.
+  const fs::path root = tmp.path() / std::string(150, 'w');
+  buildTree(root, {.historyCode = "1x"});  // a number column holding a letter
+  const Reference ref = referenceRun(root);
   QVERIFY(ref.result.warnings > 0);
 
   OpenDialog d = openDialog();
-  Gera_Texto_Contabilidade* window = openWindow(d, qs(tmp.root()));
+  Gera_Texto_Contabilidade* window = openWindow(d, qs(root.string()));
   QVERIFY(window);
   const RunSeen seen = gerar(window);
   QCOMPARE(seen.title, QStringLiteral("Conclusão"));
   QVERIFY2(seen.informative.contains(QStringLiteral("%1 aviso(s)").arg(ref.result.warnings)), qPrintable(seen.informative));
-  QCOMPARE(listLines(child<QListWidget>(window, "LIST")), qlines(ref.display.log));
+  auto* list = child<QListView>(window, "LIST");
+  QCOMPARE(listLines(list), qlines(ref.display.log));
+
+  // The long warning is read whole: with the horizontal scroll bar, and in its tooltip.
+  const QStringList all = listLines(list);
+  int longest = 0;
+  for (int i = 1; i < all.size(); ++i) {
+    if (all[i].size() > all[longest].size()) longest = i;
+  }
+  const QString line = all[longest];
+  QVERIFY2(list->fontMetrics().horizontalAdvance(line) > list->viewport()->width(), qPrintable(line));
+  QVERIFY(list->horizontalScrollBar()->maximum() > 0);
+  list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+  const QRect shown = list->visualRect(list->model()->index(longest, 0));
+  QVERIFY(shown.right() <= list->viewport()->width() + list->fontMetrics().maxWidth() * 2);
+  QCOMPARE(list->model()->index(longest, 0).data(Qt::ToolTipRole).toString(), line);
   closeWindow(d, window);
 }
 
@@ -521,7 +682,7 @@ void GuiTest::dragSettingAndSettingsFileAroundTheFrame() {
   QFETCH(QString, how);
   fixtures::TempDir tmp;
   const QString settingsPath = qs((tmp.path() / "config" / "gexlot.INI").string());
-  app::StandInDragSetting drag(true);
+  desktop::StandInDragSetting drag(true);
   app::Application application(drag, settingsPath);
   bool offWhileOpen = false;
   bool frameShown = false;
@@ -544,12 +705,12 @@ void GuiTest::dragSettingAndSettingsFileAroundTheFrame() {
   const std::string ini = fixtures::readFile(settingsPath.toStdString());
   QVERIFY2(ini.find("[__Dont_Touch_Me__]") != std::string::npos, ini.c_str());
   QVERIFY2(ini.find("Sectors=0") != std::string::npos, ini.c_str());
-  QCOMPARE(app::parseSectors(qs(ini)), QStringList());
+  QVERIFY(desktop::parseSectors(ini).empty());
 }
 
 void GuiTest::dragSettingFoundOffIsLeftAlone() {
   fixtures::TempDir tmp;
-  app::StandInDragSetting drag(false);
+  desktop::StandInDragSetting drag(false);
   app::Application application(drag, qs((tmp.path() / "gexlot.INI").string()));
   QTimer::singleShot(0, [&] { child<QAction>(application.frame(), "SAIR")->trigger(); });
   QCOMPARE(application.exec(), 0);
@@ -561,17 +722,17 @@ void GuiTest::settingsFileIsReadBackAndKept() {
   fixtures::TempDir tmp;
   const fs::path ini = tmp.path() / "gexlot.INI";
   fixtures::writeFile(ini, "[Other]\nkey=value\n[__Dont_Touch_Me__]\nSectors=2\nSectors_1=a,b\nSectors_2=c\n");
-  app::StandInDragSetting drag(true);
+  desktop::StandInDragSetting drag(true);
   app::Application application(drag, qs(ini.string()));
-  QStringList readAtStart;
+  std::vector<std::string> readAtStart;
   QTimer::singleShot(0, [&] {
     readAtStart = application.settings().sectors();
     application.frame()->close();
   });
   QCOMPARE(application.exec(), 0);
-  QCOMPARE(readAtStart, (QStringList{QStringLiteral("a,b"), QStringLiteral("c")}));
+  QCOMPARE(readAtStart, (std::vector<std::string>{"a,b", "c"}));
   const QString after = qs(fixtures::readFile(ini));
-  QCOMPARE(app::parseSectors(after), readAtStart);
+  QCOMPARE(desktop::parseSectors(after.toStdString()), readAtStart);
   QVERIFY(after.contains(QStringLiteral("[Other]")));
   QVERIFY(after.contains(QStringLiteral("key=value")));
 
@@ -586,14 +747,14 @@ void GuiTest::settingsFileIsReadBackAndKept() {
   });
   QCOMPARE(unreadable.exec(), 0);
   QVERIFY(started);
-  QVERIFY(unreadable.settings().sectors().isEmpty());
+  QVERIFY(unreadable.settings().sectors().empty());
 }
 
 // The child's side of fatalTableErrorEndsTheApplication: the real application over a directory
 // whose register is not a dBase table. The box is answered here and what it showed is printed;
 // the application itself must end the process.
 static int fatalChild(const QString& directory, const QString& settingsPath) {
-  class PrintingDrag : public app::DragSetting {
+  class PrintingDrag : public desktop::DragSetting {
    public:
     bool fullWindows() override { return on_; }
     void setFullWindows(bool on) override {
@@ -617,6 +778,8 @@ static int fatalChild(const QString& directory, const QString& settingsPath) {
     }
     std::printf("box-title=%s\nbox-text=%s\nwindow-shown=%d\n", box->windowTitle().toUtf8().constData(),
                 box->text().toUtf8().constData(), windowShown ? 1 : 0);
+    // Qt's own texts, as the application loaded them at start-up.
+    std::printf("stock-cancel=%s\n", QCoreApplication::translate("QPlatformTheme", "Cancel").toUtf8().constData());
     std::fflush(stdout);
   });
   const int code = application.exec();
@@ -644,12 +807,16 @@ void GuiTest::fatalTableErrorEndsTheApplication() {
   QVERIFY2(out.contains(QStringLiteral("box-text=") + qs(ref.errors.messages[0].text) + QLatin1Char('\n')), qPrintable(out));
   QVERIFY(qs(ref.errors.messages[0].text).endsWith(QStringLiteral("  Press OK to end this application")));
   QVERIFY2(out.contains(QStringLiteral("window-shown=0")), qPrintable(out));
+  QVERIFY2(out.contains(QStringLiteral("stock-cancel=Cancelar\n")), qPrintable(out));
   QVERIFY2(!out.contains(QStringLiteral("returned=")), qPrintable(out));
   // The desktop's setting is given back; the settings file is not written after a fatal end.
   QVERIFY2(out.contains(QStringLiteral("drag=0\n")) && out.endsWith(QStringLiteral("drag=1\n")), qPrintable(out));
   QVERIFY(!QFileInfo::exists(settingsPath));
 }
 
+// The pictures the README shows, each checked for what a reader of it would look for: the frame
+// with its menu open and both commands in it, the dialog with its caption, the proposed directory
+// and its three buttons, each drawn inside the picture.
 void GuiTest::screenshots() {
   fixtures::TempDir tmp;
   Main frame([] {});
@@ -661,13 +828,20 @@ void GuiTest::screenshots() {
   menu->popup(frame.menuBar()->mapToGlobal(title.bottomLeft()));
   QTRY_VERIFY(menu->isVisible());
   QImage picture(frame.size(), QImage::Format_ARGB32);
+  const QRect menuRect(frame.mapFromGlobal(menu->pos()), menu->size());
   {
     QPainter p(&picture);
     p.drawPixmap(0, 0, frame.grab());
-    p.drawPixmap(frame.mapFromGlobal(menu->pos()), menu->grab());
+    p.drawPixmap(menuRect.topLeft(), menu->grab());
+  }
+  QStringList items;
+  for (QAction* a : menu->actions()) {
+    if (!menu->actionGeometry(a).isEmpty() && picture.rect().contains(menuRect.topLeft() + menu->actionGeometry(a).bottomRight()))
+      items << a->text();
   }
   menu->hide();
-  QVERIFY(hasContent(picture));
+  QCOMPARE(items, (QStringList{QStringLiteral("Gerar Arquivo Magnético"), QStringLiteral("&Sair")}));
+  QVERIFY(hasContent(picture.copy(menuRect)));
   QVERIFY(picture.save(screenshotPath("frame.png")));
 
   child<QAction>(&frame, "ARQUIVOGERARARQUIVOMAGNÉTICO")->trigger();
@@ -675,10 +849,21 @@ void GuiTest::screenshots() {
   QVERIFY(dialog);
   QVERIFY(QTest::qWaitForWindowExposed(dialog));
   const QImage dialogPicture = dialog->grab().toImage();
-  QVERIFY(hasContent(dialogPicture));
+  QCOMPARE(dialog->windowTitle(), QStringLiteral("Selecionar Diretório"));
+  auto* entry = child<QLineEdit>(dialog, "GLO:DIRETORIO");
+  QCOMPARE(entry->text(), QStringLiteral("C:\\Tervik\\Ctb\\"));
+  const QRect entryRect(entry->mapTo(dialog, QPoint(0, 0)), entry->size());
+  QVERIFY(dialogPicture.rect().contains(entryRect));
+  QVERIFY(hasContent(dialogPicture.copy(entryRect)));  // the proposed directory is drawn in it
+  for (const char* name : {"SELECIONA", "CANCELA", "AJUDA"}) {
+    auto* button = child<QPushButton>(dialog, name);
+    const QRect r(button->mapTo(dialog, QPoint(0, 0)), button->size());
+    QVERIFY2(button->isVisible() && button->isEnabled() && dialogPicture.rect().contains(r), name);
+    QVERIFY2(hasContent(dialogPicture.copy(r)), name);
+  }
   QVERIFY(dialogPicture.save(screenshotPath("dialog.png")));
   dialog->close();
-  // window.png is written by gerarWritesWhatTheEngineWrites, after its run.
+  // window.png is written by gerarWritesWhatTheEngineWrites, after its run, with its checks.
 }
 
 int main(int argc, char** argv) {

@@ -1,12 +1,12 @@
 #pragma once
 // The desktop's "show window contents while dragging" setting, which the frame switches off while
-// it is open. On Windows it is the real system setting; elsewhere there is no such setting, so an
-// in-process stand-in keeps the value and lets tests see every change.
+// it is open. On Windows it is the real system setting (drag_setting_win32.cpp); elsewhere there
+// is no such setting, so an in-process stand-in keeps the value (drag_setting_standin.cpp).
 
 #include <memory>
 #include <vector>
 
-namespace app {
+namespace desktop {
 
 class DragSetting {
  public:
@@ -42,7 +42,8 @@ class DragSuspension {
   explicit DragSuspension(DragSetting& setting) : setting_(setting) {}
   // Reads the setting; switches it off when it is on.
   void begin();
-  // Switches it on again if begin() switched it off. Idempotent.
+  // Switches it on again if begin() switched it off. Idempotent, so a fatal end and the normal
+  // shutdown may both call it.
   void end();
   bool wasOn() const { return wasOn_; }
 
@@ -52,4 +53,4 @@ class DragSuspension {
   bool suspended_ = false;
 };
 
-}  // namespace app
+}  // namespace desktop

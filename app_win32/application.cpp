@@ -1,0 +1,63 @@
+#include "app_win32/application.h"
+
+#include <windows.h>
+
+#include <commctrl.h>
+#include <objbase.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app_win32/resource.h"
+#include "app_win32/views.h"
+
+namespace win32 {
+namespace {
+
+Application* current = nullptr;
+
+}  // namespace
+
+Application& application() { return *current; }
+
+Application::Application(desktop::DragSetting& drag, std::filesystem::path settingsPath)
+    : instance_(GetModuleHandleW(nullptr)), drag_(drag), settings_(std::move(settingsPath)) {}
+
+int Application::run() {
+  current = this;
+  settings_.read();
+  drag_.begin();
+
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES |
+                                                     ICC_PROGRESS_CLASS | ICC_BAR_CLASSES | ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&controls);
+  // The folder chooser is a COM object; the thread of the windows is its apartment.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+
+  HWND frame = createMainFrame(*this, SW_SHOWDEFAULT);
+  frame_ = frame;
+  HACCEL accelerators = LoadAcceleratorsW(instance_, MAKEINTRESOURCEW(IDR_MAIN));
+  MSG msg;
+  while (frame && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (TranslateAcceleratorW(frame, accelerators, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  frame_ = nullptr;
+
+  if (SUCCEEDED(com)) CoUninitialize();
+  drag_.end();
+  settings_.write();
+  current = nullptr;
+  return 0;
+}
+
+void Application::endAfterFatal() {
+  // The drag setting belongs to the desktop and would outlive the process; the settings file is
+  // left as it was.
+  drag_.end();
+  std::fflush(nullptr);
+  ExitProcess(1);
+}
+
+}  // namespace win32

@@ -1,0 +1,43 @@
+#pragma once
+// Start-up and shutdown of the Windows front end: gexlot.INI, the drag-full-windows setting, the
+// common controls, the frame Main and its message loop. main.cpp runs the real one; the GUI tests
+// run it on a thread of their own with a stand-in drag setting and a settings file of their own.
+
+#include <windows.h>
+
+#include <atomic>
+#include <filesystem>
+
+#include "desktop/drag_setting.h"
+#include "desktop/settings_file.h"
+
+namespace win32 {
+
+class Application {
+ public:
+  Application(desktop::DragSetting& drag, std::filesystem::path settingsPath);
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  // Start-up, the frame's message loop, shutdown. Returns the exit code (0).
+  int run();
+  // After a fatal error has been answered, on whatever thread: gives back the drag setting and
+  // ends the process with exit code 1; gexlot.INI is not written.
+  [[noreturn]] void endAfterFatal();
+
+  HINSTANCE instance() const { return instance_; }
+  // The frame once it exists (for the tests, which wait for it); null before and after.
+  HWND frame() const { return frame_.load(); }
+  const desktop::SettingsFile& settings() const { return settings_; }
+
+ private:
+  HINSTANCE instance_;
+  desktop::DragSuspension drag_;
+  desktop::SettingsFile settings_;
+  std::atomic<HWND> frame_{nullptr};
+};
+
+// The application of this process (set while run() lasts): the views reach it for endAfterFatal().
+Application& application();
+
+}  // namespace win32

@@ -1,0 +1,11 @@
+// ctbgen-gui.exe: the Windows desktop program. No arguments are read; the exit code is 0, or 1
+// after a fatal table error.
+#include <windows.h>
+
+#include "app_win32/application.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  auto drag = desktop::desktopDragSetting();
+  win32::Application app(*drag, desktop::SettingsFile::defaultPath());
+  return app.run();
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The three windows of the Windows front end. Each only draws and forwards input: the rules are
+// the desktop core's (desktop/).
+
+#include <windows.h>
+
+#include <string>
+
+namespace win32 {
+
+class Application;
+
+// The frame Main: registers its class and creates the window (shown). Returns null on failure.
+HWND createMainFrame(Application& app, int show);
+
+// The dialog SelecionarDiretorio, modal to `owner`; returns when it has closed.
+void runSelecionarDiretorio(HWND owner);
+
+// The window Gera_Texto_Contabilidade over `directory` (UTF-8, with its trailing separator),
+// modal to `owner`; returns when it has closed.
+void runGeraTextoContabilidade(HWND owner, const std::string& directory);
+
+// What every window shares: the application icon, pixels of dialog units, icons at a size.
+void setWindowIcons(HWND window);
+HICON loadIcon(int id, int pixels);
+int scaleForWindow(HWND window, int pixels96);
+
+// Window messages the views post to themselves.
+enum : UINT {
+  kWakeMessage = WM_APP + 1,      // the run changed what the window shows
+  kQuestionMessage = WM_APP + 2,  // a message box is waiting to be shown
+  kOpenedMessage = WM_APP + 3,    // wParam: the tables opened
+  kFinishedMessage = WM_APP + 4,  // wParam: generator::RunResult::Status
+  kClosedMessage = WM_APP + 5,    // the tables are closed
+  kReportedMessage = WM_APP + 6,  // the reconciliation report is written (or could not be)
+};
+
+// How "Conferência" opens the written report (ShellExecuteW "open" unless a test replaced it);
+// false when it could not be opened.
+using ReportOpener = bool (*)(HWND owner, const std::wstring& htmlPath);
+void setReportOpener(ReportOpener opener);
+
+}  // namespace win32
+
+namespace generator {
+class Display;
+}
+
+namespace win32 {
+// The display a run of this generation window reports to (for the tests, which feed it directly).
+generator::Display* generationDisplay(HWND window);
+}  // namespace win32

@@ -1,0 +1,38 @@
+#include "app_win32/win32_text.h"
+
+#include <windows.h>
+
+namespace win32 {
+
+std::wstring widen(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+  return out;
+}
+
+std::string narrow(std::wstring_view utf16) {
+  if (utf16.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), nullptr, 0,
+                                    nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+std::optional<std::string> toAnsi(std::wstring_view utf16) {
+  if (utf16.empty()) return std::string();
+  const UINT cp = GetACP();
+  // CP_UTF8 takes neither flag nor the default-character test; every character has its bytes.
+  const DWORD flags = cp == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+  BOOL usedDefault = FALSE;
+  BOOL* used = cp == CP_UTF8 ? nullptr : &usedDefault;
+  const int n = WideCharToMultiByte(cp, flags, utf16.data(), static_cast<int>(utf16.size()), nullptr, 0, nullptr, used);
+  if (n <= 0 || usedDefault) return std::nullopt;
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(cp, flags, utf16.data(), static_cast<int>(utf16.size()), out.data(), n, nullptr, used);
+  return out;
+}
+
+}  // namespace win32

@@ -1,0 +1,19 @@
+#include "desktop/drag_setting.h"
+
+namespace desktop {
+
+void DragSuspension::begin() {
+  wasOn_ = setting_.fullWindows();
+  if (wasOn_) {
+    setting_.setFullWindows(false);
+    suspended_ = true;
+  }
+}
+
+void DragSuspension::end() {
+  if (!suspended_) return;
+  suspended_ = false;
+  setting_.setFullWindows(true);
+}
+
+}  // namespace desktop

@@ -1,0 +1,67 @@
+#pragma once
+// The thread side of the generation window: a thread of its own that creates and owns the
+// generation session, so the five tables are opened, read and closed on it and never on the view's
+// thread. The view asks with open(), run() and close(); each returns at once, the work is done in
+// order on the worker thread and its result is handed to the callback, on the worker thread (the
+// view posts it to itself).
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "generator/run.h"
+#include "reconcile/conferencia.h"
+
+namespace desktop {
+
+class GenerationWorker {
+ public:
+  struct Callbacks {
+    std::function<void(bool ok)> opened;                    // after open()
+    std::function<void(generator::RunResult)> finished;     // after run()
+    std::function<void()> closed;                           // after close()
+    std::function<void(reconcile::ConferenciaResult)> reported;  // after conferir()
+  };
+
+  // directory: the chosen root directory (native bytes, with its trailing separator). display and
+  // errors must outlive the worker; they are called on the worker's thread. Starts the thread.
+  GenerationWorker(std::string directory, generator::Display& display, legacy::ErrorReporter& errors,
+                   Callbacks callbacks);
+  // Closes the tables if they are still open and joins the thread; a run under way is waited for.
+  ~GenerationWorker();
+  GenerationWorker(const GenerationWorker&) = delete;
+  GenerationWorker& operator=(const GenerationWorker&) = delete;
+
+  // The window's opening: binds and opens the tables.
+  void open();
+  // One "&Gerar" with the code page chosen in the window. A run without open tables fails.
+  void run(legacy::Codepage codepage);
+  // The window's closing: closes the tables and releases the session.
+  void close();
+  // "Conferência": writes the reconciliation report of the directory beside CTB.TXT, comparing
+  // the texts in the code page of the last run.
+  void conferir();
+
+ private:
+  void post(std::function<void()> job);
+  void loop();
+
+  std::string directory_;
+  generator::Display& display_;
+  legacy::ErrorReporter& errors_;
+  Callbacks callbacks_;
+  std::unique_ptr<generator::GenerationSession> session_;  // worker thread only
+  legacy::Codepage lastCodepage_ = legacy::Codepage::None;  // worker thread only
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> jobs_;
+  bool stopping_ = false;
+  std::thread thread_;  // last: started when everything above exists
+};
+
+}  // namespace desktop

@@ -1,0 +1,548 @@
+// The desktop core without any window: the texts' lengths in characters, the generation window's
+// state and focus, the coalescing of the run's display calls, the wait for the operator's answer,
+// the worker thread, the directory rules, the settings file and the drag setting.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
+#include "desktop/directory_rules.h"
+#include "desktop/display_coalescer.h"
+#include "desktop/drag_setting.h"
+#include "desktop/generation_state.h"
+#include "desktop/generation_worker.h"
+#include "desktop/operator_answer.h"
+#include "desktop/settings_file.h"
+#include "desktop/text.h"
+#include "tests/support/fixtures.h"
+
+namespace fs = std::filesystem;
+using namespace desktop;
+
+namespace {
+
+// "ção" is 3 characters in 5 bytes.
+const std::string kCao = "\xc3\xa7\xc3\xa3o";
+
+std::string repeat(std::string_view s, std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+#ifdef _WIN32
+constexpr char kSep = '\\';
+#else
+constexpr char kSep = '/';
+#endif
+
+// `base` followed by names of at most 100 characters (a file system's limit is 255) so that the
+// whole path has exactly `chars` characters.
+std::string pathOfLength(const std::string& base, std::size_t chars) {
+  std::string p = base;
+  while (charCount(p) < chars) {
+    const std::size_t left = chars - charCount(p) - 1;
+    std::size_t name = std::min<std::size_t>(left, 100);
+    if (left > 100 && left - name < 2) name -= 2;  // never leave a remainder too short for a name
+    p += kSep + repeat("d", name);
+  }
+  return p;
+}
+
+}  // namespace
+
+TEST(Text, CountsAndCutsCharactersNotBytes) {
+  EXPECT_EQ(charCount(""), 0u);
+  EXPECT_EQ(charCount(kCao), 3u);
+  EXPECT_EQ(leftChars(kCao, 1), "\xc3\xa7");
+  EXPECT_EQ(leftChars(kCao, 2), "\xc3\xa7\xc3\xa3");
+  EXPECT_EQ(leftChars(kCao, 9), kCao);
+  // Bytes that are no valid UTF-8 count one each and are never split from nothing.
+  EXPECT_EQ(charCount("a\xe7\xe3o"), 4u);
+  EXPECT_EQ(leftChars("a\xe7\xe3o", 2), "a\xe7");
+  EXPECT_EQ(charCount("\xe2\x82"), 2u);  // a sequence cut short
+}
+
+TEST(BarView, FitsAnyModelIntoAThirtyTwoBitControl) {
+  struct Case {
+    std::int64_t maximum, position;
+    BarView view;
+  } cases[] = {
+      {100, 0, {100, 0}},  // as the window opens
+      {14, 7, {14, 7}},
+      {2, 7, {2, 2}},     // beyond the bound shows full
+      {0, 0, {1, 0}},     // empty range, nothing done
+      {0, 3, {1, 1}},     // empty range, a step done
+      {10, -1, {10, 0}},  // negative position
+  };
+  for (const Case& c : cases) EXPECT_EQ(barView({c.maximum, c.position}), c.view) << c.maximum << " " << c.position;
+  const BarView big = barView({std::int64_t(1) << 40, std::int64_t(1) << 39});
+  EXPECT_GT(big.maximum, 0);
+  EXPECT_NEAR(double(big.value) / big.maximum, 0.5, 1e-6);
+}
+
+TEST(GenerationState, CutsEntriesAndCaptionAndSaysWhatChanged) {
+  GenerationState s;
+  EXPECT_EQ(s.caption(), "");
+  EXPECT_EQ(s.overall(), (BarModel{100, 0}));
+
+  DisplayUpdate u;
+  u.lines = {"primeira", repeat(kCao, 120), "x"};  // the second is 360 characters
+  u.caption = repeat("ab", 20);
+  u.overall = {7, 1};
+  u.table = {100, 0};
+  Changes c = s.apply(u);
+  ASSERT_EQ(s.log().size(), 3u);
+  EXPECT_EQ(charCount(s.log()[1]), kLogEntryChars);
+  EXPECT_EQ(s.log()[1], std::string(leftChars(repeat(kCao, 120), 300)));
+  EXPECT_EQ(s.caption(), repeat("ab", 15));
+  EXPECT_FALSE(c.listReset);
+  EXPECT_EQ(c.firstNew, 0u);
+  EXPECT_EQ(c.newLines, 3u);
+  EXPECT_TRUE(c.captionChanged);
+  EXPECT_TRUE(c.overallChanged);
+  EXPECT_FALSE(c.tableChanged);
+
+  // The same caption again and bars that draw the same: nothing to redraw but the new line.
+  DisplayUpdate v;
+  v.lines = {"quarta"};
+  v.caption = repeat("ab", 16);
+  v.overall = {7, 1};
+  v.table = {100, 0};
+  c = s.apply(v);
+  EXPECT_EQ(c.firstNew, 3u);
+  EXPECT_EQ(c.newLines, 1u);
+  EXPECT_FALSE(c.captionChanged);
+  EXPECT_FALSE(c.overallChanged);
+  EXPECT_FALSE(c.tableChanged);
+
+  // A cleared log before new lines: the list is redrawn from its first entry.
+  DisplayUpdate w;
+  w.cleared = true;
+  w.lines = {"nova"};
+  w.overall = {7, 1};
+  w.table = {3, 3};
+  c = s.apply(w);
+  EXPECT_TRUE(c.listReset);
+  EXPECT_EQ(c.firstNew, 0u);
+  EXPECT_EQ(s.log(), std::vector<std::string>{"nova"});
+  EXPECT_FALSE(c.overallChanged);
+  EXPECT_TRUE(c.tableChanged);
+}
+
+TEST(GenerationState, InputOnlyWhileIdleAndTheFocusAfterEachStep) {
+  GenerationState s;
+  EXPECT_FALSE(s.inputEnabled());
+  EXPECT_FALSE(s.beginRun());    // tables not open yet
+  EXPECT_FALSE(s.beginClose());  // nor closable
+  EXPECT_EQ(s.opened(true), Focus::List);
+  EXPECT_TRUE(s.inputEnabled());
+  EXPECT_FALSE(s.hasRun());
+  EXPECT_FALSE(s.reportEnabled());  // nothing to reconcile before a run
+  EXPECT_FALSE(s.beginReport());
+
+  EXPECT_TRUE(s.beginRun());
+  EXPECT_FALSE(s.inputEnabled());
+  EXPECT_FALSE(s.beginRun());    // a second "&Gerar" while running is not acted upon
+  EXPECT_FALSE(s.beginClose());  // nor "&Fechar"
+  EXPECT_EQ(s.finishRun(generator::RunResult::Status::Success), Focus::Fechar);
+  EXPECT_TRUE(s.hasRun());
+
+  EXPECT_TRUE(s.beginRun());
+  EXPECT_EQ(s.finishRun(generator::RunResult::Status::Failed), Focus::Fechar);
+  EXPECT_TRUE(s.beginRun());
+  EXPECT_EQ(s.finishRun(generator::RunResult::Status::Fatal), Focus::Unchanged);
+  EXPECT_EQ(s.finishRun(generator::RunResult::Status::Success), Focus::Unchanged);  // no run under way
+
+  // "Conferência" after a run: input is ignored while the report is written.
+  EXPECT_TRUE(s.reportEnabled());
+  EXPECT_TRUE(s.beginReport());
+  EXPECT_FALSE(s.inputEnabled());
+  EXPECT_FALSE(s.beginRun());
+  EXPECT_FALSE(s.beginClose());
+  EXPECT_FALSE(s.beginReport());
+  s.finishReport();
+  EXPECT_TRUE(s.inputEnabled());
+
+  EXPECT_TRUE(s.beginClose());
+  EXPECT_FALSE(s.beginClose());
+  EXPECT_FALSE(s.beginRun());
+  EXPECT_FALSE(s.beginReport());
+  s.closed();
+  EXPECT_EQ(s.phase(), GenerationState::Phase::Closed);
+
+  GenerationState failed;
+  EXPECT_EQ(failed.opened(false), Focus::Unchanged);
+  EXPECT_EQ(failed.phase(), GenerationState::Phase::Closed);
+}
+
+TEST(DisplayCoalescer, OneWakeUntilTakenAndTheExactFinalState) {
+  std::atomic<int> wakes = 0;
+  OperatorQuestions questions(nullptr);
+  DisplayCoalescer display([&] { ++wakes; }, questions);
+
+  std::thread run([&] {
+    display.addLogLine("discarded by the clear");
+    display.clearLog();
+    for (int i = 0; i < 1000; ++i) display.addLogLine("linha " + std::to_string(i));
+    display.setCaption("Hist\xc3\xb3rico Geral");
+    display.setCaption("Plano de Contas Geral");
+    display.setBarMaximum(generator::Bar::Overall, 7);
+    display.advanceBar(generator::Bar::Overall);
+    display.setBarMaximum(generator::Bar::Table, 3);
+    display.setBarPosition(generator::Bar::Table, 0);
+    display.advanceBar(generator::Bar::Table);
+  });
+  run.join();
+  EXPECT_EQ(wakes, 1);
+
+  DisplayUpdate u = display.take();
+  EXPECT_TRUE(u.cleared);
+  ASSERT_EQ(u.lines.size(), 1000u);
+  EXPECT_EQ(u.lines.front(), "linha 0");
+  EXPECT_EQ(u.lines.back(), "linha 999");
+  EXPECT_EQ(u.caption, std::optional<std::string>("Plano de Contas Geral"));
+  EXPECT_EQ(u.overall, (BarModel{7, 1}));
+  EXPECT_EQ(u.table, (BarModel{3, 1}));
+
+  // Nothing new: an empty update that keeps the bars. A new change wakes again.
+  u = display.take();
+  EXPECT_FALSE(u.cleared);
+  EXPECT_TRUE(u.lines.empty());
+  EXPECT_FALSE(u.caption);
+  EXPECT_EQ(u.overall, (BarModel{7, 1}));
+  display.addLogLine("Hist\xc3\xb3rico");
+  EXPECT_EQ(wakes, 2);
+  EXPECT_EQ(display.take().lines, std::vector<std::string>{"Hist\xc3\xb3rico"});
+
+  // A new run sets only the upper bound: the position goes on.
+  display.setBarMaximum(generator::Bar::Overall, 7);
+  display.advanceBar(generator::Bar::Overall);
+  EXPECT_EQ(display.take().overall, (BarModel{7, 2}));
+}
+
+TEST(DisplayCoalescer, CompletionNoticeWaitsForTheAnswer) {
+  OperatorQuestions* q = nullptr;
+  std::promise<void> posted;
+  OperatorQuestions questions([&] { posted.set_value(); });
+  q = &questions;
+  DisplayCoalescer display(nullptr, questions);
+  std::atomic<bool> returned = false;
+  std::thread run([&] {
+    display.completionNotice(2);
+    returned = true;
+  });
+  posted.get_future().wait();
+  const std::optional<Question> shown = q->current();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->kind, Question::Kind::Completion);
+  EXPECT_EQ(shown->title, "Conclus\xc3\xa3o");
+  EXPECT_EQ(shown->text, "Gera\xc3\xa7\xc3\xa3o do arquivo texto conclu\xc3\xad" "da com sucesso!!!");
+  EXPECT_EQ(shown->detail, "2 aviso(s) durante a gera\xc3\xa7\xc3\xa3o.");
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(returned);
+  q->answer();
+  run.join();
+  EXPECT_TRUE(returned);
+  EXPECT_EQ(completionQuestion(0).detail, "");
+}
+
+TEST(RepaintPacer, AtMostOneRepaintPerInterval) {
+  RepaintPacer pacer;
+  const auto t0 = RepaintPacer::Clock::now();
+  EXPECT_EQ(pacer.due(t0).count(), 0);  // the first change is drawn at once
+  pacer.drawn(t0);
+  EXPECT_EQ(pacer.due(t0 + std::chrono::milliseconds(10)), RepaintPacer::kInterval - std::chrono::milliseconds(10));
+  EXPECT_EQ(pacer.due(t0 + RepaintPacer::kInterval).count(), 0);
+  EXPECT_EQ(pacer.due(t0 + std::chrono::seconds(5)).count(), 0);
+}
+
+TEST(OperatorQuestions, ErrorsAskInTurnAndFatalEndsAfterTheAnswer) {
+  std::vector<Question> shown;
+  OperatorQuestions* self = nullptr;
+  // A view that answers at once on the asking thread, as when the box is asked on the view's thread.
+  OperatorQuestions questions([&] {
+    shown.push_back(*self->current());
+    self->answer();
+  });
+  self = &questions;
+  int fatalEnds = 0;
+  QuestionReporter reporter(questions, [&] {
+    EXPECT_FALSE(questions.current());  // answered before the end
+    ++fatalEnds;
+  });
+  reporter.notice("Aviso", "acesso negado");
+  reporter.runError("Erro", "n\xc3\xa3o gravou");
+  reporter.fatal("Erro fatal", "Press OK to end this application");
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0].kind, Question::Kind::Notice);
+  EXPECT_EQ(shown[0].text, "acesso negado");
+  EXPECT_EQ(shown[1].kind, Question::Kind::RunError);
+  EXPECT_EQ(shown[2].kind, Question::Kind::Fatal);
+  EXPECT_EQ(shown[2].title, "Erro fatal");
+  EXPECT_EQ(fatalEnds, 1);
+}
+
+TEST(OperatorQuestions, AbandonReleasesTheWaitingThreadAndRefusesLaterQuestions) {
+  std::promise<void> posted;
+  OperatorQuestions questions([&] { posted.set_value(); });
+  std::future<bool> asked = std::async(std::launch::async, [&] { return questions.ask({}); });
+  posted.get_future().wait();
+  EXPECT_EQ(asked.wait_for(std::chrono::milliseconds(20)), std::future_status::timeout);
+  questions.abandon();
+  EXPECT_FALSE(asked.get());
+  EXPECT_FALSE(questions.ask({}));
+  EXPECT_FALSE(questions.current());
+}
+
+TEST(OperatorQuestions, TwoAskersAreShownOneAfterTheOther) {
+  std::atomic<int> posts = 0;
+  OperatorQuestions questions([&] { ++posts; });
+  std::future<bool> first = std::async(std::launch::async, [&] { return questions.ask({Question::Kind::Notice, "1", "", ""}); });
+  while (posts < 1) std::this_thread::yield();
+  std::future<bool> second = std::async(std::launch::async, [&] { return questions.ask({Question::Kind::Notice, "2", "", ""}); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(posts, 1);  // the second waits until the first is answered
+  EXPECT_EQ(questions.current()->title, "1");
+  questions.answer();
+  EXPECT_TRUE(first.get());
+  while (posts < 2) std::this_thread::yield();
+  EXPECT_EQ(questions.current()->title, "2");
+  questions.answer();
+  EXPECT_TRUE(second.get());
+}
+
+TEST(GenerationWorker, OpensRunsAndClosesOnItsOwnThreadLikeTheEngine) {
+  fixtures::TempDir tmp;
+  fixtures::writeTable(tmp.path() / "HISTOR.DBF", legacy::HISDOS::kDecl,
+                       {{{"CODHIS", "1"}, {"DESCR", "Pagamento"}}, {{"CODHIS", "2"}, {"DESCR", "Recebimento"}}});
+  fixtures::RecordingDisplay engineDisplay;
+  fixtures::RecordingErrors engineErrors;
+  std::string expected;
+  {
+    generator::GenerationSession session(tmp.root(), engineDisplay, engineErrors);
+    ASSERT_TRUE(session.open());
+    ASSERT_EQ(session.run().status, generator::RunResult::Status::Success);
+    expected = fixtures::readFile(tmp.path() / "CTB.TXT");
+    fs::remove(tmp.path() / "CTB.TXT");
+  }
+
+  fixtures::RecordingDisplay display;
+  fixtures::RecordingErrors errors;
+  std::promise<bool> opened;
+  std::promise<generator::RunResult> finished;
+  std::promise<void> closed;
+  std::promise<reconcile::ConferenciaResult> reported;
+  std::thread::id caller = std::this_thread::get_id(), worker;
+  {
+    GenerationWorker w(tmp.root(), display, errors,
+                       {[&](bool ok) {
+                          worker = std::this_thread::get_id();
+                          opened.set_value(ok);
+                        },
+                        [&](generator::RunResult r) { finished.set_value(r); }, [&] { closed.set_value(); },
+                        [&](reconcile::ConferenciaResult r) { reported.set_value(std::move(r)); }});
+    w.open();
+    w.run(legacy::Codepage::None);
+    w.conferir();
+    w.close();
+    EXPECT_TRUE(opened.get_future().get());
+    const generator::RunResult r = finished.get_future().get();
+    EXPECT_EQ(r.status, generator::RunResult::Status::Success);
+    EXPECT_GT(r.lines, 0);
+    const reconcile::ConferenciaResult report = reported.get_future().get();
+    EXPECT_TRUE(report.written) << report.error;
+    EXPECT_TRUE(report.allMatch);
+    EXPECT_EQ(fs::path(report.htmlPath), tmp.path() / "CONFERENCIA.html");
+    EXPECT_NE(fixtures::readFile(report.htmlPath).find("<html"), std::string::npos);
+    closed.get_future().wait();
+  }
+  EXPECT_NE(worker, caller);
+  EXPECT_EQ(fixtures::readFile(tmp.path() / "CTB.TXT"), expected);
+  EXPECT_EQ(display.log, engineDisplay.log);
+  EXPECT_EQ(display.notices, 1);
+  EXPECT_TRUE(errors.messages.empty());
+}
+
+TEST(GenerationWorker, ARunWithoutOpenTablesFailsAndTheDestructorWaitsForQueuedWork) {
+  fixtures::TempDir tmp;
+  fixtures::RecordingDisplay display;
+  fixtures::RecordingErrors errors;
+  std::vector<generator::RunResult::Status> results;
+  {
+    GenerationWorker w(tmp.root(), display, errors, {nullptr, [&](generator::RunResult r) { results.push_back(r.status); }, nullptr, nullptr});
+    w.run(legacy::Codepage::None);
+    w.run(legacy::Codepage::None);
+  }
+  EXPECT_EQ(results, (std::vector{generator::RunResult::Status::Failed, generator::RunResult::Status::Failed}));
+  EXPECT_FALSE(fs::exists(tmp.path() / "CTB.TXT"));
+}
+
+TEST(DirectoryRules, TheTrailingSeparator) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"", ""},
+      {"/dados/ctb/", "/dados/ctb/"},
+#ifdef _WIN32
+      {"C:\\Tervik\\Ctb", "C:\\Tervik\\Ctb\\"},
+      {"C:\\Tervik\\Ctb\\", "C:\\Tervik\\Ctb\\"},
+#else
+      {"/dados/ctb", "/dados/ctb/"},
+      {"C:\\Tervik\\Ctb\\", "C:\\Tervik\\Ctb\\/"},  // a backslash is part of a name here
+#endif
+  };
+  for (const Case& c : cases) EXPECT_EQ(withTrailingSeparator(c.in), c.out) << c.in;
+}
+
+TEST(DirectoryRules, SelectRefusesWhatDoesNotFitOrDoesNotExistAndNeverCuts) {
+  fixtures::TempDir tmp;
+  const std::string base = tmp.path().string();
+  // A real directory whose path, separator included, is exactly 299 characters, and one of 300.
+  const std::string fits = pathOfLength(base, kDirectoryChars - 1);
+  const std::string tooLong = pathOfLength(base, kDirectoryChars);
+  fs::create_directories(fits);
+  fs::create_directories(tooLong);
+  ASSERT_EQ(charCount(withTrailingSeparator(fits)), kDirectoryChars);
+
+  DirectoryChoice c = selectDirectory(fits);
+  ASSERT_TRUE(c.accepted());
+  EXPECT_EQ(c.directory, fits + kSep);
+  EXPECT_TRUE(selectDirectory(fits + kSep).accepted());
+
+  c = selectDirectory(tooLong);
+  ASSERT_FALSE(c.accepted());
+  EXPECT_EQ(c.refusal->text, kTooLongText);
+  EXPECT_EQ(c.directory, "");
+
+  for (const std::string& missing : {std::string(), base + kSep + "nao-existe", base + kSep + "arquivo"}) {
+    if (missing.ends_with("arquivo")) fixtures::writeFile(missing, "x");
+    c = selectDirectory(missing);
+    ASSERT_FALSE(c.accepted()) << missing;
+    EXPECT_EQ(c.refusal->title, "Aten\xc3\xa7\xc3\xa3o!!!");
+    EXPECT_EQ(c.refusal->text, "Aten\xc3\xa7\xc3\xa3o!!! Diret\xc3\xb3rio n\xc3\xa3o encontrado!!!");
+  }
+
+  // Characters, not bytes: 299 accented characters fit although they take more bytes.
+  EXPECT_TRUE(fitsDirectory(repeat("\xc3\xa7", kDirectoryChars - 1)));
+  EXPECT_FALSE(fitsDirectory(repeat("\xc3\xa7", kDirectoryChars)));
+}
+
+TEST(DirectoryRules, TheChoosersResultIsTakenWholeOrRefused) {
+  const std::string fits = repeat("c", kDirectoryChars - 1);
+  DirectoryChoice c = chosenDirectory(fits);
+  ASSERT_TRUE(c.accepted());
+  EXPECT_EQ(c.directory, fits + kSep);
+  c = chosenDirectory(fits + "c");
+  ASSERT_FALSE(c.accepted());
+  EXPECT_EQ(c.refusal->text, kTooLongText);
+}
+
+TEST(SettingsFile, TheBookkeepingEntryIsRead) {
+  struct Case {
+    const char* name;
+    std::string ini;
+    std::vector<std::string> sectors;
+  } cases[] = {
+      {"empty file", "", {}},
+      {"none recorded", "[__Dont_Touch_Me__]\nSectors=0\n", {}},
+      {"two recorded", "[__Dont_Touch_Me__]\r\nSectors=2\r\nSectors_1=a,b\r\nSectors_2=c\r\n", {"a,b", "c"}},
+      {"names in any case", "[__dont_touch_me__]\nSECTORS = 1\nsectors_1 = x\n", {"x"}},
+      {"other sections ignored", "[Other]\nSectors=5\n[__Dont_Touch_Me__]\nSectors=1\nSectors_1=y\n[Later]\nSectors_1=z\n", {"y"}},
+      {"count not a number", "[__Dont_Touch_Me__]\nSectors=abc\nSectors_1=a\n", {}},
+      {"a missing value is empty", "[__Dont_Touch_Me__]\nSectors=2\nSectors_2=b\n", {"", "b"}},
+      {"section missing", "[Other]\nSectors=1\nSectors_1=a\n", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parseSectors(c.ini), c.sectors) << c.name;
+}
+
+TEST(SettingsFile, TheBookkeepingEntryIsWrittenInPlace) {
+#ifdef _WIN32
+  const std::string nl = "\r\n";
+#else
+  const std::string nl = "\n";
+#endif
+  struct Case {
+    const char* name;
+    std::string ini;
+    std::vector<std::string> sectors;
+    std::string expected;
+  } cases[] = {
+      {"new file", "", {}, "[__Dont_Touch_Me__]" + nl + "Sectors=0" + nl},
+      {"appended after other sections", "[Other]\nkey=value\n", {},
+       "[Other]" + nl + "key=value" + nl + "[__Dont_Touch_Me__]" + nl + "Sectors=0" + nl},
+      {"replaced in place", "[A]\na=1\n[__Dont_Touch_Me__]\nSectors=3\nSectors_1=x\n[B]\nb=2\n", {"p,q"},
+       "[A]" + nl + "a=1" + nl + "[__Dont_Touch_Me__]" + nl + "Sectors=1" + nl + "Sectors_1=p,q" + nl + "[B]" + nl +
+           "b=2" + nl},
+  };
+  for (const Case& c : cases) {
+    const std::string out = withSectors(c.ini, c.sectors);
+    EXPECT_EQ(out, c.expected) << c.name;
+    EXPECT_EQ(parseSectors(out), c.sectors) << c.name;
+  }
+}
+
+TEST(SettingsFile, OnDisk) {
+  fixtures::TempDir tmp;
+  // Missing file and folder: nothing read; the write creates both.
+  const fs::path path = tmp.path() / "a" / "b" / "gexlot.INI";
+  SettingsFile missing(path);
+  missing.read();
+  EXPECT_TRUE(missing.sectors().empty());
+  ASSERT_TRUE(missing.write());
+  EXPECT_NE(fixtures::readFile(path).find("Sectors=0"), std::string::npos);
+  EXPECT_FALSE(fs::exists(fs::path(path) += ".tmp"));
+
+  // What was read is written back, with the rest of the file; bytes of another code page survive.
+  fixtures::writeFile(path, "[Outra se\xe7\xe3o]\nvalor=1\n[__Dont_Touch_Me__]\nSectors=1\nSectors_1=a,b\n");
+  SettingsFile existing(path);
+  existing.read();
+  EXPECT_EQ(existing.sectors(), std::vector<std::string>{"a,b"});
+  ASSERT_TRUE(existing.write());
+  const std::string after = fixtures::readFile(path);
+  EXPECT_NE(after.find("[Outra se\xe7\xe3o]"), std::string::npos);
+  EXPECT_NE(after.find("Sectors_1=a,b"), std::string::npos);
+
+  // A directory where the file should be: nothing read, the write fails without harm.
+  fs::create_directories(tmp.path() / "dir.INI");
+  SettingsFile blocked(tmp.path() / "dir.INI");
+  blocked.read();
+  EXPECT_TRUE(blocked.sectors().empty());
+  EXPECT_FALSE(blocked.write());
+  EXPECT_TRUE(fs::is_directory(tmp.path() / "dir.INI"));
+}
+
+#ifndef _WIN32
+TEST(SettingsFile, FollowsTheUsersConfigurationFolder) {
+  const char* oldXdg = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved = oldXdg ? oldXdg : "";
+  setenv("XDG_CONFIG_HOME", "/tmp/conf", 1);
+  EXPECT_EQ(SettingsFile::defaultPath(), fs::path("/tmp/conf/ctbgen-gui/gexlot.INI"));
+  setenv("XDG_CONFIG_HOME", "relative", 1);  // not absolute: ignored, as the desktop's rule says
+  EXPECT_EQ(SettingsFile::defaultPath(), fs::path(std::getenv("HOME")) / ".config/ctbgen-gui/gexlot.INI");
+  if (oldXdg) setenv("XDG_CONFIG_HOME", saved.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
+}
+#endif
+
+TEST(DragSetting, SwitchedOffOnlyWhenFoundOnAndBackOnce) {
+  StandInDragSetting on(true);
+  DragSuspension s(on);
+  s.begin();
+  EXPECT_TRUE(s.wasOn());
+  EXPECT_FALSE(on.fullWindows());
+  s.end();
+  s.end();
+  EXPECT_TRUE(on.fullWindows());
+  EXPECT_EQ(on.changes(), (std::vector<bool>{false, true}));
+
+  StandInDragSetting off(false);
+  DragSuspension t(off);
+  t.begin();
+  t.end();
+  EXPECT_FALSE(t.wasOn());
+  EXPECT_FALSE(off.fullWindows());
+  EXPECT_TRUE(off.changes().empty());
+}
