@@ -23,6 +23,7 @@
 #include "generator/troca_caractere.h"
 #include "legacy/tables.h"
 #include "legacy/values.h"
+#include "tests/support/fake_io.h"
 
 namespace {
 
@@ -204,22 +205,6 @@ void readAnyLine(FuzzedDataProvider& in) {
 
 // A file of fuzzed bytes with line ends in it, read in fuzzed pieces: one line per LF, and one
 // more for bytes after the last.
-class PieceFile final : public legacy::ReadFile {
- public:
-  PieceFile(std::string_view bytes, std::size_t piece) : bytes_(bytes), piece_(piece) {}
-  std::int64_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
-    if (offset >= bytes_.size()) return 0;
-    const std::size_t n = std::min({size, piece_, bytes_.size() - static_cast<std::size_t>(offset)});
-    std::memcpy(buffer, bytes_.data() + offset, n);
-    return static_cast<std::int64_t>(n);
-  }
-  std::int64_t size() override { return static_cast<std::int64_t>(bytes_.size()); }
-
- private:
-  std::string_view bytes_;
-  std::size_t piece_;
-};
-
 void readAnyFile(FuzzedDataProvider& in) {
   std::string bytes;
   while (in.remaining_bytes() > 0 && bytes.size() < 20000) {
@@ -230,7 +215,7 @@ void readAnyFile(FuzzedDataProvider& in) {
       default: bytes += in.ConsumeBytesAsString(in.ConsumeIntegralInRange<std::size_t>(0, 64));
     }
   }
-  PieceFile file(bytes, 1 + bytes.size() % 5000);
+  testkit::MemoryReadFile file(std::string(bytes), 1 + bytes.size() % 5000);
   generator::LineReader reader(file, 0);
   generator::ReadLine line;
   std::uint64_t lines = 0;

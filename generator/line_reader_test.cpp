@@ -9,6 +9,7 @@
 
 #include "generator/records.h"
 #include "generator/test_rows.h"
+#include "tests/support/fake_io.h"
 
 namespace generator {
 namespace {
@@ -217,26 +218,7 @@ TEST(LineReader, DescribesProblemsInPortuguese) {
   EXPECT_EQ(first(with(ok, 659, "1")), "Linha 12, colunas 656-660: \"10\" na coluna 659, onde o leiaute tem \"00000\".");
 }
 
-// A file held in memory, read in pieces of at most `piece` bytes; the read at `failAt` fails.
-class MemoryFile : public legacy::ReadFile {
- public:
-  explicit MemoryFile(std::string bytes, std::size_t piece = 1 << 20, int failAt = -1)
-      : bytes_(std::move(bytes)), piece_(piece), failAt_(failAt) {}
-  std::int64_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
-    if (reads_++ == failAt_) return -1;
-    if (offset >= bytes_.size()) return 0;
-    const std::size_t n = std::min({size, piece_, bytes_.size() - static_cast<std::size_t>(offset)});
-    std::memcpy(buffer, bytes_.data() + offset, n);
-    return static_cast<std::int64_t>(n);
-  }
-  std::int64_t size() override { return static_cast<std::int64_t>(bytes_.size()); }
-
- private:
-  std::string bytes_;
-  std::size_t piece_;
-  int failAt_;
-  int reads_ = 0;
-};
+using MemoryFile = testkit::MemoryReadFile;
 
 std::string fileOf(const std::vector<std::string>& lines) {
   std::string file;

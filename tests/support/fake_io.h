@@ -21,6 +21,28 @@
 
 namespace testkit {
 
+// A file's bytes in memory, read at most `piece` bytes at a time (as a slow or network file
+// answers), the read numbered `failAt` (from 0) failing.
+class MemoryReadFile final : public legacy::ReadFile {
+ public:
+  explicit MemoryReadFile(std::string bytes, std::size_t piece = SIZE_MAX, int failAt = -1)
+      : bytes_(std::move(bytes)), piece_(piece), failAt_(failAt) {}
+  std::int64_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
+    if (reads_++ == failAt_) return -1;
+    if (offset >= bytes_.size()) return 0;
+    const std::size_t n = std::min({size, piece_, bytes_.size() - static_cast<std::size_t>(offset)});
+    std::memcpy(buffer, bytes_.data() + offset, n);
+    return static_cast<std::int64_t>(n);
+  }
+  std::int64_t size() override { return static_cast<std::int64_t>(bytes_.size()); }
+
+ private:
+  std::string bytes_;
+  std::size_t piece_;
+  int failAt_;
+  int reads_ = 0;
+};
+
 class MemoryFileIo final : public legacy::FileIo {
  public:
   std::map<std::string, std::string> files;
@@ -34,7 +56,7 @@ class MemoryFileIo final : public legacy::FileIo {
       return nullptr;
     }
     status = {};
-    return std::make_unique<File>(it->second);
+    return std::make_unique<MemoryReadFile>(it->second);
   }
   legacy::FileStatus create(const std::string& path, std::string_view content) override {
     if (exists(path)) return legacy::FileStatus{legacy::FileError::Other, EEXIST, legacy::describeErrno(EEXIST)};
@@ -61,21 +83,6 @@ class MemoryFileIo final : public legacy::FileIo {
     return !names.empty();
   }
 
- private:
-  class File final : public legacy::ReadFile {
-   public:
-    explicit File(const std::string& bytes) : bytes_(bytes) {}
-    std::int64_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
-      if (offset >= bytes_.size()) return 0;
-      const std::size_t n = std::min<std::size_t>(size, bytes_.size() - static_cast<std::size_t>(offset));
-      std::memcpy(buffer, bytes_.data() + offset, n);
-      return static_cast<std::int64_t>(n);
-    }
-    std::int64_t size() override { return static_cast<std::int64_t>(bytes_.size()); }
-
-   private:
-    const std::string& bytes_;
-  };
 };
 
 // A FileIo over another that fails what a test names: the reads of one table after a number of
