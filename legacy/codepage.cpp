@@ -181,21 +181,32 @@ std::string visibleText(std::string_view utf8) {
   return out;
 }
 
-std::size_t utf8Length(std::string_view utf8) {
-  std::size_t n = 0;
-  for (char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+namespace {
+
+// Length of the UTF-8 sequence that starts at s[i], or 1 for a byte that starts no valid one, so
+// that a stray byte counts as one character and is never cut from nothing.
+std::size_t sequenceLength(std::string_view s, std::size_t i) {
+  const auto lead = static_cast<unsigned char>(s[i]);
+  const std::size_t n = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+  if (n <= 1 || i + n > s.size()) return 1;
+  for (std::size_t k = 1; k < n; ++k) {
+    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
+  }
   return n;
 }
 
-std::string_view cutUtf8(std::string_view utf8, std::size_t n) {
+}  // namespace
+
+std::size_t utf8Length(std::string_view utf8) {
   std::size_t chars = 0;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) {
-      if (chars == n) return utf8.substr(0, i);
-      ++chars;
-    }
-  }
-  return utf8;
+  for (std::size_t i = 0; i < utf8.size(); i += sequenceLength(utf8, i)) ++chars;
+  return chars;
+}
+
+std::string_view cutUtf8(std::string_view utf8, std::size_t n) {
+  std::size_t i = 0;
+  for (; i < utf8.size() && n > 0; --n) i += sequenceLength(utf8, i);
+  return utf8.substr(0, i);
 }
 
 }  // namespace legacy

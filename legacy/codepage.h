@@ -29,6 +29,7 @@ std::string windows1252ToUtf8(std::string_view text);
 std::string visibleText(std::string_view utf8);
 
 // Characters (code points) of a UTF-8 text, and the text cut to at most n of them, never inside one.
+// A byte that starts no valid sequence counts as one character.
 std::size_t utf8Length(std::string_view utf8);
 std::string_view cutUtf8(std::string_view utf8, std::size_t n);
 

@@ -112,5 +112,20 @@ TEST(Codepage, Names) {
   EXPECT_EQ(parseCodepage(codepageName(Codepage::Cp437)), Codepage::Cp437);
 }
 
+TEST(Utf8, CountsAndCutsCharactersNotBytes) {
+  const std::string cao = "\xc3\xa7\xc3\xa3o";  // "ção"
+  EXPECT_EQ(utf8Length(""), 0u);
+  EXPECT_EQ(utf8Length(cao), 3u);
+  EXPECT_EQ(cutUtf8(cao, 0), "");
+  EXPECT_EQ(cutUtf8(cao, 1), "\xc3\xa7");
+  EXPECT_EQ(cutUtf8(cao, 2), "\xc3\xa7\xc3\xa3");
+  EXPECT_EQ(cutUtf8(cao, 9), cao);
+  // Bytes that are no valid UTF-8 count one each and are never split from nothing.
+  EXPECT_EQ(utf8Length("a\xe7\xe3o"), 4u);
+  EXPECT_EQ(cutUtf8("a\xe7\xe3o", 2), "a\xe7");
+  EXPECT_EQ(utf8Length("\xe2\x82"), 2u);  // a sequence cut short
+  EXPECT_EQ(utf8Length("\x82\x82"), 2u);  // continuation bytes with nothing to continue
+}
+
 }  // namespace
 }  // namespace legacy
