@@ -1,7 +1,6 @@
 #include "reconcile/conferencia.h"
 
 #include <cstdio>
-#include <thread>
 
 #include "generator/run.h"
 #include "reconcile/reconcile.h"
@@ -29,11 +28,8 @@ ConferenciaResult writeReportFiles(const Reconciliation& r) {
   result.allMatch = r.allMatch();
   result.htmlPath = r.directory + kHtmlName;
   result.csvPath = r.directory + kCsvName;
-  // The two files are made from the same figures, each on its own.
-  bool csvWritten = false;
-  std::thread csv([&] { csvWritten = writeWhole(result.csvPath, csvReport(r)); });
   const bool htmlWritten = writeWhole(result.htmlPath, htmlReport(r));
-  csv.join();
+  const bool csvWritten = writeWhole(result.csvPath, csvReport(r));
   if (!htmlWritten) {
     result.error = "Não foi possível gravar o relatório " + result.htmlPath + ".";
   } else if (!csvWritten) {
