@@ -108,6 +108,22 @@ HWND menuPopup(DWORD thread) {
   return found;
 }
 
+bool hasDescendant(HWND parent, const wchar_t* windowClass) {
+  struct Search {
+    const wchar_t* windowClass;
+    bool found;
+  } search{windowClass, false};
+  EnumChildWindows(
+      parent,
+      [](HWND hwnd, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        if (className(hwnd) == s->windowClass) s->found = true;
+        return !s->found;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 GUITHREADINFO guiInfo(DWORD thread) {
   GUITHREADINFO info{};
   info.cbSize = sizeof info;
@@ -380,7 +396,7 @@ TEST(Win32Gui, KeyboardRunWritesWhatTheEngineWrites) {
 }
 
 // By the mouse's messages: a directory that does not exist, the default at every opening,
-// "&Ajuda" and "&Cancela"; a drag setting found off is never touched.
+// "&Ajuda", "&Cancela" and the folder chooser; a drag setting found off is never touched.
 TEST(Win32Gui, MissingDirectoryAndCancel) {
   fixtures::TempDir tmp;
   desktop::StandInDragSetting drag(false);
@@ -414,6 +430,29 @@ TEST(Win32Gui, MissingDirectoryAndCancel) {
     Sleep(100);
     EXPECT_EQ(findDialog(L"Selecionar Diretório"), nullptr) << "a second dialog was opened";
   }
+  // The folder chooser opens with its title, modal to the dialog; a cancel leaves the entry as typed
+  // and gives it the focus back.
+  {
+    const std::wstring typed = (tmp.path() / "digitado").wstring();
+    PostMessageW(app.frame(), WM_COMMAND, IDM_GERAR_ARQUIVO_MAGNETICO, 0);
+    HWND dialog = waitForDialog(L"Selecionar Diretório");
+    ASSERT_TRUE(dialog);
+    HWND entry = GetDlgItem(dialog, IDC_DIRETORIO);
+    SendMessageW(entry, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
+    PostMessageW(GetDlgItem(dialog, IDC_PESQUISA_DIRETORIO), BM_CLICK, 0, 0);
+    HWND chooser = waitForDialog(widen(desktop::kChooserTitle));
+    ASSERT_TRUE(chooser) << "no folder chooser";
+    EXPECT_EQ(GetWindow(chooser, GW_OWNER), dialog);
+    // Wine's chooser shows before its folder view is ready and drops a command given before.
+    ASSERT_TRUE(waitFor([&] { return hasDescendant(chooser, L"SysListView32"); }));
+    Sleep(2000);
+    SendMessageW(chooser, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(chooser, IDCANCEL)));
+    ASSERT_TRUE(waitFor([&] { return !IsWindow(chooser) && app.focus() == entry; }, 10000));
+    EXPECT_EQ(textOf(entry), typed);
+    PostMessageW(GetDlgItem(dialog, IDC_CANCELA), BM_CLICK, 0, 0);
+    ASSERT_TRUE(waitFor([&] { return !IsWindow(dialog); }));
+  }
+
   // No minimise or maximise on the dialog.
   PostMessageW(app.frame(), WM_COMMAND, IDM_GERAR_ARQUIVO_MAGNETICO, 0);
   HWND dialog = waitForDialog(L"Selecionar Diretório");
