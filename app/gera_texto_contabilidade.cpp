@@ -219,15 +219,15 @@ void Gera_Texto_Contabilidade::onReported(reconcile::ConferenciaResult result) {
   state_.finishReport();
   setInputEnabled(true);
   if (!result.written) {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Conferência"), fromUtf8(result.error), QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Critical, fromUtf8(desktop::kReportTitle), fromUtf8(result.error), QMessageBox::Ok,
+                    this);
     makePlainDialog(&box);
     box.setObjectName(QStringLiteral("CONFERENCIA_ERRO"));
     box.exec();
   } else if (!openReport_ || !openReport_(QFile::decodeName(QByteArray::fromStdString(result.htmlPath)))) {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Conferência"),
-                    QStringLiteral("O relatório foi gravado em %1, mas não pôde ser aberto no navegador.")
-                        .arg(QFile::decodeName(QByteArray::fromStdString(result.htmlPath))),
-                    QMessageBox::Ok, this);
+    const QString path = QFile::decodeName(QByteArray::fromStdString(result.htmlPath));
+    QMessageBox box(QMessageBox::Information, fromUtf8(desktop::kReportTitle),
+                    fromUtf8(desktop::reportNotOpenedText(path.toStdString())), QMessageBox::Ok, this);
     makePlainDialog(&box);
     box.setObjectName(QStringLiteral("CONFERENCIA_SEM_NAVEGADOR"));
     box.exec();

@@ -1,12 +1,12 @@
 #include "app/log_model.h"
 
-#include "desktop/text.h"
+#include "legacy/codepage.h"
 
 namespace app {
 namespace {
 
 QString shown(const std::string& entry) {
-  const std::string_view s = desktop::leftChars(entry, desktop::kListColumnChars);
+  const std::string_view s = legacy::cutUtf8(entry, desktop::kListColumnChars);
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
@@ -26,7 +26,7 @@ int LogModel::widthFor(std::size_t first) const {
   // Only an entry that might not fit is measured: most lines are far shorter than the list.
   const int widest = metrics_.maxWidth();
   for (std::size_t i = first; i < log_.size(); ++i) {
-    const std::size_t chars = std::min(desktop::charCount(log_[i]), desktop::kListColumnChars);
+    const std::size_t chars = std::min(legacy::utf8Length(log_[i]), desktop::kListColumnChars);
     if (static_cast<int>(chars) * widest + padding_ <= width) continue;
     width = std::max(width, metrics_.horizontalAdvance(shown(log_[i])) + padding_);
   }

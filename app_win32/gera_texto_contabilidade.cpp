@@ -23,7 +23,7 @@
 #include "desktop/generation_state.h"
 #include "desktop/generation_worker.h"
 #include "desktop/operator_answer.h"
-#include "desktop/text.h"
+#include "legacy/codepage.h"
 
 namespace win32 {
 namespace {
@@ -185,11 +185,10 @@ void reported(Window& w) {
   w.state.finishReport();
   setInputEnabled(w);
   if (!result->written) {
-    showStop(w.hwnd, "Conferência", result->error);
+    showStop(w.hwnd, desktop::kReportTitle, result->error);
   } else if (!reportOpener(w.hwnd, fromAnsi(result->htmlPath))) {
-    showInformation(w.hwnd, "Conferência",
-                    "O relatório foi gravado em " + narrow(fromAnsi(result->htmlPath)) +
-                        ", mas não pôde ser aberto no navegador.");
+    showInformation(w.hwnd, desktop::kReportTitle,
+                    desktop::reportNotOpenedText(narrow(fromAnsi(result->htmlPath))));
   }
 }
 
@@ -208,7 +207,7 @@ void listDisplayInfo(Window& w, NMLVDISPINFOW& info) {
     info.item.pszText[0] = L'\0';
     return;
   }
-  const std::wstring text = widen(desktop::leftChars(log[row], desktop::kListColumnChars));
+  const std::wstring text = widen(legacy::cutUtf8(log[row], desktop::kListColumnChars));
   lstrcpynW(info.item.pszText, text.c_str(), info.item.cchTextMax);
 }
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "desktop/text.h"
+#include "legacy/codepage.h"
 #include "generator/run.h"
 
 namespace desktop {
@@ -19,19 +19,11 @@ DirectoryChoice refused(std::string_view title, std::string_view text) {
 
 }  // namespace
 
-std::string withTrailingSeparator(std::string_view directory) {
-  // The engine's rule, except that an empty entry stays empty: it names no directory at all.
-  if (directory.empty()) return {};
-  return generator::withTrailingSeparator(std::string(directory));
-}
-
-bool fitsDirectory(std::string_view directory) {
-  return charCount(withTrailingSeparator(directory)) <= kDirectoryChars;
-}
+bool fitsDirectory(std::string_view directory) { return generator::directoryFits(directory); }
 
 DirectoryChoice selectDirectory(std::string_view typed) {
   if (!fitsDirectory(typed)) return refused(kTooLongTitle, kTooLongText);
-  std::string directory = withTrailingSeparator(typed);
+  std::string directory = withTrailingSeparator(std::string(typed));
   std::error_code ec;
   if (directory.empty() || !std::filesystem::is_directory(pathFromUtf8(directory), ec)) {
     return refused(kNotFoundTitle, kNotFoundText);
@@ -41,7 +33,7 @@ DirectoryChoice selectDirectory(std::string_view typed) {
 
 DirectoryChoice chosenDirectory(std::string_view chosen) {
   if (!fitsDirectory(chosen)) return refused(kTooLongTitle, kTooLongText);
-  return {withTrailingSeparator(chosen), std::nullopt};
+  return {withTrailingSeparator(std::string(chosen)), std::nullopt};
 }
 
 }  // namespace desktop

@@ -8,12 +8,15 @@
 #include <string>
 #include <string_view>
 
+#include "generator/run.h"
+#include "legacy/paths.h"
+
 namespace desktop {
 
 // Proposed at every opening, on every system; nothing of an earlier choice is remembered.
 inline constexpr std::string_view kDefaultDirectory = "C:\\Tervik\\Ctb\\";
 // GLO:DIRETORIO holds up to 299 characters, trailing separator included.
-inline constexpr std::size_t kDirectoryChars = 299;
+inline constexpr std::size_t kDirectoryChars = generator::kDirectoryMaxLength;
 
 inline constexpr std::string_view kNotFoundTitle = "Atenção!!!";
 inline constexpr std::string_view kNotFoundText = "Atenção!!! Diretório não encontrado!!!";
@@ -26,9 +29,9 @@ inline constexpr std::string_view kTooLongText =
 inline constexpr std::string_view kChooserTitle = "Selecione diretório.";
 inline constexpr std::string_view kChooserFilter = "Todos os Arquivos";
 
-// `directory` (UTF-8) with a trailing separator: '/' or, on Windows, '\' already there is kept;
-// otherwise the platform's separator is added. An empty text stays empty.
-std::string withTrailingSeparator(std::string_view directory);
+// The engine's rule for GLO:DIRETORIO: '/' or, on Windows, '\' already there is kept; otherwise the
+// platform's separator is added. An empty text stays empty.
+using legacy::withTrailingSeparator;
 
 // A message box the dialog shows (stop icon, OK), after which the focus goes back to the entry.
 struct DirectoryRefusal {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "desktop/text.h"
+#include "legacy/codepage.h"
 
 namespace desktop {
 
@@ -32,12 +32,12 @@ Changes GenerationState::apply(DisplayUpdate update) {
   changes.firstNew = log_.size();
   changes.newLines = update.lines.size();
   for (std::string& line : update.lines) {
-    const std::size_t keep = leftChars(line, kLogEntryChars).size();
+    const std::size_t keep = legacy::cutUtf8(line, kLogEntryChars).size();
     line.resize(keep);
     log_.push_back(std::move(line));
   }
   if (update.caption) {
-    std::string caption(leftChars(*update.caption, kCaptionChars));
+    std::string caption(legacy::cutUtf8(*update.caption, kCaptionChars));
     changes.captionChanged = caption != caption_;
     caption_ = std::move(caption);
   }
@@ -46,6 +46,10 @@ Changes GenerationState::apply(DisplayUpdate update) {
   overall_ = update.overall;
   table_ = update.table;
   return changes;
+}
+
+std::string reportNotOpenedText(std::string_view htmlPath) {
+  return "O relatório foi gravado em " + std::string(htmlPath) + ", mas não pôde ser aberto no navegador.";
 }
 
 Focus GenerationState::opened(bool ok) {

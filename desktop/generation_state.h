@@ -13,9 +13,14 @@
 
 namespace desktop {
 
-inline constexpr std::size_t kLogEntryChars = 300;    // LOC:QUEUE_DESCRICAO:LINHA
+inline constexpr std::size_t kLogEntryChars = generator::kLogLineLength;  // LOC:QUEUE_DESCRICAO:LINHA
 inline constexpr std::size_t kListColumnChars = 255;  // the list's column shows up to 255 of them
-inline constexpr std::size_t kCaptionChars = 30;      // LOC:ARQUIVO, picture @s30
+inline constexpr std::size_t kCaptionChars = generator::kCaptionLength;   // LOC:ARQUIVO, picture @s30
+
+// The boxes of "Conferência": its title, and the text when the report was written but the
+// desktop's browser could not be asked to show it (a failure to write says its own reason).
+inline constexpr std::string_view kReportTitle = "Conferência";
+std::string reportNotOpenedText(std::string_view htmlPath);
 
 // A bar as the run sets it: 64-bit, any values.
 struct BarModel {

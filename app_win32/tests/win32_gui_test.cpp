@@ -29,7 +29,7 @@
 #include "desktop/directory_rules.h"
 #include "desktop/generation_state.h"
 #include "desktop/operator_answer.h"
-#include "desktop/text.h"
+#include "legacy/codepage.h"
 #include "generator/run.h"
 #include "tests/support/fixtures.h"
 
@@ -352,7 +352,7 @@ TEST(Win32Gui, KeyboardRunWritesWhatTheEngineWrites) {
   ASSERT_EQ(ListView_GetItemCount(list), static_cast<int>(ref.display.log.size()));
   for (std::size_t i = 0; i < ref.display.log.size(); ++i) {
     ASSERT_EQ(listItemText(list, static_cast<int>(i)),
-              widen(desktop::leftChars(ref.display.log[i], desktop::kListColumnChars)))
+              widen(legacy::cutUtf8(ref.display.log[i], desktop::kListColumnChars)))
         << "entry " << i;
   }
   const int last = static_cast<int>(ref.display.log.size()) - 1;
@@ -531,7 +531,7 @@ TEST(Win32Gui, WindowLayoutAndLongLog) {
   ASSERT_TRUE(waitFor([&] { return ListView_GetItemCount(list) == kLines; }));
   EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_SELECTED), kLines - 1);
   EXPECT_EQ(listItemText(list, kLines - 1),
-            widen(desktop::leftChars("Linha 99999" + std::string(280, '.'), desktop::kListColumnChars)));
+            widen(legacy::cutUtf8("Linha 99999" + std::string(280, '.'), desktop::kListColumnChars)));
   EXPECT_GE(ListView_GetTopIndex(list) + ListView_GetCountPerPage(list), kLines - 1);
 
   // A real run empties the list first.

@@ -16,7 +16,7 @@
 #include "desktop/generation_worker.h"
 #include "desktop/operator_answer.h"
 #include "desktop/settings_file.h"
-#include "desktop/text.h"
+#include "legacy/codepage.h"
 #include "tests/support/fixtures.h"
 
 namespace fs = std::filesystem;
@@ -43,8 +43,8 @@ constexpr char kSep = '/';
 // whole path has exactly `chars` characters.
 std::string pathOfLength(const std::string& base, std::size_t chars) {
   std::string p = base;
-  while (charCount(p) < chars) {
-    const std::size_t left = chars - charCount(p) - 1;
+  while (legacy::utf8Length(p) < chars) {
+    const std::size_t left = chars - legacy::utf8Length(p) - 1;
     std::size_t name = std::min<std::size_t>(left, 100);
     if (left > 100 && left - name < 2) name -= 2;  // never leave a remainder too short for a name
     p += kSep + repeat("d", name);
@@ -53,18 +53,6 @@ std::string pathOfLength(const std::string& base, std::size_t chars) {
 }
 
 }  // namespace
-
-TEST(Text, CountsAndCutsCharactersNotBytes) {
-  EXPECT_EQ(charCount(""), 0u);
-  EXPECT_EQ(charCount(kCao), 3u);
-  EXPECT_EQ(leftChars(kCao, 1), "\xc3\xa7");
-  EXPECT_EQ(leftChars(kCao, 2), "\xc3\xa7\xc3\xa3");
-  EXPECT_EQ(leftChars(kCao, 9), kCao);
-  // Bytes that are no valid UTF-8 count one each and are never split from nothing.
-  EXPECT_EQ(charCount("a\xe7\xe3o"), 4u);
-  EXPECT_EQ(leftChars("a\xe7\xe3o", 2), "a\xe7");
-  EXPECT_EQ(charCount("\xe2\x82"), 2u);  // a sequence cut short
-}
 
 TEST(BarView, FitsAnyModelIntoAThirtyTwoBitControl) {
   struct Case {
@@ -96,8 +84,8 @@ TEST(GenerationState, CutsEntriesAndCaptionAndSaysWhatChanged) {
   u.table = {100, 0};
   Changes c = s.apply(u);
   ASSERT_EQ(s.log().size(), 3u);
-  EXPECT_EQ(charCount(s.log()[1]), kLogEntryChars);
-  EXPECT_EQ(s.log()[1], std::string(leftChars(repeat(kCao, 120), 300)));
+  EXPECT_EQ(legacy::utf8Length(s.log()[1]), kLogEntryChars);
+  EXPECT_EQ(s.log()[1], std::string(legacy::cutUtf8(repeat(kCao, 120), 300)));
   EXPECT_EQ(s.caption(), repeat("ab", 15));
   EXPECT_FALSE(c.listReset);
   EXPECT_EQ(c.firstNew, 0u);
@@ -406,7 +394,7 @@ TEST(DirectoryRules, SelectRefusesWhatDoesNotFitOrDoesNotExistAndNeverCuts) {
   const std::string tooLong = pathOfLength(base, kDirectoryChars);
   fs::create_directories(fits);
   fs::create_directories(tooLong);
-  ASSERT_EQ(charCount(withTrailingSeparator(fits)), kDirectoryChars);
+  ASSERT_EQ(legacy::utf8Length(withTrailingSeparator(fits)), kDirectoryChars);
 
   DirectoryChoice c = selectDirectory(fits);
   ASSERT_TRUE(c.accepted());
