@@ -14,6 +14,7 @@
 
 #include "legacy/codepage.h"
 #include "legacy/values.h"
+#include "tests/support/fake_io.h"
 #include "tests/support/fixtures.h"
 
 namespace legacy {
@@ -27,57 +28,9 @@ std::unique_ptr<DbfFile> openSample(const std::string& name, DbfOpenStatus& stat
   return DbfFile::open(systemFileIo(), (dataDir() / name).string(), false, status);
 }
 
-// ---------------------------------------------------------------------------------------------
 // Files held in memory, with every read recorded and a read that can be made to fail.
-// ---------------------------------------------------------------------------------------------
-
-struct ReadLog {
-  std::vector<std::pair<std::uint64_t, std::size_t>> reads;  // offset, size
-  int failAt = -1;                                           // index of the read that fails
-};
-
-class MemoryFile : public ReadFile {
- public:
-  MemoryFile(const std::string& bytes, ReadLog& log) : bytes_(bytes), log_(log) {}
-  std::int64_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
-    const int index = static_cast<int>(log_.reads.size());
-    log_.reads.emplace_back(offset, size);
-    if (index == log_.failAt) return -1;
-    if (offset >= bytes_.size()) return 0;
-    const std::size_t n = std::min<std::size_t>(size, bytes_.size() - offset);
-    bytes_.copy(buffer, n, offset);
-    return static_cast<std::int64_t>(n);
-  }
-  std::int64_t size() override { return static_cast<std::int64_t>(bytes_.size()); }
-
- private:
-  const std::string& bytes_;
-  ReadLog& log_;
-};
-
-class MemoryIo : public FileIo {
- public:
-  std::unique_ptr<ReadFile> open(const std::string& path, bool, FileStatus& status) override {
-    auto it = files.find(path);
-    if (it == files.end()) {
-      status = FileStatus{FileError::NotFound, 2, describeErrno(2)};
-      return nullptr;
-    }
-    status = FileStatus{};
-    return std::make_unique<MemoryFile>(it->second, log);
-  }
-  FileStatus create(const std::string& path, std::string_view content) override {
-    if (files.count(path) != 0) return FileStatus{FileError::Other, 17, describeErrno(17)};
-    files[path] = std::string(content);
-    return FileStatus{};
-  }
-  bool exists(const std::string& path) override { return files.count(path) != 0; }
-  bool isDirectory(const std::string&) override { return false; }
-  bool list(const std::string&, std::vector<std::string>&) override { return false; }
-
-  std::map<std::string, std::string> files;
-  ReadLog log;
-};
+using MemoryIo = testkit::MemoryFileIo;
+using testkit::ReadLog;
 
 // A plain table of two columns (C 6, N 4,1), with records "r1".."rn".
 std::vector<DbfColumn> twoColumns() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/allocation_counter.h"
+#include "tests/support/fake_io.h"
 #include "tests/support/fixtures.h"
 
 namespace legacy {
@@ -20,35 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using fixtures::Row;
 
-// The real file system, with access denied or creation failing on request, and opens counted.
-class ScriptedIo : public FileIo {
- public:
-  std::unique_ptr<ReadFile> open(const std::string& path, bool writable, FileStatus& status) override {
-    opens.push_back({path, writable});
-    if (denyAll || (writable && denyWritable)) {
-      status = FileStatus{FileError::AccessDenied, EACCES, describeErrno(EACCES)};
-      return nullptr;
-    }
-    return systemFileIo().open(path, writable, status);
-  }
-  FileStatus create(const std::string& path, std::string_view content) override {
-    created.push_back(path);
-    if (createError != 0) return FileStatus{FileError::AccessDenied, createError, describeErrno(createError)};
-    return systemFileIo().create(path, content);
-  }
-  bool exists(const std::string& path) override { return systemFileIo().exists(path); }
-  bool isDirectory(const std::string& path) override { return systemFileIo().isDirectory(path); }
-  bool list(const std::string& directory, std::vector<std::string>& names) override {
-    return systemFileIo().list(directory, names);
-  }
-
-  struct Open { std::string path; bool writable; };
-  bool denyWritable = false;
-  bool denyAll = false;
-  int createError = 0;
-  std::vector<Open> opens;
-  std::vector<std::string> created;
-};
 
 class TableTest : public ::testing::Test {
  protected:
@@ -72,7 +44,8 @@ class TableTest : public ::testing::Test {
   }
 
   fixtures::TempDir dir;
-  ScriptedIo io;
+  // The real file system, with access denied or creation failing on request, and opens counted.
+  testkit::FaultyFileIo io{systemFileIo()};
   fixtures::RecordingErrors errors;
   fixtures::RecordingWarnings warnings;
 };
@@ -317,7 +290,7 @@ TEST_F(TableTest, ABindWhileOpenTakesEffectAtTheNextRealOpen) {
 
 TEST_F(TableTest, AccessDeniedFallsBackToReadOnlyWithOneNotice) {
   write<HISDOS>("HISTOR.DBF", {{{"CODHIS", "3"}, {"DESCR", "Três"}}});
-  io.denyWritable = true;
+  io.denyEveryWritable = true;
   Table<HISDOS> t(io);
   t.bind(path("HISTOR.DBF"));
   ASSERT_TRUE(t.open(errors));

@@ -21,31 +21,46 @@
 
 namespace testkit {
 
+// The reads made of memory files (offset, size), across files, and the one that is to fail.
+struct ReadLog {
+  std::vector<std::pair<std::uint64_t, std::size_t>> reads;
+  int failAt = -1;  // index in `reads` of the read that fails
+};
+
 // A file's bytes in memory, read at most `piece` bytes at a time (as a slow or network file
-// answers), the read numbered `failAt` (from 0) failing.
+// answers), the read numbered `failAt` (from 0) failing. Built from a temporary it keeps the
+// bytes; built from a string it reads that string as it stands at each read.
 class MemoryReadFile final : public legacy::ReadFile {
  public:
-  explicit MemoryReadFile(std::string bytes, std::size_t piece = SIZE_MAX, int failAt = -1)
-      : bytes_(std::move(bytes)), piece_(piece), failAt_(failAt) {}
+  explicit MemoryReadFile(std::string&& bytes, std::size_t piece = SIZE_MAX, int failAt = -1)
+      : owned_(std::move(bytes)), bytes_(&owned_), piece_(piece), failAt_(failAt) {}
+  MemoryReadFile(const std::string& bytes, ReadLog* log) : bytes_(&bytes), piece_(SIZE_MAX), log_(log) {}
   std::int64_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
+    if (log_ != nullptr) {
+      log_->reads.emplace_back(offset, size);
+      if (static_cast<int>(log_->reads.size()) - 1 == log_->failAt) return -1;
+    }
     if (reads_++ == failAt_) return -1;
-    if (offset >= bytes_.size()) return 0;
-    const std::size_t n = std::min({size, piece_, bytes_.size() - static_cast<std::size_t>(offset)});
-    std::memcpy(buffer, bytes_.data() + offset, n);
+    if (offset >= bytes_->size()) return 0;
+    const std::size_t n = std::min({size, piece_, bytes_->size() - static_cast<std::size_t>(offset)});
+    std::memcpy(buffer, bytes_->data() + offset, n);
     return static_cast<std::int64_t>(n);
   }
-  std::int64_t size() override { return static_cast<std::int64_t>(bytes_.size()); }
+  std::int64_t size() override { return static_cast<std::int64_t>(bytes_->size()); }
 
  private:
-  std::string bytes_;
+  std::string owned_;
+  const std::string* bytes_;
   std::size_t piece_;
-  int failAt_;
+  int failAt_ = -1;
   int reads_ = 0;
+  ReadLog* log_ = nullptr;
 };
 
 class MemoryFileIo final : public legacy::FileIo {
  public:
   std::map<std::string, std::string> files;
+  ReadLog log;  // every read of every file opened
 
   std::unique_ptr<legacy::ReadFile> open(const std::string& path, bool, legacy::FileStatus& status) override {
     auto it = files.find(path);
@@ -56,7 +71,7 @@ class MemoryFileIo final : public legacy::FileIo {
       return nullptr;
     }
     status = {};
-    return std::make_unique<MemoryReadFile>(it->second);
+    return std::make_unique<MemoryReadFile>(it->second, &log);
   }
   legacy::FileStatus create(const std::string& path, std::string_view content) override {
     if (exists(path)) return legacy::FileStatus{legacy::FileError::Other, EEXIST, legacy::describeErrno(EEXIST)};
@@ -86,7 +101,8 @@ class MemoryFileIo final : public legacy::FileIo {
 };
 
 // A FileIo over another that fails what a test names: the reads of one table after a number of
-// them succeeded (counted for each open of the file), or the read/write open of one table.
+// them succeeded (counted for each open of the file), the read/write open of one table or of
+// every one, every open, or every create; and a log of the opens and creates asked for.
 class FaultyFileIo final : public legacy::FileIo {
  public:
   explicit FaultyFileIo(legacy::FileIo& inner) : inner_(inner) {}
@@ -94,9 +110,20 @@ class FaultyFileIo final : public legacy::FileIo {
   std::string failReadsOf;  // file name, as HISTOR.DBF
   int goodReads = 0;
   std::string denyWritable;  // file name whose read/write open is refused with EACCES
+  bool denyEveryWritable = false;
+  bool denyAll = false;  // every open refused with EACCES
+  int createError = 0;   // every create refused with this errno
+
+  struct Open {
+    std::string path;
+    bool writable;
+  };
+  std::vector<Open> opens;
+  std::vector<std::string> created;  // creates asked for, refused ones included
 
   std::unique_ptr<legacy::ReadFile> open(const std::string& path, bool writable, legacy::FileStatus& status) override {
-    if (writable && !denyWritable.empty() && fileName(path) == denyWritable) {
+    opens.push_back({path, writable});
+    if (denyAll || (writable && (denyEveryWritable || (!denyWritable.empty() && fileName(path) == denyWritable)))) {
       status = {legacy::FileError::AccessDenied, EACCES, legacy::describeErrno(EACCES)};
       return nullptr;
     }
@@ -107,8 +134,11 @@ class FaultyFileIo final : public legacy::FileIo {
     return file;
   }
   legacy::FileStatus create(const std::string& path, std::string_view content) override {
+    created.push_back(path);
+    if (createError != 0) return {legacy::FileError::AccessDenied, createError, legacy::describeErrno(createError)};
     return inner_.create(path, content);
   }
+  legacy::Probe probe(const std::string& path) override { return inner_.probe(path); }
   bool exists(const std::string& path) override { return inner_.exists(path); }
   bool isDirectory(const std::string& path) override { return inner_.isDirectory(path); }
   bool list(const std::string& d, std::vector<std::string>& names) override { return inner_.list(d, names); }
