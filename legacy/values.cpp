@@ -58,6 +58,17 @@ std::size_t leadingPadding(const char* p, std::size_t n) {
       }
       return n;
     }
+    if (n >= 4) {
+      // Two words of four, the second overlapping the first: the narrow codes and counters.
+      std::uint32_t w;
+      std::memcpy(&w, p, 4);
+      if (const std::uint32_t x = (w | 0x20202020u) ^ 0x20202020u) return static_cast<std::size_t>(std::countr_zero(x)) / 8;
+      std::memcpy(&w, p + n - 4, 4);
+      if (const std::uint32_t x = (w | 0x20202020u) ^ 0x20202020u) {
+        return n - 4 + static_cast<std::size_t>(std::countr_zero(x)) / 8;
+      }
+      return n;
+    }
   }
   std::size_t i = 0;
   while (i < n && isPadding(p[i])) ++i;
