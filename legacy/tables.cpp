@@ -173,7 +173,7 @@ std::vector<DbfColumn> TableDecl::dbfColumns() const {
 // ---------------------------------------------------------------------------------------------
 
 RowDecoder::RowDecoder(const TableDecl& decl, const DbfFile& file, Codepage codepage)
-    : decl_(decl), path_(file.path()), codepage_(codepage) {
+    : decl_(decl), path_(file.path()), codepage_(codepage), recordLength_(static_cast<std::size_t>(file.recordLength())) {
   slots_.reserve(decl.columnCount);
   for (std::size_t i = 0; i < decl.columnCount; ++i) {
     const ColumnDecl& c = decl.columns[i];
@@ -197,6 +197,7 @@ RowDecoder::RowDecoder(const TableDecl& decl, const DbfFile& file, Codepage code
 
 void RowDecoder::begin(const char* record, std::uint64_t row, WarningReporter* reporter) {
   record_ = record;
+  nulInRecord_ = std::memchr(record, '\0', recordLength_) != nullptr;
   row_ = row;
   reporter_ = reporter;
   index_ = 0;
@@ -209,7 +210,7 @@ void RowDecoder::field(Decimal& d) {
     return;
   }
   const std::string_view raw(record_ + s.offset, static_cast<std::size_t>(s.width));
-  if (!parseNumberColumn(raw, d)) warn(Finding::Kind::BadNumber, rawForLog(raw));
+  if (!parseNumberColumn(raw, d)) warnBadValue(Finding::Kind::BadNumber, raw);
 }
 
 void RowDecoder::field(Date& d) {
@@ -219,7 +220,7 @@ void RowDecoder::field(Date& d) {
     return;
   }
   const std::string_view raw(record_ + s.offset, static_cast<std::size_t>(s.width));
-  if (!parseDateColumn(raw, d)) warn(Finding::Kind::BadDate, rawForLog(raw));
+  if (!parseDateColumn(raw, d)) warnBadValue(Finding::Kind::BadDate, raw);
 }
 
 void RowDecoder::text(char* out, std::size_t width) {
@@ -228,9 +229,12 @@ void RowDecoder::text(char* out, std::size_t width) {
   const char* in = record_ + s.offset;
   bool lost = false;
   if (codepage_ == Codepage::None) {
-    // Byte for byte but for NUL, which hardly any file holds: copy, then look for one.
+    // Byte for byte but for NUL, which hardly any file holds: copy, then look for one if the
+    // record has any.
     std::memcpy(out, in, n);
-    for (char* p = out; (p = static_cast<char*>(std::memchr(p, '\0', n - (p - out)))) != nullptr;) *p++ = ' ';
+    if (nulInRecord_) {
+      for (char* p = out; (p = static_cast<char*>(std::memchr(p, '\0', n - (p - out)))) != nullptr;) *p++ = ' ';
+    }
   } else {
     const ByteMap& map = byteMap(codepage_);
     for (std::size_t i = 0; i < n; ++i) {
@@ -255,6 +259,8 @@ void RowDecoder::text(char* out, std::size_t width) {
     warn(Finding::Kind::LostCharacters, rawForLog({out, width}), std::move(bytes));
   }
 }
+
+void RowDecoder::warnBadValue(Finding::Kind kind, std::string_view raw) { warn(kind, rawForLog(raw)); }
 
 void RowDecoder::warn(Finding::Kind kind, std::string value, std::string detail) {
   if (reporter_ == nullptr) return;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -146,11 +147,22 @@ class RowDecoder {
   struct Slot { int offset = 0; int width = 0; bool decoded = true; };
   void begin(const char* record, std::uint64_t row, WarningReporter* reporter);
   template <std::size_t N>
-  void field(Text<N>& t) { text(t.bytes.data(), N); }
+  void field(Text<N>& t) {
+    // The usual text: as wide in the file as declared, byte for byte, in a record without NUL.
+    const Slot& s = slots_[index_];
+    if (codepage_ == Codepage::None && !nulInRecord_ && s.decoded && s.width == static_cast<int>(N)) {
+      ++index_;
+      std::memcpy(t.bytes.data(), record_ + s.offset, N);
+      return;
+    }
+    text(t.bytes.data(), N);
+  }
   void field(Decimal& d);
   void field(Date& d);
   void text(char* out, std::size_t width);
   void warn(Finding::Kind kind, std::string value, std::string detail = {});
+  // Out of the way of the number and date decoding, which then need no frame for a warning.
+  [[gnu::cold, gnu::noinline]] void warnBadValue(Finding::Kind kind, std::string_view raw);
 
   const TableDecl& decl_;
   std::string path_;
@@ -158,7 +170,9 @@ class RowDecoder {
   std::vector<Slot> slots_;
   std::string missing_;
   std::vector<Finding> cut_;
+  std::size_t recordLength_ = 0;
   const char* record_ = nullptr;
+  bool nulInRecord_ = false;  // whether the record holds a NUL anywhere, found once per record
   std::uint64_t row_ = 0;
   WarningReporter* reporter_ = nullptr;
   std::size_t index_ = 0;

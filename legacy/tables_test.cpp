@@ -608,12 +608,23 @@ TEST_F(TableTest, RowNumbersInWarningsCountDeletedRows) {
 }
 
 TEST_F(TableTest, NulPaddedTextsReadAsBlanks) {
-  std::string descr("Conta\0\0\0", 8);
-  write<HISDOS>("HISTOR.DBF", {{{"CODHIS", "1"}, {"DESCR", descr}}});
+  // A NUL in the last byte of the last text, rows without any before and after it, and a NUL in a
+  // number only: each row's texts as stored but for their NULs.
+  const std::string descr("Conta\0\0\0", 8), tail(std::string(29, 'x') + '\0');
+  write<HISDOS>("HISTOR.DBF", {{{"CODHIS", "1"}, {"DESCR", descr}},
+                              {{"CODHIS", "2"}, {"DESCR", "Caixa"}},
+                              {{"CODHIS", "3"}, {"DESCR", tail}},
+                              {{"CODHIS", std::string("\0\0""4", 3)}, {"DESCR", "Banco"}}});
   Table<HISDOS> t(io);
   t.bind(path("HISTOR.DBF"));
   ASSERT_TRUE(t.open(errors));
-  EXPECT_EQ(readAll(t).at(0).DESCR.trimmed(), "Conta");
+  const auto rows = readAll(t);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0].DESCR.trimmed(), "Conta");
+  EXPECT_EQ(rows[1].DESCR.trimmed(), "Caixa");
+  EXPECT_EQ(rows[2].DESCR.view(), std::string(29, 'x') + ' ');
+  EXPECT_EQ(rows[3].DESCR.trimmed(), "Banco");
+  EXPECT_EQ(rows[3].CODHIS, Decimal::fromInteger(4));
 }
 
 TEST_F(TableTest, Cp850TextsBecomeWindows1252WithAQuestionMarkForTheRest) {

@@ -82,4 +82,9 @@ bool parseNumberColumn(std::string_view raw, Decimal& out);
 // bytes only (in any mix) are no date and return true; anything else is no date and returns false.
 bool parseDateColumn(std::string_view raw, Date& out);
 
+// The same readings, one byte at a time and with no shortcut. The two functions above take a quick
+// way for the usual shapes and these for anything else; the tests hold both to the same results.
+bool parseNumberColumnByBytes(std::string_view raw, Decimal& out);
+bool parseDateColumnByBytes(std::string_view raw, Date& out);
+
 }  // namespace legacy

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,28 @@ TEST(ParseNumberColumn, TableOfCases) {
       {"--1", false, false, "0", 0},
       {"1-", false, false, "0", 0},
       {"1e5", false, false, "0", 0},
+      // The edges the quick reading decides: word-sized runs of blanks, signs, points, widths.
+      {"              5", true, false, "5", 0},
+      {"       12345.67", true, false, "1234567", 2},
+      {"        -123.45", true, true, "12345", 2},
+      {"\0\0\0\0\0\0\0\0-1.5"s, true, true, "15", 1},
+      {"         +.5   ", true, false, "5", 1},
+      {"        -0     ", true, false, "0", 0},
+      {"         .     ", true, false, "0", 0},
+      {"         +.    ", false, false, "0", 0},
+      {"         +     ", false, false, "0", 0},
+      {"        - 5    ", false, false, "0", 0},
+      {"        5 5    ", false, false, "0", 0},
+      {"        12\0""34 "s, false, false, "0", 0},
+      {"       \x01" "12"s, false, false, "0", 0},
+      {"         \xB9" "12", false, false, "0", 0},  // 0xB9 - '0' is no digit either
+      {"     /:", false, false, "0", 0},           // the bytes just below '0' and above '9'
+      {"1234567890123456789", true, false, "1234567890123456789", 0},  // 19 digits in 64 bits
+      {"-9999999999999999999", true, true, "9999999999999999999", 0},
+      {"99999999999999999999", true, false, "99999999999999999999", 0},  // 20 digits: past 64 bits
+      {"123456789012345678.9", true, false, "1234567890123456789", 1},
+      {"18446744073709551616", true, false, "18446744073709551616", 0},  // 2^64
+      {"  1.23456789012345678", true, false, "123456789012345678", 17},
       // The largest 128-bit value still fits; one digit more does not.
       {"340282366920938463463374607431768211455", true, false, "340282366920938463463374607431768211455", 0},
       {"340282366920938463463374607431768211456", false, false, "0", 0},
@@ -71,13 +95,55 @@ TEST(ParseNumberColumn, TableOfCases) {
   };
   for (const NumberCase& c : cases) {
     SCOPED_TRACE("raw \"" + c.raw + "\"");
-    Decimal d;
-    d.digits = 99;  // must be overwritten
-    EXPECT_EQ(parseNumberColumn(c.raw, d), c.ok);
-    EXPECT_EQ(d.negative, c.negative);
-    EXPECT_EQ(str(d.digits), c.digits);
-    EXPECT_EQ(d.scale, c.scale);
+    for (auto parse : {parseNumberColumn, parseNumberColumnByBytes}) {
+      Decimal d;
+      d.digits = 99;  // must be overwritten
+      d.scale = 9;
+      EXPECT_EQ(parse(c.raw, d), c.ok);
+      EXPECT_EQ(d.negative, c.negative);
+      EXPECT_EQ(str(d.digits), c.digits);
+      EXPECT_EQ(d.scale, c.scale);
+    }
   }
+}
+
+// Raw column bytes, most of them in the usual shape (blanks, a sign, digits and a point), the rest
+// with bytes out of place, so that every turn of the quick reading meets inputs on both sides.
+std::string randomColumn(std::mt19937& rng) {
+  static const std::string kOdd("0123456789 \0.+-*,a/:\x01\xB9\xFA\xFF", 24);
+  std::uniform_int_distribution<int> width(0, 24), pick(0, 99);
+  const int w = width(rng);
+  std::string s;
+  if (pick(rng) < 70) {
+    const int body = std::uniform_int_distribution<int>(0, w)(rng);
+    std::string digits;
+    for (int i = 0; i < body; ++i) digits += static_cast<char>('0' + pick(rng) % 10);
+    if (!digits.empty() && pick(rng) < 60) digits[static_cast<std::size_t>(pick(rng)) % digits.size()] = '.';
+    if (!digits.empty() && pick(rng) < 30) digits[0] = pick(rng) < 50 ? '-' : '+';
+    const int lead = w - body, trail = pick(rng) < 15 ? std::min(lead, 2) : 0;
+    s = std::string(static_cast<std::size_t>(lead - trail), pick(rng) < 10 ? '\0' : ' ') + digits +
+        std::string(static_cast<std::size_t>(trail), ' ');
+    if (!s.empty() && pick(rng) < 10) s[static_cast<std::size_t>(pick(rng)) % s.size()] = kOdd[static_cast<std::size_t>(pick(rng)) % kOdd.size()];
+  } else {
+    for (int i = 0; i < w; ++i) s += kOdd[static_cast<std::size_t>(pick(rng)) % kOdd.size()];
+  }
+  return s;
+}
+
+TEST(ParseNumberColumn, TheQuickReadingAgreesWithTheByteByByteOne) {
+  std::mt19937 rng(20240131);
+  int accepted = 0;
+  for (int n = 0; n < 300000; ++n) {
+    const std::string raw = randomColumn(rng);
+    Decimal quick{true, 77, 7}, slow{false, 88, 8};
+    const bool q = parseNumberColumn(raw, quick);
+    ASSERT_EQ(q, parseNumberColumnByBytes(raw, slow)) << '"' << raw << '"';
+    ASSERT_EQ(quick, slow) << '"' << raw << '"';
+    accepted += q ? 1 : 0;
+  }
+  // Both outcomes well represented, or the comparison proves little.
+  EXPECT_GT(accepted, 100000);
+  EXPECT_LT(accepted, 280000);
 }
 
 TEST(Decimal, FromInteger) {
@@ -135,6 +201,21 @@ TEST(Decimal, RoundedAtTheEdgesOf128Bits) {
   Decimal big{false, pow10(30), 0};
   EXPECT_EQ(big.rounded(20).magnitude, std::numeric_limits<UInt128>::max());
   EXPECT_EQ(big.rounded(8).magnitude, pow10(38));
+  // Right at the limit of a multiplication: the largest value that still fits, then one more.
+  const UInt128 max = std::numeric_limits<UInt128>::max();
+  EXPECT_EQ((Decimal{false, max / pow10(8), 0}.rounded(8).magnitude), max / pow10(8) * pow10(8));
+  EXPECT_EQ((Decimal{false, max / pow10(8) + 1, 0}.rounded(8).magnitude), max);
+  EXPECT_EQ((Decimal{false, 1, 0}.rounded(38).magnitude), pow10(38));
+  EXPECT_EQ((Decimal{false, 1, 0}.rounded(39).magnitude), max);
+  EXPECT_EQ((Decimal{false, 0, 0}.rounded(60)), (WholeNumber{false, 0}));
+  // Divisions on either side of 64 bits: digits, power of ten, or both wider.
+  const UInt128 u64max = std::numeric_limits<std::uint64_t>::max();  // 18446744073709551615
+  EXPECT_EQ((Decimal{true, u64max, 1}.rounded(0)), (WholeNumber{true, u64max / 10 + 1}));
+  EXPECT_EQ((Decimal{false, u64max + 1, 1}.rounded(0)).magnitude, (u64max + 1) / 10 + 1);  // ...616 -> ...62
+  EXPECT_EQ((Decimal{false, u64max, 19}.rounded(0)).magnitude, 2u);   // 1.84...
+  EXPECT_EQ((Decimal{false, u64max, 20}.rounded(0)).magnitude, 0u);   // 0.184..., 10^20 past 64 bits
+  EXPECT_EQ((Decimal{false, 5 * pow10(19), 20}.rounded(0)).magnitude, 1u);  // exactly a half
+  EXPECT_EQ((Decimal{false, 5 * pow10(19) - 1, 20}.rounded(0)).magnitude, 0u);
 }
 
 struct DateCase {
@@ -169,14 +250,58 @@ TEST(ParseDateColumn, TableOfCases) {
       {" 2024013", false, {}},
       {"31/01/24", false, {}},
       {"abcdefgh", false, {}},
+      {"0       ", true, {}},
+      {"0000000\0"s, true, {}},
+      {"2024013\0"s, false, {}},
+      {"2024013:", false, {}},   // the byte after '9'
+      {"2024/131", false, {}},   // the byte before '0'
+      {"\xFA" "0240131", false, {}},  // a byte that carries when 6 is added
+      {"\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", false, {}},
+      {"99991231", true, {9999, 12, 31}},
+      {"000000001", false, {}},  // nine digits
+      {"         ", true, {}},
   };
   for (const DateCase& c : cases) {
     SCOPED_TRACE("raw \"" + c.raw + "\"");
-    Date d{1, 1, 1};
-    EXPECT_EQ(parseDateColumn(c.raw, d), c.ok);
-    EXPECT_EQ(d, c.date);
-    EXPECT_EQ(d.empty(), c.date.year == 0);
+    for (auto parse : {parseDateColumn, parseDateColumnByBytes}) {
+      Date d{1, 1, 1};
+      EXPECT_EQ(parse(c.raw, d), c.ok);
+      EXPECT_EQ(d, c.date);
+      EXPECT_EQ(d.empty(), c.date.year == 0);
+    }
   }
+}
+
+TEST(ParseDateColumn, TheQuickReadingAgreesWithTheByteByByteOne) {
+  // Every day of 1999 to 2001 and their neighbours, then eight random bytes near digits.
+  std::vector<std::string> raws;
+  for (int y : {0, 1, 1900, 1999, 2000, 2001, 9999}) {
+    for (int m = 0; m <= 13; ++m) {
+      for (int d = 0; d <= 32; ++d) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
+        raws.emplace_back(buf, 8);
+      }
+    }
+  }
+  std::mt19937 rng(7);
+  const std::string alphabet("0123456789 \0/:\xFA\xFF", 16);
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1), digitsOnly(0, 9), width(6, 10);
+  for (int n = 0; n < 100000; ++n) {
+    std::string raw;
+    const std::size_t w = n % 4 == 0 ? width(rng) : 8;
+    for (std::size_t i = 0; i < w; ++i) raw += alphabet[n % 2 == 0 ? digitsOnly(rng) : pick(rng)];
+    raws.push_back(raw);
+  }
+  int accepted = 0;
+  for (const std::string& raw : raws) {
+    Date quick{1, 2, 3}, slow{4, 5, 6};
+    const bool q = parseDateColumn(raw, quick);
+    ASSERT_EQ(q, parseDateColumnByBytes(raw, slow)) << '"' << raw << '"';
+    ASSERT_EQ(quick, slow) << '"' << raw << '"';
+    accepted += q && !quick.empty() ? 1 : 0;
+  }
+  EXPECT_GT(accepted, 1000);
 }
 
 TEST(Text, PadsAndTrims) {
