@@ -70,7 +70,6 @@ OutputIo& systemOutputIo() {
   return io;
 }
 
-
 namespace grava_platform {
 
 int prepareTarget(std::string_view path, std::string& name, bool& portName) {
