@@ -5,6 +5,10 @@
 #include <span>
 #include <utility>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 #include "generator/layouts.h"
 #include "generator/troca_caractere.h"
 
@@ -120,6 +124,12 @@ void smallNumber(unsigned value, char* out, int width) {
   formatZeroPadded(legacy::WholeNumber{false, value}, out, width);
 }
 
+// copyInto on a line that buildLine blanked first: only the text's own bytes are written, its
+// blank fill is already there.
+inline void copyOverBlanks(std::string_view text, char* out, std::size_t width) {
+  std::memcpy(out, text.data(), text.size() < width ? text.size() : width);
+}
+
 // Fills the I-th field of a layout. The field is a constant here, so its rule's accessor is a
 // direct call and every width a constant: a line costs what its fields cost, and no dispatch.
 template <const auto& Layout, RecordType Type, std::size_t I>
@@ -130,7 +140,7 @@ inline void fillField(const void* row, const Context& ctx, char* line, FieldIssu
   if constexpr (f.fill == Fill::Literal) {
     for (std::size_t i = 0; i < width; i += f.text.size()) std::memcpy(out + i, f.text.data(), f.text.size());
   } else if constexpr (f.fill == Fill::Spaces) {
-    std::memset(out, ' ', width);
+    // buildLine blanked the whole line first.
   } else if constexpr (f.fill == Fill::Zeros) {
     std::memset(out, '0', width);
   } else if constexpr (f.rule.kind == RuleKind::RecordType) {
@@ -138,7 +148,7 @@ inline void fillField(const void* row, const Context& ctx, char* line, FieldIssu
     constexpr std::array<char, 3> digits = typeDigits(Type);
     std::memcpy(out, digits.data(), digits.size());
   } else if constexpr (f.rule.kind == RuleKind::Copy) {
-    copyInto(f.rule.text(row).text, out, f.width);
+    copyOverBlanks(f.rule.text(row).text, out, width);
   } else if constexpr (f.rule.kind == RuleKind::Upper) {
     asciiUpper(f.rule.text(row).text, out, f.width);
   } else if constexpr (f.rule.kind == RuleKind::Number) {
@@ -162,7 +172,7 @@ inline void fillField(const void* row, const Context& ctx, char* line, FieldIssu
   } else if constexpr (f.rule.kind == RuleKind::Digit) {
     smallNumber(static_cast<unsigned>(f.rule.digit(row)), out, f.width);
   } else if constexpr (f.rule.kind == RuleKind::Lot) {
-    copyInto(ctx.lot->view(), out, f.width);
+    copyOverBlanks(ctx.lot->view(), out, width);
   } else if constexpr (f.rule.kind == RuleKind::SameAs) {
     // The repeated field's text, issues and all, so the two can never differ nor warn twice.
     std::memcpy(out, line + (f.rule.sameAs - 1), width);
@@ -211,20 +221,47 @@ void blankLineBreaks(std::span<const Field> layout, Line& line, FieldIssues& iss
   }
 }
 
+// True when the columns may hold a CR or LF: a quick test before the exact one of blankLineBreaks.
+// With SSE2, one pass marks every byte up to 13 (CR is 13, LF 10; a tab or another control byte
+// only costs the exact test); elsewhere two memchr.
+inline bool mayHoldLineBreak(const char* first, std::size_t width) {
+#if defined(__SSE2__) || defined(_M_X64)
+  if (width >= 16) {
+    const __m128i limit = _mm_set1_epi8(13);
+    const auto low = [&](const char* p) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      return _mm_cmpeq_epi8(_mm_min_epu8(v, limit), v);
+    };
+    __m128i any = _mm_setzero_si128();
+    std::size_t i = 0;
+    for (; i + 64 <= width; i += 64)
+      any = _mm_or_si128(any, _mm_or_si128(_mm_or_si128(low(first + i), low(first + i + 16)),
+                                           _mm_or_si128(low(first + i + 32), low(first + i + 48))));
+    for (; i + 16 <= width; i += 16) any = _mm_or_si128(any, low(first + i));
+    // The last 16 columns once more, overlapping what was seen: no byte past the columns is read.
+    if (i < width) any = _mm_or_si128(any, low(first + width - 16));
+    return _mm_movemask_epi8(any) != 0;
+  }
+#endif
+  return std::memchr(first, '\r', width) != nullptr || std::memchr(first, '\n', width) != nullptr;
+}
+
 template <const auto& Layout, RecordType Type, class Row>
 void buildLine(const Row& row, const Context& ctx, Line& line, FieldIssues& issues) {
   static_assert(layouts::readsRow<Row>(Layout), "a rule of the layout reads another row");
   issues.clear();
+  // Blanks first, in one pass: the spaces fields and the fill of the copied texts, most of a line,
+  // cost one fill and not one per field.
+  std::memset(line.data(), ' ', line.size());
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     (fillField<Layout, Type, I>(&row, ctx, line.data(), issues), ...);
   }(std::make_index_sequence<Layout.size()>{});
-  // Two scans over the columns of the text fields cost less than two per field, and nearly every
+  // One scan over the columns of the text fields costs less than one per field, and nearly every
   // line has none.
   constexpr TextColumns texts = textColumns(Layout);
   if constexpr (texts.width > 0) {
     const char* const first = line.data() + texts.first;
-    if (std::memchr(first, '\r', texts.width) != nullptr || std::memchr(first, '\n', texts.width) != nullptr)
-      blankLineBreaks(Layout, line, issues);
+    if (mayHoldLineBreak(first, texts.width)) blankLineBreaks(Layout, line, issues);
   }
 }
 

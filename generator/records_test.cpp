@@ -844,6 +844,18 @@ TEST(Records, LineBreaksInATextBecomeSpacesWithAnIssue) {
   EXPECT_EQ(described(issues), (Issues{"RAZAO LineBreak [" + padded("A\nB", 40) + "]"}));
   build506(e, line, issues);
   EXPECT_EQ(described(issues), (Issues{"CARGO LineBreak [" + padded("\r", 40) + "]"}));
+
+  // The last column of the text columns (575, SOBNU's 20th) and a tab, which is no line break.
+  e = company();
+  e.SOBNU = txt<40>("1234567890123456789\r");
+  build500(e, line, issues);
+  EXPECT_EQ(columns(line, 556, 575), "1234567890123456789 ") << "columns 556-575 (SOBNU)";
+  EXPECT_EQ(described(issues), (Issues{"SOBNU LineBreak [1234567890123456789\r]"}));
+  e = company();
+  e.ENDER = txt<40>("RUA\tA");
+  build500(e, line, issues);
+  EXPECT_EQ(columns(line, 49, 53), "RUA\tA") << "columns 49-88 (ENDER)";
+  EXPECT_TRUE(issues.empty());
 }
 
 class RandomRows {
