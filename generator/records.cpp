@@ -85,11 +85,19 @@ bool isProblem(FormatProblem p, FieldIssue::Kind& kind) {
   return false;
 }
 
-// A number column under a zero-padded picture: value x 10^shift, rounded.
-void decimalPicture(const legacy::Decimal& value, int shift, std::string_view name, char* out, int width,
-                    FieldIssues& issues) {
+// Adds the issue of a number column under a picture.
+[[gnu::noinline]] void addDecimalIssue(FieldIssues& issues, std::string_view name, FieldIssue::Kind kind,
+                                       const legacy::Decimal& value) {
+  addIssue(issues, name, kind, decimalText(value));
+}
+
+// A number column under a zero-padded picture: value x 10^shift, rounded. Width a template
+// argument, so the usual case of formatZeroPadded writes its zeros as constant stores.
+template <int Width>
+inline void decimalPicture(const legacy::Decimal& value, int shift, std::string_view name, char* out,
+                           FieldIssues& issues) {
   FieldIssue::Kind kind;
-  if (isProblem(formatZeroPadded(value.rounded(shift), out, width), kind)) addIssue(issues, name, kind, decimalText(value));
+  if (isProblem(formatZeroPadded(value.rounded(shift), out, Width), kind)) addDecimalIssue(issues, name, kind, value);
 }
 
 // A text read as a number under a zero-padded picture. `raw` is the field as stored, for the issue.
@@ -152,10 +160,10 @@ inline void fillField(const void* row, const Context& ctx, char* line, FieldIssu
   } else if constexpr (f.rule.kind == RuleKind::Upper) {
     asciiUpper(f.rule.text(row).text, out, f.width);
   } else if constexpr (f.rule.kind == RuleKind::Number) {
-    decimalPicture(f.rule.number(row), 0, f.text, out, f.width, issues);
+    decimalPicture<f.width>(f.rule.number(row), 0, f.text, out, issues);
   } else if constexpr (f.rule.kind == RuleKind::Hundredths) {
     // The hundredths exactly from the decimal value, never through a floating-point product.
-    decimalPicture(f.rule.number(row), 2, f.text, out, f.width, issues);
+    decimalPicture<f.width>(f.rule.number(row), 2, f.text, out, issues);
   } else if constexpr (f.rule.kind == RuleKind::TextNumber) {
     const SourceText s = f.rule.text(row);
     textNumberPicture(s.text, s.text, s.name.empty() ? f.text : s.name, out, f.width, issues);
