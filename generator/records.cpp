@@ -132,20 +132,21 @@ void smallNumber(unsigned value, char* out, int width) {
   formatZeroPadded(legacy::WholeNumber{false, value}, out, width);
 }
 
-// copyInto on a line that buildLine blanked first: only the text's own bytes are written, its
-// blank fill is already there.
-inline void copyOverBlanks(std::string_view text, char* out, std::size_t width) {
-  std::memcpy(out, text.data(), text.size() < width ? text.size() : width);
-}
+// A field no row changes: its columns stay as prepareLine wrote them from line to line.
+constexpr bool isConstant(const Field& f) { return f.fill != Fill::Source || f.rule.kind == RuleKind::RecordType; }
 
 // Fills the I-th field of a layout. The field is a constant here, so its rule's accessor is a
 // direct call and every width a constant: a line costs what its fields cost, and no dispatch.
-template <const auto& Layout, RecordType Type, std::size_t I>
+// On a prepared line (Prepared true) the constant columns are in place and only the row's fields
+// are written.
+template <const auto& Layout, RecordType Type, bool Prepared, std::size_t I>
 inline void fillField(const void* row, const Context& ctx, char* line, FieldIssues& issues) {
   constexpr const Field& f = Layout[I];
   constexpr auto width = static_cast<std::size_t>(f.width);
   char* const out = line + (f.first - 1);
-  if constexpr (f.fill == Fill::Literal) {
+  if constexpr (Prepared && isConstant(f)) {
+    // prepareLine wrote it, and no row field writes over it.
+  } else if constexpr (f.fill == Fill::Literal) {
     for (std::size_t i = 0; i < width; i += f.text.size()) std::memcpy(out + i, f.text.data(), f.text.size());
   } else if constexpr (f.fill == Fill::Spaces) {
     // buildLine blanked the whole line first.
@@ -155,8 +156,11 @@ inline void fillField(const void* row, const Context& ctx, char* line, FieldIssu
     static_assert(f.width == 3, "a record type is three digits");
     constexpr std::array<char, 3> digits = typeDigits(Type);
     std::memcpy(out, digits.data(), digits.size());
+  } else if constexpr (f.rule.kind == RuleKind::Copy && f.rule.textSize != 0 && f.rule.textSize <= width) {
+    // A column of fixed size: a copy of constant size, the blank fill past it already there.
+    std::memcpy(out, f.rule.text(row).text.data(), f.rule.textSize);
   } else if constexpr (f.rule.kind == RuleKind::Copy) {
-    copyOverBlanks(f.rule.text(row).text, out, width);
+    copyInto(f.rule.text(row).text, out, f.width);
   } else if constexpr (f.rule.kind == RuleKind::Upper) {
     asciiUpper(f.rule.text(row).text, out, f.width);
   } else if constexpr (f.rule.kind == RuleKind::Number) {
@@ -180,7 +184,8 @@ inline void fillField(const void* row, const Context& ctx, char* line, FieldIssu
   } else if constexpr (f.rule.kind == RuleKind::Digit) {
     smallNumber(static_cast<unsigned>(f.rule.digit(row)), out, f.width);
   } else if constexpr (f.rule.kind == RuleKind::Lot) {
-    copyOverBlanks(ctx.lot->view(), out, width);
+    static_assert(legacy::Text<15>::size() <= width, "the lot text fits its field");
+    std::memcpy(out, ctx.lot->view().data(), legacy::Text<15>::size());
   } else if constexpr (f.rule.kind == RuleKind::SameAs) {
     // The repeated field's text, issues and all, so the two can never differ nor warn twice.
     std::memcpy(out, line + (f.rule.sameAs - 1), width);
@@ -254,15 +259,15 @@ inline bool mayHoldLineBreak(const char* first, std::size_t width) {
   return std::memchr(first, '\r', width) != nullptr || std::memchr(first, '\n', width) != nullptr;
 }
 
-template <const auto& Layout, RecordType Type, class Row>
+template <const auto& Layout, RecordType Type, bool Prepared = false, class Row>
 void buildLine(const Row& row, const Context& ctx, Line& line, FieldIssues& issues) {
   static_assert(layouts::readsRow<Row>(Layout), "a rule of the layout reads another row");
   issues.clear();
   // Blanks first, in one pass: the spaces fields and the fill of the copied texts, most of a line,
-  // cost one fill and not one per field.
-  std::memset(line.data(), ' ', line.size());
+  // cost one fill and not one per field. A prepared line has them already.
+  if constexpr (!Prepared) std::memset(line.data(), ' ', line.size());
   [&]<std::size_t... I>(std::index_sequence<I...>) {
-    (fillField<Layout, Type, I>(&row, ctx, line.data(), issues), ...);
+    (fillField<Layout, Type, Prepared, I>(&row, ctx, line.data(), issues), ...);
   }(std::make_index_sequence<Layout.size()>{});
   // One scan over the columns of the text fields costs less than one per field, and nearly every
   // line has none.
@@ -346,6 +351,23 @@ void build506(const QueEmpresa& entry, Line& line, FieldIssues& issues) {
 void build550(const legacy::DIADOS& row, JournalLot& lot, Line& line, FieldIssues& issues) {
   lot.take(row.LOTE);
   buildLine<layouts::k550, RecordType::k550>(row, {&lot.text()}, line, issues);
+}
+
+void prepare550(Line& line) {
+  // The constant fields of a line built from any row; the row's own are written anew by every line.
+  std::memset(line.data(), ' ', line.size());
+  FieldIssues none;  // constant fields raise none; an empty vector allocates nothing
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    ([&] {
+      if constexpr (isConstant(layouts::k550[I]))
+        fillField<layouts::k550, RecordType::k550, false, I>(nullptr, {}, line.data(), none);
+    }(), ...);
+  }(std::make_index_sequence<layouts::k550.size()>{});
+}
+
+void build550Prepared(const legacy::DIADOS& row, JournalLot& lot, Line& line, FieldIssues& issues) {
+  lot.take(row.LOTE);
+  buildLine<layouts::k550, RecordType::k550, true>(row, {&lot.text()}, line, issues);
 }
 
 }  // namespace generator
