@@ -235,25 +235,21 @@ void blankLineBreaks(std::span<const Field> layout, Line& line, FieldIssues& iss
 }
 
 // True when the columns may hold a CR or LF: a quick test before the exact one of blankLineBreaks.
-// With SSE2, one pass marks every byte up to 13 (CR is 13, LF 10; a tab or another control byte
-// only costs the exact test); elsewhere two memchr.
+// With SSE2, one pass takes the smallest byte of the columns, 16 at a time, and a smallest byte up
+// to 13 (CR is 13, LF 10; a tab or another control byte only costs the exact test) is a hit;
+// elsewhere two memchr.
 inline bool mayHoldLineBreak(const char* first, std::size_t width) {
 #if defined(__SSE2__) || defined(_M_X64)
   if (width >= 16) {
-    const __m128i limit = _mm_set1_epi8(13);
-    const auto low = [&](const char* p) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      return _mm_cmpeq_epi8(_mm_min_epu8(v, limit), v);
-    };
-    __m128i any = _mm_setzero_si128();
+    const auto at = [&](std::size_t i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + i)); };
+    // The last 16 columns first, overlapping what the loop sees: no byte past the columns is read.
+    __m128i low = at(width - 16);
     std::size_t i = 0;
     for (; i + 64 <= width; i += 64)
-      any = _mm_or_si128(any, _mm_or_si128(_mm_or_si128(low(first + i), low(first + i + 16)),
-                                           _mm_or_si128(low(first + i + 32), low(first + i + 48))));
-    for (; i + 16 <= width; i += 16) any = _mm_or_si128(any, low(first + i));
-    // The last 16 columns once more, overlapping what was seen: no byte past the columns is read.
-    if (i < width) any = _mm_or_si128(any, low(first + width - 16));
-    return _mm_movemask_epi8(any) != 0;
+      low = _mm_min_epu8(low, _mm_min_epu8(_mm_min_epu8(at(i), at(i + 16)), _mm_min_epu8(at(i + 32), at(i + 48))));
+    for (; i + 16 <= width; i += 16) low = _mm_min_epu8(low, at(i));
+    const __m128i limit = _mm_set1_epi8(13);
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(low, limit), low)) != 0;
   }
 #endif
   return std::memchr(first, '\r', width) != nullptr || std::memchr(first, '\n', width) != nullptr;
