@@ -33,15 +33,7 @@ int digitCount(Magnitude m) {
   return n;
 }
 
-// "00" to "99": two digits per division.
-constexpr std::array<char, 200> kTwoDigits = [] {
-  std::array<char, 200> t{};
-  for (int i = 0; i < 100; ++i) {
-    t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-    t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
-  }
-  return t;
-}();
+using detail::kTwoDigits;
 
 // Writes m right-aligned in exactly `width` positions, zero-filled on the left; m must fit.
 void writeZeroPadded(Magnitude m, char* out, int width) {
@@ -69,7 +61,7 @@ bool showsSign(const legacy::WholeNumber& v) { return v.negative && v.magnitude 
 
 }  // namespace
 
-FormatProblem formatZeroPadded(const legacy::WholeNumber& value, char* out, int width) {
+FormatProblem detail::formatZeroPaddedAny(const legacy::WholeNumber& value, char* out, int width) {
   if (width <= 0) return FormatProblem::None;
   if (!showsSign(value)) {
     if (!fitsDigits(value.magnitude, width)) {

@@ -3,6 +3,7 @@
 // fixed number of columns, texts read as numbers, and counts written as text. Each writes into a
 // caller's buffer of exactly its width.
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -19,9 +20,49 @@ enum class FormatProblem {
   Overflow,  // written as '#' in every position
 };
 
+namespace detail {
+// 10^0 to 10^19: the bounds of the pictures a 64-bit value can fill.
+inline constexpr std::array<std::uint64_t, 20> kPow10u64 = [] {
+  std::array<std::uint64_t, 20> p{};
+  p[0] = 1;
+  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+  return p;
+}();
+// "00" to "99": two digits per division.
+inline constexpr std::array<char, 200> kTwoDigits = [] {
+  std::array<char, 200> t{};
+  for (int i = 0; i < 100; ++i) {
+    t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return t;
+}();
+FormatProblem formatZeroPaddedAny(const legacy::WholeNumber& value, char* out, int width);
+}  // namespace detail
+
 // @n0W (@n05, @n04, @n02, @n08, @n011, @n014): a whole number right-aligned in `width` digits with
 // leading zeros; negative: '-' then the magnitude in width-1 digits; too large: width '#'.
-FormatProblem formatZeroPadded(const legacy::WholeNumber& value, char* out, int width);
+// Inline for the usual case, a non-negative value of 64 bits that fits: a builder's width is a
+// constant, so the zeros become a few stores and only the value's own digits are divided out.
+inline FormatProblem formatZeroPadded(const legacy::WholeNumber& value, char* out, int width) {
+  if (!value.negative && width >= 1 && width < static_cast<int>(detail::kPow10u64.size()) &&
+      value.magnitude < detail::kPow10u64[static_cast<std::size_t>(width)]) {
+    std::memset(out, '0', static_cast<std::size_t>(width));
+    auto v = static_cast<std::uint64_t>(value.magnitude);
+    char* p = out + width;
+    while (v >= 100) {
+      p -= 2;
+      std::memcpy(p, &detail::kTwoDigits[static_cast<std::size_t>(v % 100) * 2], 2);
+      v /= 100;
+    }
+    if (v >= 10)
+      std::memcpy(p - 2, &detail::kTwoDigits[static_cast<std::size_t>(v) * 2], 2);
+    else if (v != 0)
+      p[-1] = static_cast<char>('0' + v);
+    return FormatProblem::None;
+  }
+  return detail::formatZeroPaddedAny(value, out, width);
+}
 // @n5: right-aligned with leading spaces, no grouping; the same rules for sign and overflow.
 FormatProblem formatSpacePadded(const legacy::WholeNumber& value, char* out, int width);
 

@@ -45,6 +45,8 @@ struct PictureCase {
 TEST(FormatZeroPadded, Table) {
   const std::vector<PictureCase> cases = {
       {"@n05", whole(12), 5, "00012", FormatProblem::None},
+      {"@n05", whole(5), 5, "00005", FormatProblem::None},
+      {"@n05", whole(123), 5, "00123", FormatProblem::None},
       {"@n05", whole(0), 5, "00000", FormatProblem::None},
       {"@n05", whole(99999), 5, "99999", FormatProblem::None},
       {"@n05", whole(100000), 5, "#####", FormatProblem::Overflow},
@@ -77,6 +79,10 @@ TEST(FormatZeroPadded, Table) {
       {"25 positions", pow10Number(24), 25, "1" + std::string(24, '0'), FormatProblem::None},
       {"24 positions", WholeNumber{false, pow10Number(23).magnitude - 1}, 24, "0" + std::string(23, '9'),
        FormatProblem::None},
+      // Around the widest picture a 64-bit value fills.
+      {"19 positions", WholeNumber{false, pow10Number(19).magnitude - 1}, 19, std::string(19, '9'), FormatProblem::None},
+      {"19 positions", pow10Number(19), 19, std::string(19, '#'), FormatProblem::Overflow},
+      {"20 positions", pow10Number(19), 20, "1" + std::string(19, '0'), FormatProblem::None},
       {"38 positions", pow10Number(37), 38, "1" + std::string(37, '0'), FormatProblem::None},
   };
   for (const PictureCase& c : cases) {

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "generator/company.h"
 #include "generator/records.h"
@@ -93,6 +95,7 @@ struct Rule {
   const legacy::Date& (*date)(const void*) = nullptr;       // Date, DateOrZeros
   int (*digit)(const void*) = nullptr;                      // Digit
   int sameAs = 0;                                           // SameAs: first column of the field repeated
+  std::size_t textSize = 0;  // Copy, Upper, TextNumber, Telephone of a column: its fixed size; 0 when it varies
 };
 
 // The name of a row type, for the compile-time check of a layout's rules. A name and not an
@@ -132,7 +135,10 @@ constexpr SourceText textOf(const void* row) {
   return {(static_cast<const RowOf<M>*>(row)->*M).view(), {}};
 }
 template <auto M, RuleKind K>
-inline constexpr Rule kTextRule{.kind = K, .row = rowName<RowOf<M>>(), .text = &textOf<M>};
+inline constexpr Rule kTextRule{.kind = K,
+                                .row = rowName<RowOf<M>>(),
+                                .text = &textOf<M>,
+                                .textSize = std::remove_cvref_t<decltype(std::declval<const RowOf<M>&>().*M)>::size()};
 
 // The rules, named for how they read in a layout row: copy<&DIADOS::CTADEB>.
 template <auto M>

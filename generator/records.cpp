@@ -5,6 +5,10 @@
 #include <span>
 #include <utility>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 #include "generator/layouts.h"
 #include "generator/troca_caractere.h"
 
@@ -81,11 +85,19 @@ bool isProblem(FormatProblem p, FieldIssue::Kind& kind) {
   return false;
 }
 
-// A number column under a zero-padded picture: value x 10^shift, rounded.
-void decimalPicture(const legacy::Decimal& value, int shift, std::string_view name, char* out, int width,
-                    FieldIssues& issues) {
+// Adds the issue of a number column under a picture.
+[[gnu::noinline]] void addDecimalIssue(FieldIssues& issues, std::string_view name, FieldIssue::Kind kind,
+                                       const legacy::Decimal& value) {
+  addIssue(issues, name, kind, decimalText(value));
+}
+
+// A number column under a zero-padded picture: value x 10^shift, rounded. Width a template
+// argument, so the usual case of formatZeroPadded writes its zeros as constant stores.
+template <int Width>
+inline void decimalPicture(const legacy::Decimal& value, int shift, std::string_view name, char* out,
+                           FieldIssues& issues) {
   FieldIssue::Kind kind;
-  if (isProblem(formatZeroPadded(value.rounded(shift), out, width), kind)) addIssue(issues, name, kind, decimalText(value));
+  if (isProblem(formatZeroPadded(value.rounded(shift), out, Width), kind)) addDecimalIssue(issues, name, kind, value);
 }
 
 // A text read as a number under a zero-padded picture. `raw` is the field as stored, for the issue.
@@ -120,32 +132,42 @@ void smallNumber(unsigned value, char* out, int width) {
   formatZeroPadded(legacy::WholeNumber{false, value}, out, width);
 }
 
+// A field no row changes: its columns stay as prepareLine wrote them from line to line.
+constexpr bool isConstant(const Field& f) { return f.fill != Fill::Source || f.rule.kind == RuleKind::RecordType; }
+
 // Fills the I-th field of a layout. The field is a constant here, so its rule's accessor is a
 // direct call and every width a constant: a line costs what its fields cost, and no dispatch.
-template <const auto& Layout, RecordType Type, std::size_t I>
+// On a prepared line (Prepared true) the constant columns are in place and only the row's fields
+// are written.
+template <const auto& Layout, RecordType Type, bool Prepared, std::size_t I>
 inline void fillField(const void* row, const Context& ctx, char* line, FieldIssues& issues) {
   constexpr const Field& f = Layout[I];
   constexpr auto width = static_cast<std::size_t>(f.width);
   char* const out = line + (f.first - 1);
-  if constexpr (f.fill == Fill::Literal) {
+  if constexpr (Prepared && isConstant(f)) {
+    // prepareLine wrote it, and no row field writes over it.
+  } else if constexpr (f.fill == Fill::Literal) {
     for (std::size_t i = 0; i < width; i += f.text.size()) std::memcpy(out + i, f.text.data(), f.text.size());
   } else if constexpr (f.fill == Fill::Spaces) {
-    std::memset(out, ' ', width);
+    // buildLine blanked the whole line first.
   } else if constexpr (f.fill == Fill::Zeros) {
     std::memset(out, '0', width);
   } else if constexpr (f.rule.kind == RuleKind::RecordType) {
     static_assert(f.width == 3, "a record type is three digits");
     constexpr std::array<char, 3> digits = typeDigits(Type);
     std::memcpy(out, digits.data(), digits.size());
+  } else if constexpr (f.rule.kind == RuleKind::Copy && f.rule.textSize != 0 && f.rule.textSize <= width) {
+    // A column of fixed size: a copy of constant size, the blank fill past it already there.
+    std::memcpy(out, f.rule.text(row).text.data(), f.rule.textSize);
   } else if constexpr (f.rule.kind == RuleKind::Copy) {
     copyInto(f.rule.text(row).text, out, f.width);
   } else if constexpr (f.rule.kind == RuleKind::Upper) {
     asciiUpper(f.rule.text(row).text, out, f.width);
   } else if constexpr (f.rule.kind == RuleKind::Number) {
-    decimalPicture(f.rule.number(row), 0, f.text, out, f.width, issues);
+    decimalPicture<f.width>(f.rule.number(row), 0, f.text, out, issues);
   } else if constexpr (f.rule.kind == RuleKind::Hundredths) {
     // The hundredths exactly from the decimal value, never through a floating-point product.
-    decimalPicture(f.rule.number(row), 2, f.text, out, f.width, issues);
+    decimalPicture<f.width>(f.rule.number(row), 2, f.text, out, issues);
   } else if constexpr (f.rule.kind == RuleKind::TextNumber) {
     const SourceText s = f.rule.text(row);
     textNumberPicture(s.text, s.text, s.name.empty() ? f.text : s.name, out, f.width, issues);
@@ -162,7 +184,8 @@ inline void fillField(const void* row, const Context& ctx, char* line, FieldIssu
   } else if constexpr (f.rule.kind == RuleKind::Digit) {
     smallNumber(static_cast<unsigned>(f.rule.digit(row)), out, f.width);
   } else if constexpr (f.rule.kind == RuleKind::Lot) {
-    copyInto(ctx.lot->view(), out, f.width);
+    static_assert(legacy::Text<15>::size() <= width, "the lot text fits its field");
+    std::memcpy(out, ctx.lot->view().data(), legacy::Text<15>::size());
   } else if constexpr (f.rule.kind == RuleKind::SameAs) {
     // The repeated field's text, issues and all, so the two can never differ nor warn twice.
     std::memcpy(out, line + (f.rule.sameAs - 1), width);
@@ -211,20 +234,43 @@ void blankLineBreaks(std::span<const Field> layout, Line& line, FieldIssues& iss
   }
 }
 
-template <const auto& Layout, RecordType Type, class Row>
+// True when the columns may hold a CR or LF: a quick test before the exact one of blankLineBreaks.
+// With SSE2, one pass takes the smallest byte of the columns, 16 at a time, and a smallest byte up
+// to 13 (CR is 13, LF 10; a tab or another control byte only costs the exact test) is a hit;
+// elsewhere two memchr.
+inline bool mayHoldLineBreak(const char* first, std::size_t width) {
+#if defined(__SSE2__) || defined(_M_X64)
+  if (width >= 16) {
+    const auto at = [&](std::size_t i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + i)); };
+    // The last 16 columns first, overlapping what the loop sees: no byte past the columns is read.
+    __m128i low = at(width - 16);
+    std::size_t i = 0;
+    for (; i + 64 <= width; i += 64)
+      low = _mm_min_epu8(low, _mm_min_epu8(_mm_min_epu8(at(i), at(i + 16)), _mm_min_epu8(at(i + 32), at(i + 48))));
+    for (; i + 16 <= width; i += 16) low = _mm_min_epu8(low, at(i));
+    const __m128i limit = _mm_set1_epi8(13);
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(low, limit), low)) != 0;
+  }
+#endif
+  return std::memchr(first, '\r', width) != nullptr || std::memchr(first, '\n', width) != nullptr;
+}
+
+template <const auto& Layout, RecordType Type, bool Prepared = false, class Row>
 void buildLine(const Row& row, const Context& ctx, Line& line, FieldIssues& issues) {
   static_assert(layouts::readsRow<Row>(Layout), "a rule of the layout reads another row");
   issues.clear();
+  // Blanks first, in one pass: the spaces fields and the fill of the copied texts, most of a line,
+  // cost one fill and not one per field. A prepared line has them already.
+  if constexpr (!Prepared) std::memset(line.data(), ' ', line.size());
   [&]<std::size_t... I>(std::index_sequence<I...>) {
-    (fillField<Layout, Type, I>(&row, ctx, line.data(), issues), ...);
+    (fillField<Layout, Type, Prepared, I>(&row, ctx, line.data(), issues), ...);
   }(std::make_index_sequence<Layout.size()>{});
-  // Two scans over the columns of the text fields cost less than two per field, and nearly every
+  // One scan over the columns of the text fields costs less than one per field, and nearly every
   // line has none.
   constexpr TextColumns texts = textColumns(Layout);
   if constexpr (texts.width > 0) {
     const char* const first = line.data() + texts.first;
-    if (std::memchr(first, '\r', texts.width) != nullptr || std::memchr(first, '\n', texts.width) != nullptr)
-      blankLineBreaks(Layout, line, issues);
+    if (mayHoldLineBreak(first, texts.width)) blankLineBreaks(Layout, line, issues);
   }
 }
 
@@ -301,6 +347,23 @@ void build506(const QueEmpresa& entry, Line& line, FieldIssues& issues) {
 void build550(const legacy::DIADOS& row, JournalLot& lot, Line& line, FieldIssues& issues) {
   lot.take(row.LOTE);
   buildLine<layouts::k550, RecordType::k550>(row, {&lot.text()}, line, issues);
+}
+
+void prepare550(Line& line) {
+  // The constant fields of a line built from any row; the row's own are written anew by every line.
+  std::memset(line.data(), ' ', line.size());
+  FieldIssues none;  // constant fields raise none; an empty vector allocates nothing
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    ([&] {
+      if constexpr (isConstant(layouts::k550[I]))
+        fillField<layouts::k550, RecordType::k550, false, I>(nullptr, {}, line.data(), none);
+    }(), ...);
+  }(std::make_index_sequence<layouts::k550.size()>{});
+}
+
+void build550Prepared(const legacy::DIADOS& row, JournalLot& lot, Line& line, FieldIssues& issues) {
+  lot.take(row.LOTE);
+  buildLine<layouts::k550, RecordType::k550, true>(row, {&lot.text()}, line, issues);
 }
 
 }  // namespace generator

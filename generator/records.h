@@ -85,5 +85,11 @@ void build530(const legacy::PLCDOS& row, Line& line, FieldIssues& issues);
 void build540(const legacy::LANDOS& row, Line& line, FieldIssues& issues);
 // Takes the entry's lot into `lot` (JournalLot::take), then builds the line with the lot text.
 void build550(const legacy::DIADOS& row, JournalLot& lot, Line& line, FieldIssues& issues);
+// The same line built in a buffer that a scan reuses from entry to entry: prepare550 writes the
+// columns no entry changes (spaces, literals, the type code) once, then build550Prepared writes
+// only the entry's fields. Every line equals build550's as long as nothing else writes the buffer
+// between the two.
+void prepare550(Line& line);
+void build550Prepared(const legacy::DIADOS& row, JournalLot& lot, Line& line, FieldIssues& issues);
 
 }  // namespace generator

@@ -844,6 +844,18 @@ TEST(Records, LineBreaksInATextBecomeSpacesWithAnIssue) {
   EXPECT_EQ(described(issues), (Issues{"RAZAO LineBreak [" + padded("A\nB", 40) + "]"}));
   build506(e, line, issues);
   EXPECT_EQ(described(issues), (Issues{"CARGO LineBreak [" + padded("\r", 40) + "]"}));
+
+  // The last column of the text columns (575, SOBNU's 20th) and a tab, which is no line break.
+  e = company();
+  e.SOBNU = txt<40>("1234567890123456789\r");
+  build500(e, line, issues);
+  EXPECT_EQ(columns(line, 556, 575), "1234567890123456789 ") << "columns 556-575 (SOBNU)";
+  EXPECT_EQ(described(issues), (Issues{"SOBNU LineBreak [1234567890123456789\r]"}));
+  e = company();
+  e.ENDER = txt<40>("RUA\tA");
+  build500(e, line, issues);
+  EXPECT_EQ(columns(line, 49, 53), "RUA\tA") << "columns 49-88 (ENDER)";
+  EXPECT_TRUE(issues.empty());
 }
 
 class RandomRows {
@@ -950,6 +962,27 @@ TEST(Records, AnyInputGivesOneWholeLine) {
   expectWholeLine(line, "build070", 0);
 }
 
+// A journal scan builds line after line in one prepared buffer: every line and its issues equal
+// those of build550 on a fresh line, whatever the line before held (overflows, line breaks, a
+// shorter lot).
+TEST(Records, PreparedJournalLinesEqualFreshOnes) {
+  RandomRows r(20261218);
+  Line reused;
+  prepare550(reused);
+  JournalLot lotReused, lotFresh;
+  FieldIssues issuesReused, issuesFresh;
+  for (int i = 0; i < 3000; ++i) {
+    legacy::DIADOS d{r.date(), r.text<8>(), r.text<8>(), r.decimal(), r.text<15>(), r.text<180>(),
+                     r.decimal(), r.decimal(), r.decimal()};
+    Line fresh;
+    fresh.fill(kUnset);
+    build550(d, lotFresh, fresh, issuesFresh);
+    build550Prepared(d, lotReused, reused, issuesReused);
+    ASSERT_EQ(lineView(reused), lineView(fresh)) << "entry " << i;
+    ASSERT_EQ(described(issuesReused), described(issuesFresh)) << "entry " << i;
+  }
+}
+
 // Building a line, and reading a valid one back, allocate nothing: a file of a million lines
 // costs no allocation per line either way.
 TEST(Records, BuildingAndReadingNormalLinesAllocatesNothing) {
@@ -986,8 +1019,11 @@ TEST(Records, BuildingAndReadingNormalLinesAllocatesNothing) {
     readBack();
     build550(d, lot, line, issues);
     readBack();
+    prepare550(line);
+    build550Prepared(d, lot, line, issues);
+    readBack();
   }
-  EXPECT_EQ(testkit::allocationCount() - before, 0) << "heap allocations while building and reading 7000 lines";
+  EXPECT_EQ(testkit::allocationCount() - before, 0) << "heap allocations while building and reading 8000 lines";
   EXPECT_TRUE(issues.empty());
   EXPECT_EQ(invalid, 0u);
 }

@@ -537,8 +537,10 @@ bool GenerationSession::Impl::journalGroup(int year) {
   Table<legacy::DIADOS>& table = tables_.DIARIO_DOS;
   beginGroup(k550Texts.start, table.count(), std::string(k550Texts.caption) + zeroPadded(year, 4));
   lot_.startTable();
+  // The entries are built one after the other in line_: its constant columns are written once.
+  prepare550(line_);
   const std::optional<std::int64_t> lines = scan(table, [this](const legacy::DIADOS& row, Line& line, FieldIssues& issues) {
-    build550(row, lot_, line, issues);
+    build550Prepared(row, lot_, line, issues);
   });
   if (!lines) return false;
   log(std::string(k550Texts.completion) + countText(*lines));
