@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 
 #include "generator/grava_linha.h"
@@ -49,7 +50,12 @@ class PosixOutputIo final : public OutputIo {
       setLastError(EACCES);
       return RemoveResult::NotRemoved;
     }
-    if (::unlink(path) == 0) return RemoveResult::Removed;
+    // std::remove would take an empty directory away as well; unlink answers EISDIR for one.
+    if (S_ISDIR(st.st_mode)) {
+      setLastError(EISDIR);
+      return RemoveResult::NotRemoved;
+    }
+    if (std::remove(path) == 0) return RemoveResult::Removed;
     if (errno == ENOENT) return RemoveResult::Absent;  // gone meanwhile
     setLastError(errno);
     return RemoveResult::NotRemoved;

@@ -3,6 +3,7 @@
 #include "legacy/file_io.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -129,7 +130,7 @@ class PosixFileIo : public FileIo {
     if (::close(fd) != 0 && code == 0) code = errno;
     if (code != 0) {
       // A half-written table would be read as a broken one at the next open: leave none behind.
-      ::unlink(path.c_str());
+      std::remove(path.c_str());
       return failure(code);
     }
     return FileStatus{};
