@@ -319,6 +319,10 @@ TEST(GravaLinha, TheOldOutputIsDeletedUnlessItIsWriteProtected) {
   fs::permissions(file, fs::perms::group_write, fs::perm_options::add);  // one write bit is enough
   EXPECT_EQ(io.remove(file.c_str()), RemoveResult::Removed);
 
+  fs::create_directory(file);  // an empty directory of the name is not the old output either
+  EXPECT_EQ(io.remove(file.c_str()), RemoveResult::NotRemoved);
+  EXPECT_EQ(io.lastError(), EISDIR);
+  EXPECT_TRUE(fs::is_directory(file));
   fs::create_directories(dir.path() / "CTB.TXT" / "inside");
   EXPECT_EQ(io.remove(file.c_str()), RemoveResult::NotRemoved);
   EXPECT_EQ(io.lastError(), EISDIR);
