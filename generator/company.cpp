@@ -1,5 +1,7 @@
 #include "generator/company.h"
 
+#include "generator/formats.h"
+
 namespace generator {
 
 QueEmpresa entryFromRow(const legacy::EMPDOS& row) {
@@ -30,5 +32,16 @@ QueEmpresa entryFromRow(const legacy::EMPDOS& row) {
   e.DTAREG = row.DTAREG;
   return e;
 }
+
+bool companyCodeFits(const QueEmpresa& entry) {
+  const legacy::WholeNumber code = entry.CODEMP.rounded(0);
+  return !(code.negative && code.magnitude != 0) && code.magnitude <= 99999;
+}
+
+std::string companyDirectoryName(const QueEmpresa& entry) {
+  return "EMP" + zeroPadded(static_cast<std::int64_t>(entry.CODEMP.rounded(0).magnitude), 5);
+}
+
+std::string journalYearName(int year) { return zeroPadded(year, 4); }
 
 }  // namespace generator

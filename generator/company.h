@@ -1,6 +1,8 @@
 #pragma once
 // An entry of the in-memory company register LOC:QUE_EMPRESA: the company row without SIGNAT.
 
+#include <string>
+
 #include "legacy/tables.h"
 #include "legacy/values.h"
 
@@ -35,5 +37,14 @@ struct QueEmpresa {
 
 // Copies the 24 like-named fields of a company row into an entry.
 QueEmpresa entryFromRow(const legacy::EMPDOS& row);
+
+// Where a company's own tables live: the directory EMP followed by its code in five digits, and
+// below it one directory per journal year, 2010 down to 2000. A code that does not fit five
+// digits (negative or over 99999) names no directory.
+inline constexpr int kFirstJournalYear = 2010;
+inline constexpr int kLastJournalYear = 2000;
+bool companyCodeFits(const QueEmpresa& entry);
+std::string companyDirectoryName(const QueEmpresa& entry);  // requires companyCodeFits
+std::string journalYearName(int year);
 
 }  // namespace generator

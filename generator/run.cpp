@@ -26,8 +26,6 @@ bool directoryFits(std::string_view directory) {
 
 namespace {
 
-constexpr int kFirstJournalYear = 2010;
-constexpr int kLastJournalYear = 2000;
 constexpr std::string_view kOutputName = "CTB.TXT";
 constexpr std::string_view kErrorTitle = "Erro na geração";
 
@@ -92,7 +90,6 @@ class GenerationSession::Impl : public legacy::WarningReporter {
 
   std::string rootPath(const TableBase& table) const { return legacy::joinPath(directory_, table.decl().fileName); }
   std::string companyDirectory(const QueEmpresa& entry) const;
-  bool companyCodeFits(const QueEmpresa& entry) const;
   // What stands at `path` below the directory, found case-insensitively. False when that could
   // not be checked: the run error has been reported, and the run stops.
   bool probe(const std::string& path, legacy::Presence& found);
@@ -232,13 +229,7 @@ std::unique_ptr<legacy::DirectoryLock> GenerationSession::Impl::lockDirectory() 
 }
 
 std::string GenerationSession::Impl::companyDirectory(const QueEmpresa& entry) const {
-  const legacy::WholeNumber code = entry.CODEMP.rounded(0);
-  return withTrailingSeparator(legacy::joinPath(directory_, "EMP" + zeroPadded(static_cast<std::int64_t>(code.magnitude), 5)));
-}
-
-bool GenerationSession::Impl::companyCodeFits(const QueEmpresa& entry) const {
-  const legacy::WholeNumber code = entry.CODEMP.rounded(0);
-  return !(code.negative && code.magnitude != 0) && code.magnitude <= 99999;
+  return withTrailingSeparator(legacy::joinPath(directory_, companyDirectoryName(entry)));
 }
 
 void GenerationSession::Impl::closeFully(TableBase& table) {
@@ -515,7 +506,7 @@ RunResult::Status GenerationSession::Impl::journals(const RegisterEntry& entry) 
   if (directory == legacy::Presence::Directory) {
     const std::string dir = companyDirectory(company);
     for (int year = kFirstJournalYear; year >= kLastJournalYear; --year) {
-      journal.bind(legacy::joinPath(legacy::joinPath(dir, zeroPadded(year, 4)), legacy::DIADOS::kDecl.fileName));
+      journal.bind(legacy::joinPath(legacy::joinPath(dir, journalYearName(year)), legacy::DIADOS::kDecl.fileName));
       // Tested before any open: an open would create the missing journal.
       legacy::Presence table;
       if (!probe(journal.boundPath(), table)) return Status::Failed;
@@ -535,7 +526,7 @@ RunResult::Status GenerationSession::Impl::journals(const RegisterEntry& entry) 
 
 bool GenerationSession::Impl::journalGroup(int year) {
   Table<legacy::DIADOS>& table = tables_.DIARIO_DOS;
-  beginGroup(k550Texts.start, table.count(), std::string(k550Texts.caption) + zeroPadded(year, 4));
+  beginGroup(k550Texts.start, table.count(), std::string(k550Texts.caption) + journalYearName(year));
   lot_.startTable();
   // The entries are built one after the other in line_: its constant columns are written once.
   prepare550(line_);

@@ -24,8 +24,6 @@ namespace {
 
 using generator::RecordType;
 
-constexpr int kFirstJournalYear = 2010;
-constexpr int kLastJournalYear = 2000;
 constexpr std::size_t kMessagesKept = 200;
 constexpr std::size_t kInvalidKept = 50;
 
@@ -133,7 +131,6 @@ void addIssues(Warnings& w, const generator::FieldIssues& issues, const std::str
   for (const generator::FieldIssue& issue : issues) addFinding(w, generator::findingOf(issue, file, record));
 }
 
-using generator::zeroPadded;
 
 // The legacy side, read the way the run reads it: the same table layer, decoding and code page,
 // the same directories and years, one row counted for every row the read delivers.
@@ -280,11 +277,9 @@ void LegacyReader::readCompany(const Entry& e, CompanyFigures& c) {
   const generator::QueEmpresa& company = e.data;
   Warnings& w = c.warnings;
   {
-    const legacy::WholeNumber codeNumber = company.CODEMP.rounded(0);
-    const bool codeFits = !(codeNumber.negative && codeNumber.magnitude != 0) && codeNumber.magnitude <= 99999;
+    const bool codeFits = generator::companyCodeFits(company);
     const std::string dir =
-        root_ + "EMP" + (codeFits ? zeroPadded(static_cast<std::int64_t>(codeNumber.magnitude), 5) : "") +
-        generator::kPathSeparator;
+        root_ + (codeFits ? generator::companyDirectoryName(company) : "EMP") + generator::kPathSeparator;
 
     if (company.PLANO.view() == "I") {
       c.history.legacy += scan(t.HISTORICO_DOS, root_ + "HISTOR.DBF", w, [&](const legacy::HISDOS& row) {
@@ -302,8 +297,8 @@ void LegacyReader::readCompany(const Entry& e, CompanyFigures& c) {
 
     if (!codeFits || !isDirectory(dir.substr(0, dir.size() - 1))) return;
     generator::JournalLot lot;  // the lot does not enter the figures; the builder needs one
-    for (int year = kFirstJournalYear; year >= kLastJournalYear; --year) {
-      const std::string path = dir + zeroPadded(year, 4) + generator::kPathSeparator + "DIARIO.DBF";
+    for (int year = generator::kFirstJournalYear; year >= generator::kLastJournalYear; --year) {
+      const std::string path = dir + generator::journalYearName(year) + generator::kPathSeparator + "DIARIO.DBF";
       const std::int64_t rows = scan(t.DIARIO_DOS, path, w, [&](const legacy::DIADOS& row) {
         generator::build550(row, lot, line_, issues_);
         c.entriesOutsideTheirYear += row.DTALAN.year != year;

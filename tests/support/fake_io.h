@@ -18,6 +18,7 @@
 
 #include "generator/grava_linha.h"
 #include "legacy/file_io.h"
+#include "legacy/paths.h"
 
 namespace testkit {
 
@@ -144,10 +145,7 @@ class FaultyFileIo final : public legacy::FileIo {
   bool list(const std::string& d, std::vector<std::string>& names) override { return inner_.list(d, names); }
 
  private:
-  static std::string_view fileName(std::string_view path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-  }
+  static std::string_view fileName(std::string_view path) { return path.substr(legacy::fileNameStart(path)); }
   class Failing final : public legacy::ReadFile {
    public:
     Failing(std::unique_ptr<legacy::ReadFile> f, int good) : file_(std::move(f)), good_(good) {}
