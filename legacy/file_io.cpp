@@ -1,4 +1,4 @@
-// The portable part of the file layer: error texts and the defaults for simple file layers.
+// The portable part of the file layer: error texts and the default lock for simple file layers.
 // The system calls are in file_io_posix.cpp and file_io_win32.cpp.
 #include "legacy/file_io.h"
 
@@ -6,16 +6,6 @@
 #include <string>
 
 namespace legacy {
-
-Probe FileIo::probe(const std::string& path) {
-  Probe p;
-  if (isDirectory(path)) {
-    p.presence = Presence::Directory;
-  } else if (exists(path)) {
-    p.presence = Presence::File;
-  }
-  return p;
-}
 
 std::unique_ptr<DirectoryLock> FileIo::lockDirectory(const std::string&, FileStatus& status) {
   status = FileStatus{};

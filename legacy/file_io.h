@@ -65,11 +65,12 @@ class FileIo {
   virtual std::unique_ptr<ReadFile> open(const std::string& path, bool writable, FileStatus& status) = 0;
   // Creates a new file with the given content; fails if the file exists.
   virtual FileStatus create(const std::string& path, std::string_view content) = 0;
-  // The existence test of the engine. The default, for file layers that only know yes or no,
-  // asks isDirectory and exists.
-  virtual Probe probe(const std::string& path);
-  virtual bool exists(const std::string& path) = 0;
-  virtual bool isDirectory(const std::string& path) = 0;
+  // The existence test of the engine.
+  virtual Probe probe(const std::string& path) = 0;
+  // Yes or no from probe, for look-ups where a path that cannot be checked is as good as a
+  // missing one (the case-insensitive match of a name).
+  bool exists(const std::string& path) { return probe(path).presence != Presence::Missing; }
+  bool isDirectory(const std::string& path) { return probe(path).presence == Presence::Directory; }
   // Takes the exclusive lock of one run on `directory`; nullptr when it cannot be taken, with
   // status InUse when another run holds it. The default, for file layers that are not a real
   // file system, holds nothing.

@@ -147,8 +147,6 @@ class PosixFileIo : public FileIo {
     return p;
   }
 
-  bool exists(const std::string& path) override { return probe(path).presence != Presence::Missing; }
-  bool isDirectory(const std::string& path) override { return probe(path).presence == Presence::Directory; }
 
   std::unique_ptr<DirectoryLock> lockDirectory(const std::string& directory, FileStatus& status) override {
     // The directory itself is locked, so that no file is left behind in it. flock belongs to

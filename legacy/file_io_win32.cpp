@@ -195,8 +195,6 @@ class Win32FileIo : public FileIo {
     return p;
   }
 
-  bool exists(const std::string& path) override { return probe(path).presence != Presence::Missing; }
-  bool isDirectory(const std::string& path) override { return probe(path).presence == Presence::Directory; }
 
   std::unique_ptr<DirectoryLock> lockDirectory(const std::string& directory, FileStatus& status) override {
     // A directory cannot be held without keeping others from listing it, so the lock is a file

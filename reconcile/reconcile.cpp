@@ -15,6 +15,7 @@
 #include "generator/layouts.h"
 #include "generator/records.h"
 #include "generator/run.h"
+#include "legacy/codepage.h"
 #include "legacy/tables.h"
 #include "generator/line_reader.h"
 
@@ -70,8 +71,7 @@ class ReadOnlyIo : public legacy::FileIo {
   legacy::FileStatus create(const std::string&, std::string_view) override {
     return {legacy::FileError::AccessDenied, EROFS, "a conferência não cria arquivos"};
   }
-  bool exists(const std::string& path) override { return base_.exists(path); }
-  bool isDirectory(const std::string& path) override { return base_.isDirectory(path); }
+  legacy::Probe probe(const std::string& path) override { return base_.probe(path); }
   bool list(const std::string& directory, std::vector<std::string>& names) override {
     return base_.list(directory, names);
   }
@@ -162,12 +162,22 @@ class LegacyReader {
 
  private:
 
-  bool exists(const std::string& path) {
-    return io_.exists(legacy::resolvePath(io_, root_, std::string_view(path).substr(root_.size())));
+  // What is at `path` below the root, matched case-insensitively. A path that cannot be checked
+  // fails the legacy side, as an unreadable table does: taken for a missing one, its rows would
+  // show as differences that are not there. Each such path is reported once.
+  legacy::Presence presence(const std::string& path) {
+    const std::string resolved = legacy::resolvePath(io_, root_, std::string_view(path).substr(root_.size()));
+    const legacy::Probe p = io_.probe(resolved);
+    if (!p.status.ok()) {
+      r_.legacyFailed = true;
+      std::string error =
+          "Não foi possível verificar se " + legacy::visibleText(resolved) + " existe: " + p.status.text + ".";
+      if (std::find(r_.legacyErrors.begin(), r_.legacyErrors.end(), error) == r_.legacyErrors.end())
+        r_.legacyErrors.push_back(std::move(error));
+    }
+    return p.presence;
   }
-  bool isDirectory(const std::string& path) {
-    return io_.isDirectory(legacy::resolvePath(io_, root_, std::string_view(path).substr(root_.size())));
-  }
+  bool exists(const std::string& path) { return presence(path) != legacy::Presence::Missing; }
 
   // Reads every row of the table at `path` into onRow; a missing file has no rows. The header's
   // warnings (once per file, as the run gives them) go to `header`, those of the rows to `rows`.
@@ -295,7 +305,7 @@ void LegacyReader::readCompany(const Entry& e, CompanyFigures& c) {
       }
     }
 
-    if (!codeFits || !isDirectory(dir.substr(0, dir.size() - 1))) return;
+    if (!codeFits || presence(dir.substr(0, dir.size() - 1)) != legacy::Presence::Directory) return;
     generator::JournalLot lot;  // the lot does not enter the figures; the builder needs one
     for (int year = generator::kFirstJournalYear; year >= generator::kLastJournalYear; --year) {
       const std::string path = dir + generator::journalYearName(year) + generator::kPathSeparator + "DIARIO.DBF";

@@ -18,6 +18,7 @@
 #include "generator/run.h"
 #include "reconcile/report.h"
 #include "reconcile/conferencia.h"
+#include "tests/support/fake_io.h"
 #include "tests/support/fixtures.h"
 
 #ifndef _WIN32
@@ -205,6 +206,20 @@ TEST(ReconcileReference, InvalidLinesAndAMissingFileAreDifferences) {
   r = reconcileTree(dir);
   EXPECT_TRUE(r.fileMissing);
   EXPECT_FALSE(r.allMatch());
+}
+
+// A company directory that cannot be checked fails the legacy side with the reason, once: taken
+// for a missing one, its journals would show as differences that are not in the file.
+TEST(ReconcileReference, APathThatCannotBeCheckedFailsTheLegacySide) {
+  TempDir dir;
+  copyReference(dir);
+  testkit::FaultyFileIo io(legacy::systemFileIo());
+  io.failProbeOf = "EMP00027";
+  const Reconciliation r = reconcile::reconcileDirectory(dir.root(), legacy::Codepage::None, io);
+  EXPECT_TRUE(r.legacyFailed);
+  EXPECT_FALSE(r.allMatch());
+  ASSERT_EQ(r.legacyErrors.size(), 1u);
+  EXPECT_EQ(r.legacyErrors[0], "Não foi possível verificar se " + dir.root() + "EMP00027 existe: Permissão negada (13).");
 }
 
 // The warnings the run gives while it reads a company belong to that company.

@@ -79,12 +79,17 @@ class MemoryFileIo final : public legacy::FileIo {
     files.emplace(path, std::string(content));
     return {};
   }
-  bool exists(const std::string& path) override { return files.count(path) != 0 || isDirectory(path); }
-  bool isDirectory(const std::string& path) override {
+  legacy::Probe probe(const std::string& path) override {
+    legacy::Probe p;
     std::string prefix = path;
     if (prefix.empty() || prefix.back() != '/') prefix += '/';
     auto it = files.lower_bound(prefix);
-    return it != files.end() && it->first.compare(0, prefix.size(), prefix) == 0;
+    if (it != files.end() && it->first.compare(0, prefix.size(), prefix) == 0) {
+      p.presence = legacy::Presence::Directory;
+    } else if (files.count(path) != 0) {
+      p.presence = legacy::Presence::File;
+    }
+    return p;
   }
   bool list(const std::string& directory, std::vector<std::string>& names) override {
     std::string prefix = directory;
@@ -103,7 +108,8 @@ class MemoryFileIo final : public legacy::FileIo {
 
 // A FileIo over another that fails what a test names: the reads of one table after a number of
 // them succeeded (counted for each open of the file), the read/write open of one table or of
-// every one, every open, or every create; and a log of the opens and creates asked for.
+// every one, every open, every create, or the existence test of one name; and a log of the opens
+// and creates asked for.
 class FaultyFileIo final : public legacy::FileIo {
  public:
   explicit FaultyFileIo(legacy::FileIo& inner) : inner_(inner) {}
@@ -114,6 +120,7 @@ class FaultyFileIo final : public legacy::FileIo {
   bool denyEveryWritable = false;
   bool denyAll = false;  // every open refused with EACCES
   int createError = 0;   // every create refused with this errno
+  std::string failProbeOf;  // file or directory name whose existence test fails with EACCES
 
   struct Open {
     std::string path;
@@ -139,9 +146,12 @@ class FaultyFileIo final : public legacy::FileIo {
     if (createError != 0) return {legacy::FileError::AccessDenied, createError, legacy::describeErrno(createError)};
     return inner_.create(path, content);
   }
-  legacy::Probe probe(const std::string& path) override { return inner_.probe(path); }
-  bool exists(const std::string& path) override { return inner_.exists(path); }
-  bool isDirectory(const std::string& path) override { return inner_.isDirectory(path); }
+  legacy::Probe probe(const std::string& path) override {
+    if (!failProbeOf.empty() && fileName(path) == failProbeOf)
+      return legacy::Probe{legacy::Presence::Missing,
+                           {legacy::FileError::AccessDenied, EACCES, legacy::describeErrno(EACCES)}};
+    return inner_.probe(path);
+  }
   bool list(const std::string& d, std::vector<std::string>& names) override { return inner_.list(d, names); }
 
  private:
