@@ -409,17 +409,22 @@ void addLegacySide(CompanyFigures& into, CompanyFigures&& from) {
 void readLegacy(Reconciliation& r, const std::string& directory, legacy::Codepage codepage, legacy::FileIo& io) {
   LegacyReader general(r, directory, codepage, io);
   const std::vector<LegacyReader::Entry> entries = general.readGeneral();
-  // The companies' tables share nothing: a few readers, each with its own tables, take a run of
-  // the register each, and their figures are added in register order.
+  // Companies of different codes share no table: a few readers, each with its own tables, take a
+  // share of the codes each, and their figures are added by code. A code given twice in the
+  // register names the same directory, so both entries go to one reader, in register order: a
+  // header warning of its tables is then given once, as the run gives it, however many readers.
   const std::size_t cores = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
   const std::size_t workers = std::max<std::size_t>(1, std::min(cores, entries.size() / 4));
+  std::map<std::string_view, std::size_t> codeOrder;  // each code's place among the distinct codes
+  for (const LegacyReader::Entry& e : entries) codeOrder.try_emplace(e.code, codeOrder.size());
+  std::vector<std::vector<const LegacyReader::Entry*>> shares(workers);
+  for (const LegacyReader::Entry& e : entries) shares[codeOrder[e.code] * workers / codeOrder.size()].push_back(&e);
   std::vector<Reconciliation> parts(workers);
   std::vector<std::thread> threads;
   const auto work = [&](std::size_t k) {
     LegacyReader reader(parts[k], directory, codepage, io);
     reader.headersSeen() = general.headersSeen();
-    const std::size_t first = entries.size() * k / workers, last = entries.size() * (k + 1) / workers;
-    for (std::size_t i = first; i < last; ++i) reader.readCompany(entries[i], parts[k].companies[entries[i].code]);
+    for (const LegacyReader::Entry* e : shares[k]) reader.readCompany(*e, parts[k].companies[e->code]);
   };
   for (std::size_t k = 1; k < workers; ++k) threads.emplace_back(work, k);
   work(0);

@@ -269,6 +269,29 @@ TEST(ReconcileWarnings, AreCountedByKindForTheCompanyThatGaveThem) {
   EXPECT_EQ(r.companies.at("00002").journalTables, (std::map<int, std::int64_t>{{2009, 4}}));
 }
 
+// A code given twice reads the same journal twice; the warning of its header is given once, as
+// the run gives it, also when the register is long enough to be read by several readers at once.
+TEST(ReconcileWarnings, AHeaderWarningOfACodeGivenTwiceIsGivenOnce) {
+  TempDir dir;
+  std::vector<fixtures::Row> companies;
+  for (int code = 1; code <= 11; ++code) companies.push_back({{"CODEMP", std::to_string(code)}});
+  companies.push_back({{"CODEMP", "1"}, {"RAZAO", "REPETIDA"}});  // last, far from the first
+  fixtures::writeTable(dir.path() / "EMPRESAS.DBF", legacy::EMPDOS::kDecl, companies);
+  const fs::path journal = dir.path() / "EMP00001" / "2009" / "DIARIO.DBF";
+  fixtures::writeTable(journal, legacy::DIADOS::kDecl,
+                       {{{"DTALAN", "20090105"}, {"CTADEB", "1"}, {"CTACRE", "2"}, {"VALOR", "1.00"}}});
+  fixtures::writeFile(journal, fixtures::readFile(journal) + "junk");  // more bytes than its records
+  const Reconciliation r = reconcileTree(dir);
+  const reconcile::CompanyFigures& c1 = r.companies.at("00001");
+  const std::vector<std::string>& messages = c1.warnings.messages;
+  // The repeated code, and the journal's header.
+  EXPECT_EQ(c1.warnings.total(), 2);
+  EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                          [](const std::string& m) { return m.find("DIARIO.DBF") != std::string::npos; }),
+            1);
+  EXPECT_EQ(c1.years.at(2009).entries.legacy, 2);
+}
+
 // Whatever the tree, a run's own CTB.TXT reconciles with its tables with no difference.
 TEST(ReconcileProperty, GeneratedTreesReconcileWithTheirOwnFile) {
   // Register sizes from one company (a single reader) to more than the readers that share them.
