@@ -353,7 +353,7 @@ bool CompanyFigures::differs() const {
 }
 
 bool Reconciliation::allMatch() const {
-  if (fileMissing || legacyFailed || invalidLines != 0) return false;
+  if (fileMissing || !fileError.empty() || legacyFailed || invalidLines != 0) return false;
   if (chartStructure.differs() || history.differs() || chart.differs() || standard.differs()) return false;
   return companiesWithDifferences() == 0;
 }
@@ -440,7 +440,11 @@ void readIntegrationFile(Reconciliation& r, const std::string& path) {
   legacy::FileStatus status;
   const std::unique_ptr<legacy::ReadFile> file = legacy::systemFileIo().open(path, false, status);
   if (!file) {
-    r.fileMissing = true;
+    if (status.error == legacy::FileError::NotFound) {
+      r.fileMissing = true;
+    } else {
+      r.fileError = status.text;
+    }
     return;
   }
   generator::LineReader reader(*file);
@@ -521,6 +525,7 @@ void mergeFileSide(Reconciliation& into, Reconciliation&& from) {
   into.invalidSamples = std::move(from.invalidSamples);
   into.fileLines = from.fileLines;
   into.fileMissing = from.fileMissing;
+  into.fileError = std::move(from.fileError);
   for (auto& [code, f] : from.companies) {
     CompanyFigures& c = into.companies[code];
     if (c.code.empty()) {

@@ -94,6 +94,7 @@ struct Reconciliation {
   std::vector<std::string> invalidSamples;  // the reader's sentence for the first few
   std::int64_t fileLines = 0;
   bool fileMissing = false;
+  std::string fileError;  // CTB.TXT is there but could not be opened: the system's reason
   bool legacyFailed = false;  // a table could not be read to its end
   std::vector<std::string> legacyErrors;
 

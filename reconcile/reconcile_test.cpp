@@ -206,6 +206,15 @@ TEST(ReconcileReference, InvalidLinesAndAMissingFileAreDifferences) {
   r = reconcileTree(dir);
   EXPECT_TRUE(r.fileMissing);
   EXPECT_FALSE(r.allMatch());
+
+  // There but not a file: not called missing, and the report says why it was not read.
+  fs::create_directory(dir.path() / "CTB.TXT");
+  r = reconcileTree(dir);
+  EXPECT_FALSE(r.fileMissing);
+  EXPECT_EQ(r.fileError.rfind("É um diretório (", 0), 0u) << r.fileError;  // the number is the system's
+  EXPECT_FALSE(r.allMatch());
+  const std::vector<std::string> lines = reconcile::differenceLines(r);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "CTB.TXT não pôde ser aberto: " + r.fileError), lines.end());
 }
 
 // A company directory that cannot be checked fails the legacy side with the reason, once: taken

@@ -229,6 +229,7 @@ std::vector<std::string> differenceLines(const Reconciliation& r) {
       out.push_back(what + ": " + formatCents(p.legacy) + " nas tabelas, " + formatCents(p.file) + " no CTB.TXT");
   };
   if (r.fileMissing) out.push_back("CTB.TXT não encontrado");
+  if (!r.fileError.empty()) out.push_back("CTB.TXT não pôde ser aberto: " + r.fileError);
   for (const std::string& e : r.legacyErrors) out.push_back(e);
   counts("Registro 070", r.chartStructure);
   counts("Histórico geral (080)", r.history);
@@ -272,6 +273,8 @@ std::string htmlReport(const Reconciliation& r) {
   h += std::string("<div class=\"banner ") + (ok ? "ok\">Tudo confere: o CTB.TXT traz exatamente o que as tabelas antigas guardam."
                                                : "diff\">Há diferenças: veja as células marcadas em vermelho.") + "</div>\n";
   if (r.fileMissing) h += "<p class=\"banner diff\">O arquivo CTB.TXT não foi encontrado.</p>\n";
+  if (!r.fileError.empty())
+    h += "<p class=\"banner diff\">O arquivo CTB.TXT não pôde ser aberto: " + escape(r.fileError) + ".</p>\n";
   for (const std::string& e : r.legacyErrors) h += "<p class=\"banner diff\">" + escape(e) + "</p>\n";
 
   h += "<h2>Resumo</h2>\n<table><tr><th class=\"t\"></th><th>Tabelas antigas</th><th>CTB.TXT</th><th>Situação</th></tr>";
