@@ -84,7 +84,12 @@ class CollectErrors : public legacy::ErrorReporter {
  public:
   explicit CollectErrors(std::vector<std::string>& out) : out_(out) {}
   void notice(std::string_view, std::string_view) override {}  // the read-only open is expected here
-  void fatal(std::string_view, std::string_view text) override { out_.emplace_back(text); }
+  void fatal(std::string_view, std::string_view text) override {
+    // The table layer words a fatal error for the run's box; the report has no OK to press.
+    constexpr std::string_view box = legacy::table_errors::kFatalSuffix;
+    if (text.ends_with(box)) text.remove_suffix(box.size());
+    out_.emplace_back(text);
+  }
   void runError(std::string_view, std::string_view text) override { out_.emplace_back(text); }
 
  private:

@@ -217,9 +217,10 @@ TEST(ReconcileReference, InvalidLinesAndAMissingFileAreDifferences) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "CTB.TXT não pôde ser aberto: " + r.fileError), lines.end());
 }
 
-// A company directory that cannot be checked fails the legacy side with the reason, once: taken
-// for a missing one, its journals would show as differences that are not in the file.
-TEST(ReconcileReference, APathThatCannotBeCheckedFailsTheLegacySide) {
+// A company directory that cannot be checked, or a table that cannot be opened, fails the legacy
+// side with the reason, once: taken for a missing one, its rows would show as differences that
+// are not in the file.
+TEST(ReconcileReference, WhatCannotBeReadFailsTheLegacySideWithItsReason) {
   TempDir dir;
   copyReference(dir);
   testkit::FaultyFileIo io(legacy::systemFileIo());
@@ -229,6 +230,17 @@ TEST(ReconcileReference, APathThatCannotBeCheckedFailsTheLegacySide) {
   EXPECT_FALSE(r.allMatch());
   ASSERT_EQ(r.legacyErrors.size(), 1u);
   EXPECT_EQ(r.legacyErrors[0], "Não foi possível verificar se " + dir.root() + "EMP00027 existe: Permissão negada (13).");
+
+  // A table that cannot be opened: the table layer's reason, without the run's "Press OK".
+  testkit::FaultyFileIo denied(legacy::systemFileIo());
+  denied.denyOf = "LANPAD.DBF";
+  const Reconciliation d = reconcile::reconcileDirectory(dir.root(), legacy::Codepage::None, denied);
+  EXPECT_TRUE(d.legacyFailed);
+  ASSERT_FALSE(d.legacyErrors.empty());
+  for (const std::string& e : d.legacyErrors) {
+    EXPECT_NE(e.find("LANPAD.DBF"), std::string::npos) << e;
+    EXPECT_EQ(e.find("Press OK"), std::string::npos) << e;
+  }
 }
 
 // The warnings the run gives while it reads a company belong to that company.

@@ -108,8 +108,8 @@ class MemoryFileIo final : public legacy::FileIo {
 
 // A FileIo over another that fails what a test names: the reads of one table after a number of
 // them succeeded (counted for each open of the file), the read/write open of one table or of
-// every one, every open, every create, or the existence test of one name; and a log of the opens
-// and creates asked for.
+// every one, every open of one table or of every one, every create, or the existence test of one
+// name; and a log of the opens and creates asked for.
 class FaultyFileIo final : public legacy::FileIo {
  public:
   explicit FaultyFileIo(legacy::FileIo& inner) : inner_(inner) {}
@@ -119,6 +119,7 @@ class FaultyFileIo final : public legacy::FileIo {
   std::string denyWritable;  // file name whose read/write open is refused with EACCES
   bool denyEveryWritable = false;
   bool denyAll = false;  // every open refused with EACCES
+  std::string denyOf;    // file name whose every open is refused with EACCES
   int createError = 0;   // every create refused with this errno
   std::string failProbeOf;  // file or directory name whose existence test fails with EACCES
 
@@ -131,7 +132,8 @@ class FaultyFileIo final : public legacy::FileIo {
 
   std::unique_ptr<legacy::ReadFile> open(const std::string& path, bool writable, legacy::FileStatus& status) override {
     opens.push_back({path, writable});
-    if (denyAll || (writable && (denyEveryWritable || (!denyWritable.empty() && fileName(path) == denyWritable)))) {
+    if (denyAll || (!denyOf.empty() && fileName(path) == denyOf) ||
+        (writable && (denyEveryWritable || (!denyWritable.empty() && fileName(path) == denyWritable)))) {
       status = {legacy::FileError::AccessDenied, EACCES, legacy::describeErrno(EACCES)};
       return nullptr;
     }
