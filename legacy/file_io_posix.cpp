@@ -147,7 +147,6 @@ class PosixFileIo : public FileIo {
     return p;
   }
 
-
   std::unique_ptr<DirectoryLock> lockDirectory(const std::string& directory, FileStatus& status) override {
     // The directory itself is locked, so that no file is left behind in it. flock belongs to
     // the open file description: two windows of one process exclude each other as two programs

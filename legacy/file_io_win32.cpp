@@ -195,7 +195,6 @@ class Win32FileIo : public FileIo {
     return p;
   }
 
-
   std::unique_ptr<DirectoryLock> lockDirectory(const std::string& directory, FileStatus& status) override {
     // A directory cannot be held without keeping others from listing it, so the lock is a file
     // in it, opened with no sharing: a second run's open fails with a sharing violation. The
