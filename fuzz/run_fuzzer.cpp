@@ -3,11 +3,13 @@
 // kSeparator; an empty part leaves that file out. Whatever the tables hold, the run must end
 // (success or a reported fatal error), the output must hold whole lines only, the log must agree
 // with the warnings counted, a second run from the same state must write the same file, and no
-// legacy file may change.
+// legacy file may change. The reconciliation of a run's own file with its tables must then read
+// every line and, where the reader finds no line invalid, find nothing that differs.
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "generator/display.h"
 #include "generator/run.h"
 #include "legacy/tables.h"
+#include "reconcile/reconcile.h"
 
 namespace {
 
@@ -135,6 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CountingErrors errors;
   generator::RunOptions options;
   options.codepage = (size % 3 == 0) ? legacy::Codepage::Cp850 : legacy::Codepage::None;
+  std::optional<Outcome> generated;  // a run that succeeded, for the reconciliation
   {
     generator::GenerationSession session(std::string(kRoot), display, errors, options, io, output);
     if (session.open()) {
@@ -145,6 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(second.result.status == first.result.status);
         FUZZ_CHECK(second.file == first.file);
         FUZZ_CHECK(second.result.warnings == first.result.warnings);
+        generated = first;
       }
     } else {
       FUZZ_CHECK(errors.fatals > 0);
@@ -160,6 +165,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto created = legacy::DbfFile::open(io, path, false, status);
     FUZZ_CHECK(created != nullptr);
     FUZZ_CHECK(created->count() == 0);
+  }
+
+  if (generated) {
+    io.files[std::string(kRoot) + "CTB.TXT"] = generated->file;
+    io.logReads = false;  // the reconciliation reads from several threads
+    const std::map<std::string, std::string> tree = io.files;
+    const reconcile::Reconciliation r = reconcile::reconcileDirectory(std::string(kRoot), options.codepage, io);
+    FUZZ_CHECK(io.files == tree);  // nothing written, nothing created
+    FUZZ_CHECK(!r.fileMissing && r.fileError.empty() && !r.legacyFailed);
+    FUZZ_CHECK(r.fileLines == generated->result.lines);
+    if (r.invalidLines == 0) FUZZ_CHECK(r.allMatch());
   }
   return 0;
 }

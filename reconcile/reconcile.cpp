@@ -441,9 +441,9 @@ void readLegacy(Reconciliation& r, const std::string& directory, legacy::Codepag
   }
 }
 
-void readIntegrationFile(Reconciliation& r, const std::string& path) {
+void readIntegrationFile(Reconciliation& r, const std::string& path, legacy::FileIo& io) {
   legacy::FileStatus status;
-  const std::unique_ptr<legacy::ReadFile> file = legacy::systemFileIo().open(path, false, status);
+  const std::unique_ptr<legacy::ReadFile> file = io.open(path, false, status);
   if (!file) {
     if (status.error == legacy::FileError::NotFound) {
       r.fileMissing = true;
@@ -562,7 +562,7 @@ Reconciliation reconcileDirectory(const std::string& directory, legacy::Codepage
   r.directory = generator::withTrailingSeparator(directory);
   // The two sides share nothing until they are set side by side: CTB.TXT is read meanwhile.
   Reconciliation fileSide;
-  std::thread reader([&] { readIntegrationFile(fileSide, r.directory + "CTB.TXT"); });
+  std::thread reader([&] { readIntegrationFile(fileSide, r.directory + "CTB.TXT", io); });
   readLegacy(r, r.directory, codepage, io);
   reader.join();
   mergeFileSide(r, std::move(fileSide));

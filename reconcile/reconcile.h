@@ -105,14 +105,14 @@ struct Reconciliation {
   std::int64_t companiesWithDifferences() const;
 };
 
-// Reads both sides. directory: the root directory of the legacy tables, where CTB.TXT is.
-// Tables are only read: a missing table counts as empty and is not created.
+// Reads both sides, through `io`. directory: the root directory of the legacy tables, where
+// CTB.TXT is. Tables are only read: a missing table counts as empty and is not created.
 Reconciliation reconcileDirectory(const std::string& directory, legacy::Codepage codepage,
                                   legacy::FileIo& io = legacy::systemFileIo());
 
 // The two halves, for tests and for comparing a CTB.TXT kept elsewhere.
 void readLegacy(Reconciliation& r, const std::string& directory, legacy::Codepage codepage, legacy::FileIo& io);
-void readIntegrationFile(Reconciliation& r, const std::string& path);
+void readIntegrationFile(Reconciliation& r, const std::string& path, legacy::FileIo& io = legacy::systemFileIo());
 
 // 1234567.89 as the accountant writes it: "1.234.567,89"; negative with a leading '-'.
 std::string formatCents(Cents value);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -61,7 +62,8 @@ class MemoryReadFile final : public legacy::ReadFile {
 class MemoryFileIo final : public legacy::FileIo {
  public:
   std::map<std::string, std::string> files;
-  ReadLog log;  // every read of every file opened
+  ReadLog log;           // every read of every file opened
+  bool logReads = true;  // off where several threads read at once: the log is not shared safely
 
   std::unique_ptr<legacy::ReadFile> open(const std::string& path, bool, legacy::FileStatus& status) override {
     auto it = files.find(path);
@@ -72,7 +74,7 @@ class MemoryFileIo final : public legacy::FileIo {
       return nullptr;
     }
     status = {};
-    return std::make_unique<MemoryReadFile>(it->second, &log);
+    return std::make_unique<MemoryReadFile>(it->second, logReads ? &log : nullptr);
   }
   legacy::FileStatus create(const std::string& path, std::string_view content) override {
     if (exists(path)) return legacy::FileStatus{legacy::FileError::Other, EEXIST, legacy::describeErrno(EEXIST)};
@@ -131,7 +133,10 @@ class FaultyFileIo final : public legacy::FileIo {
   std::vector<std::string> created;  // creates asked for, refused ones included
 
   std::unique_ptr<legacy::ReadFile> open(const std::string& path, bool writable, legacy::FileStatus& status) override {
-    opens.push_back({path, writable});
+    {
+      const std::lock_guard<std::mutex> hold(logLock_);  // the reconciliation opens from several threads
+      opens.push_back({path, writable});
+    }
     if (denyAll || (!denyOf.empty() && fileName(path) == denyOf) ||
         (writable && (denyEveryWritable || (!denyWritable.empty() && fileName(path) == denyWritable)))) {
       status = {legacy::FileError::AccessDenied, EACCES, legacy::describeErrno(EACCES)};
@@ -175,6 +180,7 @@ class FaultyFileIo final : public legacy::FileIo {
     int good_;
   };
   legacy::FileIo& inner_;
+  std::mutex logLock_;
 };
 
 // GravaLinha's calls over files held in memory. GravaLinha holds one file open at a time, so
