@@ -105,8 +105,9 @@ struct Reconciliation {
   std::int64_t companiesWithDifferences() const;
 };
 
-// Reads both sides, through `io`. directory: the root directory of the legacy tables, where
-// CTB.TXT is. Tables are only read: a missing table counts as empty and is not created.
+// Reads both sides, through `io`, which several threads use at once. directory: the root
+// directory of the legacy tables, where CTB.TXT is. Tables are only read: a missing table counts
+// as empty and is not created.
 Reconciliation reconcileDirectory(const std::string& directory, legacy::Codepage codepage,
                                   legacy::FileIo& io = legacy::systemFileIo());
 
