@@ -55,7 +55,7 @@ class DisplayCoalescer : public generator::Display {
 class RepaintPacer {
  public:
   using Clock = std::chrono::steady_clock;
-  static constexpr std::chrono::milliseconds kInterval{33};  // about 30 repaints a second
+  static constexpr std::chrono::milliseconds kInterval{50};  // 20 repaints a second
 
   std::chrono::milliseconds due(Clock::time_point now) const;
   void drawn(Clock::time_point now) { last_ = now; }
