@@ -321,8 +321,11 @@ void LegacyReader::readCompany(const Entry& e, CompanyFigures& c) {
         YearFigures& y = c.years[row.DTALAN.year];
         ++y.entries.legacy;
         y.amount.legacy += amount;
-        y.account(row.CTADEB.trimmed()).debit.legacy += amount;
-        y.account(row.CTACRE.trimmed()).credit.legacy += amount;
+        // The accounts as the line names them, as the file side reads them: a line break stored in
+        // a code is a space there.
+        const std::string_view built(line_.data(), line_.size());
+        y.account(trimRight(at(built, kDebit))).debit.legacy += amount;
+        y.account(trimRight(at(built, kCredit))).credit.legacy += amount;
       });
       if (exists(path)) c.journalTables[year] += rows;
     }

@@ -313,6 +313,27 @@ TEST(ReconcileWarnings, AHeaderWarningOfACodeGivenTwiceIsGivenOnce) {
   EXPECT_EQ(c1.years.at(2009).entries.legacy, 2);
 }
 
+// An account code with a line break in it is written with a space there; both sides name the
+// account as the line does.
+TEST(ReconcileWarnings, AnAccountWithALineBreakIsTheAccountTheLineNames) {
+  TempDir dir;
+  fixtures::writeTable(dir.path() / "EMPRESAS.DBF", legacy::EMPDOS::kDecl, {{{"CODEMP", "1"}}});
+  fixtures::writeTable(dir.path() / "EMP00001" / "2009" / "DIARIO.DBF", legacy::DIADOS::kDecl,
+                       {{{"DTALAN", "20090105"}, {"CTADEB", "111\r0100"}, {"CTACRE", "2110100\n"}, {"VALOR", "1.00"}}});
+  {
+    fixtures::RecordingDisplay display;
+    fixtures::RecordingErrors errors;
+    generator::GenerationSession session(dir.root(), display, errors);
+    ASSERT_TRUE(session.open());
+    ASSERT_EQ(session.run().status, generator::RunResult::Status::Success);
+  }
+  const Reconciliation r = reconcileTree(dir);
+  EXPECT_TRUE(r.allMatch()) << ::testing::PrintToString(differences(r));
+  const reconcile::YearFigures& y = r.companies.at("00001").years.at(2009);
+  EXPECT_EQ(y.accounts.count("111 0100"), 1u);
+  EXPECT_EQ(y.accounts.count("2110100"), 1u);
+}
+
 // Whatever the tree, a run's own CTB.TXT reconciles with its tables with no difference.
 TEST(ReconcileProperty, GeneratedTreesReconcileWithTheirOwnFile) {
   // Register sizes from one company (a single reader) to more than the readers that share them.
