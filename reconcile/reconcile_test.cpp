@@ -68,6 +68,14 @@ std::set<std::string> differences(const Reconciliation& r) {
   return out;
 }
 
+// A generation run on the tree, as the operator starts it; true when it ends with the notice.
+bool generate(const TempDir& dir) {
+  fixtures::RecordingDisplay display;
+  fixtures::RecordingErrors errors;
+  generator::GenerationSession session(dir.root(), display, errors);
+  return session.open() && session.run().status == generator::RunResult::Status::Success;
+}
+
 Reconciliation reconcileTree(const TempDir& dir) {
   return reconcile::reconcileDirectory(dir.root(), legacy::Codepage::None);
 }
@@ -261,13 +269,7 @@ TEST(ReconcileWarnings, AreCountedByKindForTheCompanyThatGaveThem) {
                         entry("20091399", "3.00"),               // no 13th month: no date
                         entry("20090107", "1000000000.00"),      // 12 digits in hundredths: does not fit
                         entry("20090108", "7.25")});
-  {
-    fixtures::RecordingDisplay display;
-    fixtures::RecordingErrors errors;
-    generator::GenerationSession session(dir.root(), display, errors);
-    ASSERT_TRUE(session.open());
-    session.run();
-  }
+  ASSERT_TRUE(generate(dir));
   const Reconciliation r = reconcileTree(dir);
   const reconcile::Warnings& w2 = r.companies.at("00002").warnings;
   EXPECT_EQ(w2.zeroValues, 1);
@@ -320,13 +322,7 @@ TEST(ReconcileWarnings, AnAccountWithALineBreakIsTheAccountTheLineNames) {
   fixtures::writeTable(dir.path() / "EMPRESAS.DBF", legacy::EMPDOS::kDecl, {{{"CODEMP", "1"}}});
   fixtures::writeTable(dir.path() / "EMP00001" / "2009" / "DIARIO.DBF", legacy::DIADOS::kDecl,
                        {{{"DTALAN", "20090105"}, {"CTADEB", "111\r0100"}, {"CTACRE", "2110100\n"}, {"VALOR", "1.00"}}});
-  {
-    fixtures::RecordingDisplay display;
-    fixtures::RecordingErrors errors;
-    generator::GenerationSession session(dir.root(), display, errors);
-    ASSERT_TRUE(session.open());
-    ASSERT_EQ(session.run().status, generator::RunResult::Status::Success);
-  }
+  ASSERT_TRUE(generate(dir));
   const Reconciliation r = reconcileTree(dir);
   EXPECT_TRUE(r.allMatch()) << ::testing::PrintToString(differences(r));
   const reconcile::YearFigures& y = r.companies.at("00001").years.at(2009);
@@ -346,13 +342,7 @@ TEST(ReconcileProperty, GeneratedTreesReconcileWithTheirOwnFile) {
     options.companies = companies;
     options.journalLines = 1500 + seed % 1000;
     const bench::TreeSummary summary = bench::makeLegacyTree(dir.path(), options);
-    {
-      fixtures::RecordingDisplay display;
-      fixtures::RecordingErrors errors;
-      generator::GenerationSession session(dir.root(), display, errors);
-      ASSERT_TRUE(session.open());
-      ASSERT_EQ(session.run().status, generator::RunResult::Status::Success);
-    }
+    ASSERT_TRUE(generate(dir));
     const Reconciliation r = reconcileTree(dir);
     EXPECT_TRUE(r.allMatch()) << ::testing::PrintToString(differences(r));
     EXPECT_EQ(static_cast<std::uint64_t>(r.totalEntries().file), summary.journalLines);
