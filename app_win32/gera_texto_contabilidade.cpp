@@ -1,7 +1,7 @@
 // The window Gera_Texto_Contabilidade: the log list (a ListView in owner-data mode, which asks for
 // the visible entries only), "Geral", the two bars, the caption, "&Gerar", "&Fechar", "&Ajuda" and
 // the code page choice. The run is on the core's worker thread; what it reports is coalesced by
-// the core and drawn here on a timer, at most about 30 times a second.
+// the core and drawn here on a timer, paced by the core's RepaintPacer.
 #include <windows.h>
 
 #include <commctrl.h>

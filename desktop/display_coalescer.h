@@ -2,7 +2,7 @@
 // The display interface of a run as a desktop window receives it. The run calls it on the worker
 // thread; each call only updates a model under a lock and, for the first change since the window
 // last took it, calls `wake`, with which the view posts itself a message. The view then takes
-// everything at once on its own thread, at most about 30 times a second (RepaintPacer), so a run
+// everything at once on its own thread, at most once per RepaintPacer::kInterval, so a run
 // that logs thousands of lines costs a handful of repaints, and what the view takes last is the
 // run's exact final state.
 
