@@ -167,7 +167,7 @@ TEST(LineReader, ReportsEachKindOfInvalidLine) {
       {"CR inside", with(ok, 300, "\r"), true, LineFault::LineEnd, 300, ""},
       {"unknown type", with(ok, 1, "999"), true, LineFault::UnknownType, 1, ""},
       {"letter in a code", with(ok, 96, "a"), true, LineFault::NotDigit, 96, "CODHIS"},
-      {"sign in a code", with(ok, 94, "-"), true, LineFault::NotDigit, 94, "CODHIS"},
+      {"sign inside a code", with(ok, 95, "-"), true, LineFault::NotDigit, 95, "CODHIS"},
       {"letter in an amount", with(with(ok, 120, "x"), 131, "x"), true, LineFault::NotDigit, 120, "VALOR", 2},
       {"sign inside an amount", with(with(ok, 118, "-"), 129, "-"), true, LineFault::NotDigit, 118, "VALOR", 2},
       {"31 February", with(ok, 4, "31/02/2009"), true, LineFault::ImpossibleDate, 4, "DTALAN"},
@@ -219,6 +219,17 @@ TEST(LineReader, DescribesProblemsInPortuguese) {
 }
 
 using MemoryFile = testkit::MemoryReadFile;
+
+// The lines a company's journal line may follow: the 070 line and a 500 line.
+std::vector<std::string> head() {
+  Line line;
+  FieldIssues issues;
+  build070(line);
+  std::vector<std::string> lines{std::string(lineView(line))};
+  build500(company(), line, issues);
+  lines.emplace_back(lineView(line));
+  return lines;
+}
 
 std::string fileOf(const std::vector<std::string>& lines) {
   std::string file;
@@ -275,32 +286,34 @@ TEST(LineReader, StreamsAFileThroughItsBuffer) {
 TEST(LineReader, OddFilesAndFailedReads) {
   const std::string ok = line550();
   {
-    // A line far longer than the buffer, then a good one, then a last line without its end.
+    // After the lines a company's journal line follows, a line far longer than the buffer, then a
+    // good one, then a last line without its end.
     const std::string longLine(100000, 'x');
-    MemoryFile file(longLine + "\r\n" + ok + "\r\n" + ok);
+    MemoryFile file(fileOf(head()) + longLine + "\r\n" + ok + "\r\n" + ok);
     LineReader reader(file, 0);
     ReadLine line;
+    for (std::size_t i = 0; i < head().size(); ++i) ASSERT_TRUE(reader.next(line));
     ASSERT_TRUE(reader.next(line));
     ASSERT_FALSE(line.valid());
     EXPECT_EQ(line.problems()[0].fault, LineFault::Width);
     EXPECT_EQ(line.problems()[0].length, 100000u);
     ASSERT_TRUE(reader.next(line));
     EXPECT_TRUE(line.valid());
-    EXPECT_EQ(line.number(), 2u);
+    EXPECT_EQ(line.number(), 4u);
     ASSERT_TRUE(reader.next(line));
     ASSERT_EQ(line.problems().size(), 1u);
     EXPECT_EQ(line.problems()[0].fault, LineFault::LineEnd);
-    EXPECT_EQ(line.number(), 3u);
+    EXPECT_EQ(line.number(), 5u);
     EXPECT_FALSE(reader.next(line));
     EXPECT_FALSE(reader.readFailed());
   }
   {
     // A bare LF ends a line too, and an empty file has no line.
-    MemoryFile file(ok + "\n" + ok + "\r\n");
+    MemoryFile file(fileOf(head()) + ok + "\n" + ok + "\r\n");
     LineReader reader(file);
     std::vector<std::uint64_t> invalid;
-    EXPECT_EQ(readAll(reader, nullptr, &invalid).size(), 2u);
-    EXPECT_EQ(invalid, (std::vector<std::uint64_t>{1}));
+    EXPECT_EQ(readAll(reader, nullptr, &invalid).size(), 4u);
+    EXPECT_EQ(invalid, (std::vector<std::uint64_t>{3}));
     MemoryFile empty("");
     LineReader none(empty);
     EXPECT_TRUE(readAll(none).empty());
