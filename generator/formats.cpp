@@ -196,7 +196,8 @@ std::size_t lotFault(std::string_view t) {
   const std::size_t digits = i;
   while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
   const std::size_t n = i - digits;
-  if (digits == 1 && n == 0) return 0;  // a sign without digits
+  // No digit: blanks only, or the text starts where a digit should.
+  if (n == 0) return t.find_first_not_of(' ') == std::string_view::npos ? std::string_view::npos : 0;
   // No leading zero: a lot of 0 (from one that rounds to it) is the digit 0 alone, and unsigned.
   if (n > 1 && t[digits] == '0') return digits;
   if (n == 1 && t[digits] == '0' && digits == 1) return 0;
