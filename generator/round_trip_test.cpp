@@ -244,66 +244,52 @@ TEST(RoundTrip, EveryFieldOfEveryLayoutReadsBackAsItsValueOrItsLossMark) {
 // ascending order: no line is invalid, and every line belongs to the 500 line before it.
 TEST(RoundTrip, FilesInTheRunsOrderReadBackWithoutAnInvalidLine) {
   RandomRows random(7);
-  for (int file = 0; file < 40; ++file) {
+  for (int file = 0; file < 300; ++file) {
     std::string bytes;
     Line line;
     FieldIssues issues;
-    const auto add = [&] { bytes.append(line.data(), line.size()).append("\r\n"); };
+    std::vector<std::uint64_t> owners;  // the 500 line of each line, 0 before the first
+    std::uint64_t owner = 0;
+    const auto add = [&] {
+      bytes.append(line.data(), line.size()).append("\r\n");
+      owners.push_back(owner);
+    };
+    // `count` lines of one record type, each from a new random row.
+    const auto group = [&]<class Rec>(int count, void (*build)(const Rec&, Line&, FieldIssues&)) {
+      for (int i = 0; i < count; ++i) {
+        build(random.row<Rec>(), line, issues);
+        add();
+      }
+    };
     build070(line);
     add();
     const int general = random.pick(4);
-    for (int i = 0; i < general; ++i) {
-      build080(random.row<legacy::HISDOS>(), line, issues);
-      add();
-    }
-    for (int i = 0; i < general; ++i) {
-      build090(random.row<legacy::PLCDOS>(), line, issues);
-      add();
-    }
-    for (int i = 0; i < general; ++i) {
-      build100(random.row<legacy::LANDOS>(), line, issues);
-      add();
-    }
+    group(general, build080);
+    group(general, build090);
+    group(general, build100);
     std::vector<QueEmpresa> companies;
     for (int i = random.pick(6); i > 0; --i) companies.push_back(entryFromRow(random.row<legacy::EMPDOS>()));
     if (!companies.empty() && random.pick(2) == 0) companies.push_back(companies.front());  // a code given twice
     std::stable_sort(companies.begin(), companies.end(), [](const QueEmpresa& a, const QueEmpresa& b) {
       return Decimal::compare(a.CODEMP, b.CODEMP) < 0;
     });
-    std::vector<std::uint64_t> owners;  // the 500 line of each line, 0 before the first
-    owners.assign(1 + 3 * static_cast<std::size_t>(general), 0);
     for (const QueEmpresa& e : companies) {
-      const std::uint64_t at = owners.size() + 1;
+      owner = owners.size() + 1;
       build500(e, line, issues);
       add();
-      owners.push_back(at);
       if (!e.REPRES.isBlank()) {
         build506(e, line, issues);
         add();
-        owners.push_back(at);
       }
       if (e.PLANO.view() == "I") {
-        for (int i = random.pick(3); i > 0; --i) {
-          build520(random.row<legacy::HISDOS>(), line, issues);
-          add();
-          owners.push_back(at);
-        }
-        for (int i = random.pick(3); i > 0; --i) {
-          build530(random.row<legacy::PLCDOS>(), line, issues);
-          add();
-          owners.push_back(at);
-        }
-        for (int i = random.pick(3); i > 0; --i) {
-          build540(random.row<legacy::LANDOS>(), line, issues);
-          add();
-          owners.push_back(at);
-        }
+        group(random.pick(3), build520);
+        group(random.pick(3), build530);
+        group(random.pick(3), build540);
       }
       JournalLot lot;
       for (int i = random.pick(4); i > 0; --i) {
         build550(random.row<legacy::DIADOS>(), lot, line, issues);
         add();
-        owners.push_back(at);
       }
     }
     testkit::MemoryReadFile memory(std::string(bytes), 1 + static_cast<std::size_t>(random.pick(5000)));
