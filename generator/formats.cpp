@@ -100,21 +100,35 @@ FormatProblem formatSpacePadded(const legacy::WholeNumber& value, char* out, int
 PictureRead readZeroPadded(std::string_view text, bool canBeNegative) {
   PictureRead r;
   if (text.empty()) return r;
-  if (text.find_first_not_of('#') == std::string_view::npos) {
-    r.written = true;
-    r.mark = FormatProblem::Overflow;
+  if (text[0] == '#') {
+    if (text.find_first_not_of('#') == std::string_view::npos) {
+      r.written = true;
+      r.mark = FormatProblem::Overflow;
+    }
     return r;
   }
   std::size_t i = 0;
   const bool negative = canBeNegative && text.size() > 1 && text[0] == '-';
   if (negative) i = 1;
+  // Every picture of the file has at most 14 digits: 64 bits hold them, and its multiplication is
+  // one instruction where the 128-bit one is several.
+  std::uint64_t low = 0;
+  for (; i < text.size() && i < 19; ++i) {
+    const auto d = static_cast<unsigned>(static_cast<unsigned char>(text[i])) - unsigned{'0'};
+    if (d > 9) {
+      r.at = i;
+      return r;
+    }
+    low = low * 10 + d;
+  }
+  r.value.magnitude = low;
   for (; i < text.size(); ++i) {
     const char c = text[i];
     if (c < '0' || c > '9') {
       r.at = i;
       return r;
     }
-    // Past 38 digits the value saturates; no picture of the file is that wide.
+    // Past 38 digits the value saturates.
     if (i <= kMaxExactWidth) r.value.magnitude = r.value.magnitude * 10 + static_cast<unsigned>(c - '0');
   }
   if (negative && r.value.magnitude == 0) {
@@ -165,8 +179,17 @@ DateRead readDate(std::string_view t, std::string_view noDate, legacy::Date& out
 
 std::size_t copyFillFault(std::string_view text, std::size_t sourceSize) {
   if (sourceSize == 0 || sourceSize >= text.size()) return std::string_view::npos;
-  const std::size_t at = text.find_first_not_of(' ', sourceSize);
-  return at;
+  // Every line has its fills blank: one compare against a run of blanks, the search only for a fault.
+  static constexpr std::array<char, 256> kBlanks = [] {
+    std::array<char, 256> b{};
+    b.fill(' ');
+    return b;
+  }();
+  for (std::size_t at = sourceSize; at < text.size(); at += kBlanks.size()) {
+    const std::size_t n = std::min(kBlanks.size(), text.size() - at);
+    if (std::memcmp(text.data() + at, kBlanks.data(), n) != 0) return text.find_first_not_of(' ', at);
+  }
+  return std::string_view::npos;
 }
 
 void copyUpper(std::string_view text, char* out, int width) {
