@@ -214,18 +214,16 @@ void formatLot(const legacy::WholeNumber& lot, char* out) {
 }
 
 std::size_t lotFault(std::string_view t) {
-  std::size_t i = 0;
-  if (i < t.size() && t[i] == '-') ++i;
-  const std::size_t digits = i;
+  const std::size_t first = !t.empty() && t[0] == '-' ? 1 : 0;  // the first digit's place
+  std::size_t i = first;
   while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
-  const std::size_t n = i - digits;
+  const std::size_t n = i - first;
   // No digit: blanks only, or the text starts where a digit should.
   if (n == 0) return t.find_first_not_of(' ') == std::string_view::npos ? std::string_view::npos : 0;
   // No leading zero: a lot of 0 (from one that rounds to it) is the digit 0 alone, and unsigned.
-  if (n > 1 && t[digits] == '0') return digits;
-  if (n == 1 && t[digits] == '0' && digits == 1) return 0;
-  const std::size_t blank = t.find_first_not_of(' ', i);
-  return blank;
+  if (n > 1 && t[first] == '0') return first;
+  if (n == 1 && t[first] == '0' && first == 1) return 0;
+  return t.find_first_not_of(' ', i);
 }
 
 TextNumber textAsNumber(std::string_view text) {
