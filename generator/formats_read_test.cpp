@@ -14,33 +14,26 @@ namespace {
 using legacy::Date;
 using legacy::WholeNumber;
 
-WholeNumber whole(long long v) {
-  WholeNumber w;
-  w.negative = v < 0;
-  w.magnitude = static_cast<unsigned long long>(v < 0 ? -v : v);
-  return w;
-}
-
 TEST(ReadZeroPadded, Table) {
   struct Case {
     std::string text;
     bool canBeNegative;
     bool written;
     FormatProblem mark;
-    long long value;
+    WholeNumber value;
     std::size_t at;  // not written: the first position out of place
   };
   const std::vector<Case> cases = {
-      {"00012", false, true, FormatProblem::None, 12, 0},
-      {"00000", false, true, FormatProblem::None, 0, 0},
-      {"-0012", true, true, FormatProblem::Negative, -12, 0},
-      {"-0012", false, false, FormatProblem::None, 0, 0},  // a text read as a number has no sign
-      {"#####", true, true, FormatProblem::Overflow, 0, 0},
-      {"##0##", true, false, FormatProblem::None, 0, 0},
-      {"-0000", true, false, FormatProblem::None, 0, 0},   // a signed zero is never written
-      {"0-012", true, false, FormatProblem::None, 0, 1},
-      {" 0012", false, false, FormatProblem::None, 0, 0},
-      {"99999999999999", false, true, FormatProblem::None, 99999999999999, 0},
+      {"00012", false, true, FormatProblem::None, {false, 12}, 0},
+      {"00000", false, true, FormatProblem::None, {}, 0},
+      {"-0012", true, true, FormatProblem::Negative, {true, 12}, 0},
+      {"-0012", false, false, FormatProblem::None, {}, 0},  // a text read as a number has no sign
+      {"#####", true, true, FormatProblem::Overflow, {}, 0},
+      {"##0##", true, false, FormatProblem::None, {}, 0},
+      {"-0000", true, false, FormatProblem::None, {}, 0},   // a signed zero is never written
+      {"0-012", true, false, FormatProblem::None, {}, 1},
+      {" 0012", false, false, FormatProblem::None, {}, 0},
+      {"99999999999999", false, true, FormatProblem::None, {false, 99999999999999}, 0},
   };
   for (const Case& c : cases) {
     const PictureRead r = readZeroPadded(c.text, c.canBeNegative);
@@ -51,7 +44,7 @@ TEST(ReadZeroPadded, Table) {
     }
     EXPECT_EQ(r.mark, c.mark) << c.text;
     if (c.mark != FormatProblem::Overflow) {
-      EXPECT_EQ(r.value, whole(c.value)) << c.text;
+      EXPECT_EQ(r.value, c.value) << c.text;
     }
   }
 }
@@ -84,16 +77,17 @@ TEST(ReadDate, Table) {
 
 TEST(LotText, WrittenAndRead) {
   struct Case {
-    long long lot;
+    WholeNumber lot;
     std::string expected;
   };
-  for (const Case& c : std::vector<Case>{{7, "7"}, {-4, "-4"}, {0, "0"}, {123456789012345678, "123456789012345"}}) {
+  for (const Case& c : std::vector<Case>{
+           {{false, 7}, "7"}, {{true, 4}, "-4"}, {{}, "0"}, {{false, 123456789012345678}, "123456789012345"}}) {
     std::string out(kLotWidth, '|');
-    formatLot(whole(c.lot), out.data());
+    formatLot(c.lot, out.data());
     std::string expected = c.expected;
     expected.resize(kLotWidth, ' ');
-    EXPECT_EQ(out, expected) << c.lot;
-    EXPECT_EQ(lotFault(out), std::string_view::npos) << c.lot;
+    EXPECT_EQ(out, expected) << c.expected;
+    EXPECT_EQ(lotFault(out), std::string_view::npos) << c.expected;
   }
   struct Fault {
     std::string text;
