@@ -220,7 +220,7 @@ TEST(DisplayCoalescer, CompletionNoticeWaitsForTheAnswer) {
   DisplayCoalescer display(nullptr, questions);
   std::atomic<bool> returned = false;
   std::thread run([&] {
-    display.completionNotice(2);
+    display.completionNotice(2, {});
     returned = true;
   });
   posted.get_future().wait();
