@@ -548,4 +548,61 @@ std::string caseName(const ::testing::TestParamInfo<Hostile>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Inputs, HostileTree, ::testing::ValuesIn(kCases), caseName);
 
+// A tree with a loss of each kind: the run counts them by kind, and the log ends with the summary
+// the console shows last (the desktop notice takes the same counts), then the count of warnings.
+TEST(HostileLosses, EachKindIsCountedAndTheLogEndsWithTheSummary) {
+  fixtures::TempDir dir;
+  const fs::path root = dir.path();
+  writeBase(root);
+  // A history text past its declared 30 characters, and a cp437 shade (no Windows-1252 equivalent).
+  fixtures::writeFile(root / "HISTOR.DBF", image(columnsOf(legacy::HISDOS::kDecl, {{"DESCR", text("DESCR", 40)}}),
+                                                 {history("1", std::string(30, 'H') + "CORTADO"), history("2", "A\xB0")}));
+  // A negative and an oversized code (each also names no directory), a code given again with other data.
+  const auto codes = columnsOf(legacy::EMPDOS::kDecl, {{"CODEMP", number("CODEMP", 7)}});
+  fixtures::writeFile(root / "EMPRESAS.DBF", image(codes, {company("1", "BASE"), company("-7", "NEGATIVA"),
+                                                           company("123456", "GRANDE"), company("1", "OUTRA")}));
+  fixtures::writeFile(root / "EMP00001" / "2009" / "DIARIO.DBF",
+                      image(legacy::DIADOS::kDecl, {entry("20091399", "1.00"), entry("20090101", "12,50"),
+                                                    entry("20090102", "1000000000.00"), entry("20090103", "-5.00")}));
+
+  fixtures::RecordingDisplay display;
+  fixtures::RecordingErrors errors;
+  generator::GenerationSession session(root.string(), display, errors, {legacy::Codepage::Cp437});
+  ASSERT_TRUE(session.open());
+  const RunResult r = session.run();
+  ASSERT_EQ(r.status, RunResult::Status::Success);
+
+  using legacy::Loss;
+  const std::map<Loss, std::int64_t> expected = {
+      {Loss::Overflow, 2},       // code 123456 in the 500 line; the amount (once for its two columns)
+      {Loss::Negative, 2},       // code -7 in the 500 line; the amount
+      {Loss::NumberAsZero, 1},   {Loss::DateAsMissing, 1}, {Loss::TextCut, 1}, {Loss::Character, 1},
+      {Loss::CompanyTables, 2},  {Loss::CompanyRow, 1},
+  };
+  for (const auto& [loss, n] : expected) EXPECT_EQ(r.losses.of(loss), n) << legacy::lossLabel(loss);
+  EXPECT_EQ(r.losses.total(), 11);
+  EXPECT_EQ(display.losses, r.losses);
+  EXPECT_EQ(display.notices, 1);
+
+  const std::vector<std::string> tail = {
+      "11 perda(s): dados das tabelas que não chegaram ao arquivo como estão nelas.",
+      "  Valores que não cabem na coluna, gravados como \"#\": 2",
+      "  Valores negativos em coluna sem sinal, gravados com \"-\": 2",
+      "  Números inválidos, gravados como 0: 1",
+      "  Datas inválidas, gravadas sem data: 1",
+      "  Textos cortados: 1",
+      "  Textos com caracteres trocados por \"?\": 1",
+      "  Empresas com código sem diretório, tabelas próprias e diários não lidos: 2",
+      "  Registros de empresa com código repetido e outros dados, não gerados: 1",
+      "Cada perda está numa linha \"Aviso: \" acima; a conferência (botão \"Conferência\" ou ctbgen --conferir) "
+      "lista todas, com tabela, registro, campo e valor.",
+      "Aviso: " + std::to_string(r.warnings) + " aviso(s) durante a geração.",
+  };
+  ASSERT_GE(display.log.size(), tail.size());
+  EXPECT_EQ(std::vector<std::string>(display.log.end() - static_cast<std::ptrdiff_t>(tail.size()), display.log.end()),
+            tail);
+  // Beside the losses, the header warning of the wide column.
+  EXPECT_EQ(r.warnings, 12);
+}
+
 }  // namespace
