@@ -270,9 +270,7 @@ std::vector<LegacyReader::Entry> LegacyReader::readGeneral() {
       const Entry& k = kept[*first];
       Warnings& w = r_.companies[k.code].warnings;
       merge(w, std::move(e.warnings));
-      addWarning(w, w.other,
-                 legacy::describe(generator::duplicateCodeFinding(tables_.EMPRESAS_DOS.boundPath(), k.data, k.row,
-                                                                  e.data, e.row)));
+      addFinding(w, generator::duplicateCodeFinding(tables_.EMPRESAS_DOS.boundPath(), k.data, k.row, e.data, e.row));
       continue;
     }
     const generator::QueEmpresa& company = e.data;
