@@ -275,12 +275,12 @@ TEST(ReconcileWarnings, AreCountedByKindForTheCompanyThatGaveThem) {
   EXPECT_EQ(w2.zeroValues, 1);
   EXPECT_EQ(w2.missingDates, 1);
   EXPECT_EQ(w2.notFitting, 1);
-  // A code given twice: both companies are generated, with their journals, and the run says so.
+  // A code given twice is one company: written once, its journal once, and the run says so.
   const reconcile::CompanyFigures& c1 = r.companies.at("00001");
   EXPECT_EQ(c1.warnings.total(), 1);
   EXPECT_EQ(c1.warnings.other, 1);
-  EXPECT_EQ(c1.companyLines.file, 2);
-  EXPECT_EQ(c1.years.at(2009).entries.legacy, 2);
+  EXPECT_EQ(c1.companyLines.file, 1);
+  EXPECT_EQ(c1.years.at(2009).entries.legacy, 1);
   EXPECT_FALSE(c1.differs());
   // The amount that did not fit cannot be read back: a difference in its year, and nowhere else.
   // Its "#" are the run's own mark, so the line is not invalid.
@@ -293,8 +293,8 @@ TEST(ReconcileWarnings, AreCountedByKindForTheCompanyThatGaveThem) {
   EXPECT_EQ(r.companies.at("00002").journalTables, (std::map<int, std::int64_t>{{2009, 4}}));
 }
 
-// A code given twice reads the same journal twice; the warning of its header is given once, as
-// the run gives it, also when the register is long enough to be read by several readers at once.
+// A code given twice is one company, whose journal is read once; the warning of its header is
+// given once, as the run gives it, also when the register is long enough for several readers.
 TEST(ReconcileWarnings, AHeaderWarningOfACodeGivenTwiceIsGivenOnce) {
   TempDir dir;
   std::vector<fixtures::Row> companies;
@@ -313,7 +313,7 @@ TEST(ReconcileWarnings, AHeaderWarningOfACodeGivenTwiceIsGivenOnce) {
   EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
                           [](const std::string& m) { return m.find("DIARIO.DBF") != std::string::npos; }),
             1);
-  EXPECT_EQ(c1.years.at(2009).entries.legacy, 2);
+  EXPECT_EQ(c1.years.at(2009).entries.legacy, 1);
 }
 
 // An account code with a line break in it is written with a space there; both sides name the
