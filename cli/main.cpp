@@ -1,6 +1,6 @@
 // ctbgen: the console front end. Reads the legacy tables of DIR and writes DIR/CTB.TXT, the log on
-// stdout, progress and errors on stderr. Exit codes: 0 success, 3 success with warnings, 4 success
-// with losses (values that did not reach CTB.TXT as the tables hold them), 1 the run failed, 2 bad
+// stdout, progress and errors on stderr. Exit codes: 0 success, 3 success with warnings (losses
+// among them: values that did not reach CTB.TXT as the tables hold them), 1 the run failed, 2 bad
 // usage or DIR not found.
 
 #include <CLI/CLI.hpp>
@@ -33,9 +33,9 @@ namespace {
 constexpr int kExitSuccess = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+// Losses are warnings too: scripts written for "3 = completed with warnings" keep working, and the
+// end of the log counts the losses apart.
 constexpr int kExitWarnings = 3;
-// A script that imports CTB.TXT unattended can stop on a file that lost values without reading the log.
-constexpr int kExitLosses = 4;
 
 constexpr const char* kVersion = "ctbgen 1.0.0";
 constexpr const char* kDirectoryNotFound = "Atenção!!! Diretório não encontrado!!!";
@@ -57,7 +57,6 @@ void bufferStdout() {
 int exitCodeOf(const generator::RunResult& result) {
   switch (result.status) {
     case generator::RunResult::Status::Success:
-      if (result.losses.total() > 0) return kExitLosses;
       return result.warnings == 0 ? kExitSuccess : kExitWarnings;
     case generator::RunResult::Status::Failed:
     case generator::RunResult::Status::Fatal:
@@ -105,10 +104,9 @@ int main(int argc, char** argv) {
   app.footer(
       "Códigos de saída:\n"
       "  0  geração concluída\n"
-      "  3  geração concluída, com avisos no log (linhas \"Aviso: \")\n"
-      "  4  geração concluída, com perdas: dados das tabelas que não chegaram\n"
-      "     ao CTB.TXT como estão nelas (o fim do log as conta; cada uma em\n"
-      "     ctbgen --conferir DIR)\n"
+      "  3  geração concluída, com avisos no log (linhas \"Aviso: \"); as perdas,\n"
+      "     dados das tabelas que não chegaram ao CTB.TXT como estão nelas, são\n"
+      "     contadas no fim do log, e ctbgen --conferir DIR lista cada uma\n"
       "  1  a geração falhou ou foi interrompida por erro de tabela\n"
       "  2  uso incorreto ou diretório não encontrado\n"
       "\n"

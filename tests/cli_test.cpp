@@ -261,9 +261,9 @@ TEST(Ctbgen, TheLogGoesToStdoutInOrderWithTheNoticeLast) {
   EXPECT_EQ(recordTypes(dir.path() / "CTB.TXT"), (std::vector<std::string>{"070", "080", "080", "090"}));
 }
 
-// Warnings give exit 3; when any of them is a loss, exit 4, and the losses are counted at the end
-// of the log, before the count of warnings and the notice.
-TEST(Ctbgen, WarningsGiveExit3LossesExit4AndTheirLinesInTheLog) {
+// Warnings give exit 3, losses among them too; the losses are counted at the end of the log, before
+// the count of warnings and the notice.
+TEST(Ctbgen, WarningsAndLossesGiveExit3AndTheLossesAreCountedAtTheEndOfTheLog) {
   const struct {
     const char* name;
     fixtures::Row company;
@@ -277,7 +277,7 @@ TEST(Ctbgen, WarningsGiveExit3LossesExit4AndTheirLinesInTheLog) {
       {"number read as 0",
        {},
        {{"CODHIS", "*****"}, {"DESCR", "X"}},
-       4,
+       3,
        {"1 perda(s): dados das tabelas que não chegaram ao arquivo como estão nelas.",
         "  Números inválidos, gravados como 0: 1",
         "Cada perda está numa linha \"Aviso: \" acima; a conferência (botão \"Conferência\" ou ctbgen --conferir) "
