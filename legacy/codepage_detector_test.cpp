@@ -8,54 +8,19 @@
 #include <vector>
 
 #include "legacy/file_io.h"
+#include "tests/support/fixtures.h"
 
 namespace legacy {
 namespace {
 
-// A UTF-8 text as the page stores it (each character must exist in the page).
-std::string encode(Codepage cp, std::string_view utf8) {
-  std::string out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    char32_t u = b;
-    std::size_t n = 1;
-    if (b >= 0xE0) u = b & 0x0F, n = 3;
-    else if (b >= 0xC0) u = b & 0x1F, n = 2;
-    for (std::size_t k = 1; k < n; ++k) u = u << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    i += n;
-    if (u < 0x80) {
-      out += static_cast<char>(u);
-      continue;
-    }
-    int found = -1;
-    for (int c = 0x80; c < 0x100 && found < 0; ++c) {
-      if (toUnicode(cp, static_cast<unsigned char>(c)) == u) found = c;
-    }
-    EXPECT_GE(found, 0) << "U+" << std::hex << static_cast<unsigned>(u) << " is not in " << codepageName(cp);
-    out += static_cast<char>(found < 0 ? '?' : found);
-  }
-  return out;
-}
-
-// Register, history and chart texts of a Brazilian office, with the letters every page has.
-const char* const kCommonTexts[] = {
-    "PAGAMENTO DE SERVIÇOS", "Depósito bancário", "Transferência entre contas", "Juros sobre capital próprio",
-    "Máquinas e equipamentos", "Receita de serviços prestados", "Previdência social", "Crédito de ICMS",
-    "Férias a pagar", "AÇOUGUE CENTRAL", "Comércio de peças", "Título descontado", "Tarifa bancária",
-};
-// And the ones only 850 and 860 have.
-const char* const kTildeTexts[] = {
-    "PADARIA PÃO DE AÇÚCAR LTDA", "SÃO PAULO", "CONSTRUÇÕES JOÃO", "Devolução de mercadorias", "Ações em tesouraria",
-    "GOIÂNIA", "Obrigações trabalhistas", "IMÓVEIS", "Depreciação acumulada", "Licitações", "EDIFÍCIO ÔMEGA",
-    "ÚNICA", "ÊXITO", "À VISTA", "Sebastião", "Conceição", "Ônibus",
-};
+using fixtures::encodeIn;
 
 CodepageSample sampleOf(Codepage stored, bool withTildes, int repeat = 1) {
   CodepageSample s;
   for (int r = 0; r < repeat; ++r) {
-    for (const char* t : kCommonTexts) s.addText(encode(stored, t));
+    for (std::string_view t : fixtures::kCommonPortuguese) s.addText(encodeIn(stored, t));
     if (withTildes) {
-      for (const char* t : kTildeTexts) s.addText(encode(stored, t));
+      for (std::string_view t : fixtures::kTildePortuguese) s.addText(encodeIn(stored, t));
     }
   }
   return s;
@@ -93,7 +58,7 @@ TEST(CodepageDetector, FewBytesStillDecide) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " in " + std::string(codepageName(c.stored)));
     CodepageSample s;
-    s.addText(encode(c.stored, c.text));
+    s.addText(encodeIn(c.stored, c.text));
     const CodepageGuess g = decideCodepage(s);
     EXPECT_TRUE(g.page == c.stored || contains(g.sameText, c.stored)) << g.reason;
   }
