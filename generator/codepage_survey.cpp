@@ -90,6 +90,14 @@ class Survey {
 
 }  // namespace
 
+std::string codepageDisagreement(legacy::Codepage used, const legacy::CodepageGuess& guess) {
+  if (used == guess.page || std::find(guess.sameText.begin(), guess.sameText.end(), used) != guess.sameText.end()) {
+    return {};
+  }
+  return "Atenção: os textos foram lidos em " + std::string(legacy::codepageLabel(used)) + ", mas parecem estar em " +
+         std::string(legacy::codepageLabel(guess.page)) + " (página de código " + guess.reason + ")";
+}
+
 legacy::CodepageGuess surveyCodepage(legacy::FileIo& io, const std::string& directory, SurveyLimits limits) {
   Survey survey(io, directory, limits);
   std::vector<QueEmpresa> entries;

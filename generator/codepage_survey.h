@@ -21,4 +21,8 @@ struct SurveyLimits {
 
 legacy::CodepageGuess surveyCodepage(legacy::FileIo& io, const std::string& directory, SurveyLimits limits = {});
 
+// For a report or a run that read the texts in `used`: empty when the survey agrees (the same
+// page, or one giving the same text), else the sentence that says so, with the survey's reason.
+std::string codepageDisagreement(legacy::Codepage used, const legacy::CodepageGuess& guess);
+
 }  // namespace generator

@@ -102,5 +102,17 @@ TEST(CodepageSurvey, HeaderThatDisagreesIsNamed) {
   EXPECT_NE(g.reason.find("HISTOR.DBF declara cp437 (byte 29 = 0x01)"), std::string::npos) << g.reason;
 }
 
+TEST(CodepageSurvey, DisagreementWithThePageUsed) {
+  legacy::CodepageGuess guess;
+  guess.page = Codepage::Cp850;
+  guess.sameText = {Codepage::Cp437};
+  guess.reason = "cp850: os 3 caracteres";
+  for (Codepage same : {Codepage::Cp850, Codepage::Cp437}) EXPECT_EQ(codepageDisagreement(same, guess), "");
+  EXPECT_EQ(codepageDisagreement(Codepage::None, guess),
+            "Atenção: os textos foram lidos em Windows-1252, mas parecem estar em cp850 (página de código cp850: os 3 "
+            "caracteres)");
+  EXPECT_NE(codepageDisagreement(Codepage::Cp860, guess).find("lidos em cp860"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace generator
