@@ -1,6 +1,7 @@
 #include "legacy/codepage_detector.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace legacy {
@@ -164,6 +165,14 @@ std::string_view codepageLabel(Codepage cp) { return cp == Codepage::None ? "Win
 
 void CodepageSample::addText(std::string_view stored) {
   for (std::size_t i = 0; i < stored.size(); ++i) {
+    // Most of a text is ASCII: eight bytes at a time past it.
+    while (i + 8 <= stored.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, stored.data() + i, 8);
+      if (word & 0x8080808080808080ULL) break;
+      i += 8;
+    }
+    if (i >= stored.size()) break;
     const auto b = static_cast<unsigned char>(stored[i]);
     if (b < 0x80) continue;
     const auto prev = static_cast<unsigned char>(i > 0 ? stored[i - 1] : ' ');
@@ -197,6 +206,7 @@ void CodepageSample::addTable(DbfFile& file, std::size_t maxRows, std::span<cons
   ++tables_;
   addHeader(file.path(), file.languageDriver());
   if (texts.empty()) return;
+  file.setStreaming(true);
   file.rewind();
   for (std::size_t n = 0; n < maxRows && file.next(nullptr); ++n) {
     ++rows_;
@@ -236,7 +246,7 @@ CodepageGuess decideCodepage(const CodepageSample& sample) {
   const std::uint64_t foreign = foreignCount(sample, best);
   if (foreign * 2 > sample.upperBytes()) {
     guess.page = Codepage::None;
-    guess.sameText.clear();
+    guess.portuguese = false;
     guess.reason = "nenhuma: dos " + std::to_string(sample.upperBytes()) + " caracteres acima de 127 de " + sampled +
                    ", " + std::to_string(foreign) + " não são letras do português em nenhuma página (a mais próxima, " +
                    std::string(codepageLabel(best)) + ", lê " + examples(sample, best) +

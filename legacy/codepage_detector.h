@@ -71,6 +71,8 @@ struct CodepageGuess {
   // Headers that declare a page giving another text than `page`.
   std::vector<HeaderWitness> disagreeing;
   std::uint64_t upperBytes = 0;
+  // False when the texts read as Portuguese in no page: then they are left as stored.
+  bool portuguese = true;
   // How Portuguese each candidate reads, in the order of kCandidates: the higher the better.
   std::array<std::int64_t, 4> scores{};
   // One line for the log and the windows: the page, and why.

@@ -132,6 +132,7 @@ TEST(CodepageDetector, TextsOfAnotherLanguageStayAsStored) {
   for (const CodepageSample* s : {&cyrillic, &noise}) {
     const CodepageGuess g = decideCodepage(*s);
     EXPECT_EQ(g.page, Codepage::None) << g.reason;
+    EXPECT_FALSE(g.portuguese);
     EXPECT_NE(g.reason.find("não são letras do português"), std::string::npos) << g.reason;
   }
 }
