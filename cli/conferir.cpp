@@ -82,6 +82,7 @@ int conferir(int argc, char** argv) {
   std::int64_t warnings = r.generalWarnings.total();
   for (const auto& [code, c] : r.companies) warnings += c.warnings.total();
   std::printf("Conferência de %s\n", r.directory.c_str());
+  if (!r.codepageNote.empty()) std::printf("%s\n", r.codepageNote.c_str());
   std::printf("Empresas: %zu\n", r.companies.size());
   std::printf("Lançamentos: %lld nas tabelas, %lld no CTB.TXT\n", static_cast<long long>(entries.legacy),
               static_cast<long long>(entries.file));
