@@ -11,10 +11,10 @@ std::string_view entryLabel(legacy::Codepage cp) {
 
 std::string suggestionText(const legacy::CodepageGuess& guess) {
   std::string text = "Sugestão: " + std::string(entryLabel(guess.page));
-  if (guess.dos()) return text + " (os textos parecem estar nela)";
-  if (guess.upperBytes == 0) return text + " (os textos não têm acentos)";
-  if (!guess.portuguese) return text + " (os textos não parecem português em nenhuma página)";
-  return text + " (os textos já estão em Windows-1252)";
+  if (guess.dos()) return text + " (pelos textos)";
+  if (guess.upperBytes == 0) return text + " (sem acentos)";
+  if (!guess.portuguese) return text + " (não é português)";
+  return text + " (Windows-1252)";
 }
 
 std::string suggestionDetail(const legacy::CodepageGuess& guess) { return "Página de código " + guess.reason; }

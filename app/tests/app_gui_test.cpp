@@ -584,8 +584,9 @@ void GuiTest::codePageSuggestionBeforeGerar() {
   QVERIFY(window);
   auto* suggestion = child<QLabel>(window, "CODEPAGE:SUGESTAO");
   QVERIFY(suggestion);
-  QTRY_COMPARE(suggestion->text(), QStringLiteral("Sugestão: CP 860 (os textos parecem estar nela)"));
+  QTRY_COMPARE(suggestion->text(), QStringLiteral("Sugestão: CP 860 (pelos textos)"));
   QVERIFY(suggestion->isVisible());
+  QVERIFY(window->grab().toImage().save(screenshotPath("codepage.png")));
   QVERIFY2(suggestion->toolTip().contains(QStringLiteral("leem como português em cp860")), qPrintable(suggestion->toolTip()));
   auto* choice = child<QComboBox>(window, "CODEPAGE");
   QCOMPARE(choice->currentData().toInt(), static_cast<int>(legacy::Codepage::None));

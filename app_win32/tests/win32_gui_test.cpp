@@ -588,7 +588,7 @@ TEST(Win32Gui, CodePageSuggestionBeforeGerar) {
   ASSERT_TRUE(window);
 
   HWND suggestion = GetDlgItem(window, IDC_CODEPAGE_SUGESTAO);
-  ASSERT_TRUE(waitFor([&] { return textOf(suggestion) == L"Sugestão: CP 860 (os textos parecem estar nela)"; }))
+  ASSERT_TRUE(waitFor([&] { return textOf(suggestion) == L"Sugestão: CP 860 (pelos textos)"; }))
       << narrow(textOf(suggestion));
   EXPECT_TRUE(IsWindowVisible(suggestion));
   EXPECT_EQ(IsDlgButtonChecked(window, IDC_CODEPAGE_NENHUMA), BST_CHECKED);

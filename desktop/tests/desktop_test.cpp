@@ -391,8 +391,8 @@ TEST(GenerationWorker, SurveysTheTextsCodepageOnceTheTablesAreOpen) {
       const legacy::CodepageGuess g = detected.get_future().get();
       EXPECT_EQ(g.page, stored) << g.reason;
       EXPECT_EQ(suggestionText(g), stored == legacy::Codepage::Cp860
-                                       ? "Sugestão: CP 860 (os textos parecem estar nela)"
-                                       : "Sugestão: Nenhuma (os textos já estão em Windows-1252)");
+                                       ? "Sugestão: CP 860 (pelos textos)"
+                                       : "Sugestão: Nenhuma (Windows-1252)");
       EXPECT_EQ(suggestionDetail(g), "Página de código " + g.reason);
       w.close();
     }
@@ -406,11 +406,11 @@ TEST(CodepageChoice, EntriesAndTheSuggestionForTextsWithoutAPage) {
     EXPECT_EQ(entryLabel(cp), "CP " + std::string(legacy::codepageName(cp)).substr(2));
   }
   legacy::CodepageGuess ascii;
-  EXPECT_EQ(suggestionText(ascii), "Sugestão: Nenhuma (os textos não têm acentos)");
+  EXPECT_EQ(suggestionText(ascii), "Sugestão: Nenhuma (sem acentos)");
   legacy::CodepageGuess foreign;
   foreign.upperBytes = 10;
   foreign.portuguese = false;
-  EXPECT_EQ(suggestionText(foreign), "Sugestão: Nenhuma (os textos não parecem português em nenhuma página)");
+  EXPECT_EQ(suggestionText(foreign), "Sugestão: Nenhuma (não é português)");
 }
 
 TEST(DirectoryRules, TheTrailingSeparator) {
