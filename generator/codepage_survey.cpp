@@ -27,9 +27,10 @@ class Survey {
 
   // The table at `relative` (below the directory, matched as the run matches it), or nothing when
   // it is missing or cannot be read as a table.
-  std::unique_ptr<legacy::DbfFile> open(const std::string& relative) {
+  std::unique_ptr<legacy::DbfFile> open(const std::string& relative, const std::string& below = {}) {
     legacy::DbfOpenStatus status;
-    return legacy::DbfFile::open(io_, legacy::resolvePath(io_, directory_, relative), false, status);
+    return legacy::DbfFile::open(io_, legacy::resolvePath(io_, below.empty() ? directory_ : below, relative), false,
+                                 status);
   }
 
   void sample(legacy::DbfFile& file, const legacy::TableDecl& decl) {
@@ -60,21 +61,23 @@ class Survey {
   }
 
   void companyTables(const std::vector<QueEmpresa>& entries) {
-    std::size_t opened = 0;
-    const auto take = [&](const std::string& relative, const legacy::TableDecl& decl) {
-      if (opened >= limits_.companyTables) return;
-      if (auto file = open(relative)) {
-        ++opened;
-        sample(*file, decl);
-      }
-    };
+    std::size_t opened = 0, visited = 0;
     for (const QueEmpresa& e : entries) {
-      if (opened >= limits_.companyTables) break;
-      const std::string dir = companyDirectoryName(e);
-      if (e.PLANO.view() == "I") take(legacy::joinPath(dir, legacy::PLCDOS::kDecl.fileName), legacy::PLCDOS::kDecl);
+      if (opened >= limits_.companyTables || visited++ >= limits_.companies) break;
+      // A company without its directory costs one look-up, not one per table.
+      const std::string dir =
+          legacy::withTrailingSeparator(legacy::resolvePath(io_, directory_, companyDirectoryName(e)));
+      if (!io_.isDirectory(dir)) continue;
+      const auto take = [&](const std::string& relative, const legacy::TableDecl& decl) {
+        if (opened >= limits_.companyTables) return;
+        if (auto file = open(relative, dir)) {
+          ++opened;
+          sample(*file, decl);
+        }
+      };
+      if (e.PLANO.view() == "I") take(std::string(legacy::PLCDOS::kDecl.fileName), legacy::PLCDOS::kDecl);
       for (int year = kFirstJournalYear; year >= kLastJournalYear; --year) {
-        take(legacy::joinPath(legacy::joinPath(dir, journalYearName(year)), legacy::DIADOS::kDecl.fileName),
-             legacy::DIADOS::kDecl);
+        take(legacy::joinPath(journalYearName(year), legacy::DIADOS::kDecl.fileName), legacy::DIADOS::kDecl);
       }
     }
   }

@@ -17,6 +17,7 @@ namespace generator {
 struct SurveyLimits {
   std::size_t rowsPerTable = 2000;
   std::size_t companyTables = 24;  // company charts and journals, in ascending company code
+  std::size_t companies = 200;     // company directories looked for, found or not
 };
 
 legacy::CodepageGuess surveyCodepage(legacy::FileIo& io, const std::string& directory, SurveyLimits limits = {});

@@ -63,11 +63,12 @@ TEST(CodepageSurvey, TreeWithoutUpperBytesIsNone) {
 }
 
 // The company tables count: with the accents only in a journal, the journal decides; the limits
-// bound what is read.
+// bound what is read, companies looked for in ascending code.
 TEST(CodepageSurvey, CompanyTablesWithinTheLimits) {
   fixtures::TempDir tmp;
   fixtures::writeTable(tmp.path() / "EMPRESAS.DBF", legacy::EMPDOS::kDecl,
-                       {{{"CODEMP", "7"}, {"RAZAO", "PADARIA"}, {"PLANO", "G"}}});
+                       {{{"CODEMP", "7"}, {"RAZAO", "PADARIA"}, {"PLANO", "G"}},
+                        {{"CODEMP", "3"}, {"RAZAO", "SEM DIRETORIO"}, {"PLANO", "I"}}});
   std::vector<fixtures::Row> journal;
   for (std::string_view t : fixtures::kTildePortuguese) {
     journal.push_back({{"DTALAN", "20100101"}, {"COMPLE", fixtures::encodeIn(Codepage::Cp860, t)}});
@@ -79,6 +80,8 @@ TEST(CodepageSurvey, CompanyTablesWithinTheLimits) {
   } cases[] = {
       {SurveyLimits{}, Codepage::Cp860},
       {SurveyLimits{2000, 0}, Codepage::None},  // no company table
+      {SurveyLimits{2000, 24, 1}, Codepage::None},  // only company 3, which has no directory
+      {SurveyLimits{2000, 24, 2}, Codepage::Cp860},
       {SurveyLimits{0, 24}, Codepage::None},    // no row, so no company either
   };
   for (const auto& c : cases) {

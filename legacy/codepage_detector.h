@@ -2,8 +2,8 @@
 // Which code page the legacy texts were stored in, told from the texts themselves. Each candidate
 // (Windows-1252 as stored, cp850, cp860, cp437) reads the sampled bytes as characters; the one
 // whose reading looks most like Portuguese wins. The bytes that tell the pages apart are the
-// accented letters: ã, õ, Á, Â, Ê, Í, Ó, Ô, Ú sit at different bytes in 850 and 860 and are box
-// drawing in 437, and every DOS letter is a symbol or another letter in Windows-1252. A table
+// accented letters: ã, õ, Á, Â, Ê, Í, Ó, Ô, Ú sit at different bytes in 850 and 860 and do not
+// exist in 437, and every DOS letter is a symbol or another letter in Windows-1252. A table
 // header's language-driver byte is a witness: most DOS programs left it 0 and some set it wrongly.
 
 #include <array>

@@ -121,8 +121,8 @@ TEST(CodepageDetector, HeadersAreWitnessesNotJudges) {
   }
 }
 
-// Texts that are Portuguese in no page (here Cyrillic and Greek as 850 stores no such thing,
-// and random bytes) are left as they are stored.
+// Texts that are Portuguese in no page (Cyrillic as Windows-1251 stores it, and every upper byte
+// thrice) are left as they are stored.
 TEST(CodepageDetector, TextsOfAnotherLanguageStayAsStored) {
   CodepageSample cyrillic;
   cyrillic.addText("\xCF\xF0\xE8\xE2\xE5\xF2 \xEC\xE8\xF0");  // Windows-1251 "Привет мир"
