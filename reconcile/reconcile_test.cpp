@@ -403,7 +403,9 @@ TEST(ReconcileReport, CodepageUsedAndTheOneTheTextsShow) {
     EXPECT_NE(html.find("lidos na página de código " + std::string(c.named)), std::string::npos);
     const std::size_t note = html.find("mas parecem estar em cp850");
     EXPECT_EQ(note != std::string::npos, c.note) << r.codepageNote;
-    if (c.note) EXPECT_LT(note, html.find("<h2>Resumo</h2>")) << "at the head";
+    if (c.note) {
+      EXPECT_LT(note, html.find("<h2>Resumo</h2>")) << "at the head";
+    }
   }
 }
 
