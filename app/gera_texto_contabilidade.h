@@ -90,6 +90,7 @@ class Gera_Texto_Contabilidade : public QDialog {
   QPushButton* help_;
   QPushButton* conferencia_;
   QComboBox* codepage_;
+  QLabel* codepageSuggestion_;
 };
 
 }  // namespace app

@@ -18,6 +18,7 @@
 #include "app_win32/resource.h"
 #include "app_win32/views.h"
 #include "app_win32/win32_text.h"
+#include "desktop/codepage_choice.h"
 #include "desktop/directory_rules.h"
 #include "desktop/display_coalescer.h"
 #include "desktop/generation_state.h"
@@ -46,8 +47,9 @@ struct Window {
   desktop::QuestionReporter errors{questions, [] { application().endAfterFatal(); }};
   desktop::DisplayCoalescer display{[this] { PostMessageW(hwnd, kWakeMessage, 0, 0); }, questions};
   std::unique_ptr<desktop::GenerationWorker> worker;
-  std::mutex reportMutex;
+  std::mutex reportMutex;  // guards what the worker hands over: the report and the suggestion
   std::optional<reconcile::ConferenciaResult> report;  // from the worker, for kReportedMessage
+  std::string suggestion;                               // from the worker, for kDetectedMessage
   HFONT buttonFont = nullptr;
   HICON icons[3]{};
   std::wstring tipText;  // the whole entry under the mouse
@@ -69,8 +71,10 @@ const struct {
 } kCodepages[] = {
     {IDC_CODEPAGE_NENHUMA, legacy::Codepage::None},
     {IDC_CODEPAGE_850, legacy::Codepage::Cp850},
+    {IDC_CODEPAGE_860, legacy::Codepage::Cp860},
     {IDC_CODEPAGE_437, legacy::Codepage::Cp437},
 };
+static_assert(std::size(kCodepages) == std::size(desktop::kCodepageEntries));
 
 void showBar(HWND bar, const desktop::BarModel& model) {
   const desktop::BarView v = desktop::barView(model);
@@ -253,7 +257,9 @@ void setUp(HWND hwnd, Window& w, Start& start) {
     SendDlgItemMessageW(hwnd, buttons[i].control, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(w.icons[i]));
   }
 
-  CheckRadioButton(hwnd, IDC_CODEPAGE_NENHUMA, IDC_CODEPAGE_437, IDC_CODEPAGE_NENHUMA);
+  for (const auto& c : kCodepages) {
+    CheckDlgButton(hwnd, c.control, c.codepage == legacy::Codepage::None ? BST_CHECKED : BST_UNCHECKED);
+  }
 
   setInputEnabled(w);
   desktop::GenerationWorker::Callbacks callbacks;
@@ -262,6 +268,13 @@ void setUp(HWND hwnd, Window& w, Start& start) {
     PostMessageW(hwnd, kFinishedMessage, static_cast<WPARAM>(result.status), 0);
   };
   callbacks.closed = [hwnd] { PostMessageW(hwnd, kClosedMessage, 0, 0); };
+  callbacks.detected = [&w, hwnd](legacy::CodepageGuess guess) {
+    {
+      std::lock_guard lock(w.reportMutex);
+      w.suggestion = desktop::suggestionText(guess);
+    }
+    PostMessageW(hwnd, kDetectedMessage, 0, 0);
+  };
   callbacks.reported = [&w, hwnd](reconcile::ConferenciaResult result) {
     {
       std::lock_guard lock(w.reportMutex);
@@ -315,6 +328,15 @@ INT_PTR CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case kReportedMessage:
       reported(*w);
       return TRUE;
+    case kDetectedMessage: {
+      std::string text;
+      {
+        std::lock_guard lock(w->reportMutex);
+        text = w->suggestion;
+      }
+      SetDlgItemTextW(hwnd, IDC_CODEPAGE_SUGESTAO, widen(text).c_str());
+      return TRUE;
+    }
     case kClosedMessage:
       w->state.closed();
       *w->done = true;

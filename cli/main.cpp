@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "cli/codepage_choice.h"
 #include "cli/console_display.h"
 #include "cli/console_errors.h"
 #include "cli/readback.h"
@@ -96,9 +97,10 @@ int main(int argc, char** argv) {
   app.add_option("--codepage", codepageName,
                  "Página de código DOS em que as tabelas guardam os textos:\n"
                  "eles são convertidos dela para Windows-1252 ao gravar.\n"
-                 "Sem esta opção, são gravados byte a byte. Acentos errados\n"
-                 "no log indicam que a opção --codepage cp850 é necessária.")
-      ->type_name("cp850|cp437")
+                 "auto: a página que os textos mostram (dita na saída de erros).\n"
+                 "Sem esta opção, são gravados byte a byte; quando os textos\n"
+                 "parecem estar numa página DOS, um aviso diz qual usar.")
+      ->type_name(std::string(cli::kCodepageTypeName))
       ->check(cli::codepageValidator());
 
   app.footer(
@@ -136,8 +138,13 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
 
+  const cli::CodepageChoice codepage =
+      cli::chooseCodepage(codepageName, generator::withTrailingSeparator(directory));
   generator::RunOptions options;
-  if (!codepageName.empty()) options.codepage = *legacy::parseCodepage(codepageName);
+  options.codepage = codepage.page;
+  for (const std::string& line : {codepage.choice, codepage.suggestion}) {
+    if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
+  }
 
   bufferStdout();
   const bool progress = cli::isTerminal(stderr);
@@ -156,6 +163,8 @@ int main(int argc, char** argv) {
     }
   }
   display.finish();
+  // Said again where the operator looks last.
+  if (!codepage.suggestion.empty()) std::fprintf(stderr, "%s\n", codepage.suggestion.c_str());
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     // Tools read the log from stdout: a log that did not get out is a failed run for them.
     std::fprintf(stderr, "ctbgen: não foi possível escrever o log na saída padrão\n");

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "generator/run.h"
+#include "legacy/codepage_detector.h"
 #include "reconcile/conferencia.h"
 
 namespace desktop {
@@ -25,6 +26,8 @@ class GenerationWorker {
     std::function<void(generator::RunResult)> finished;     // after run()
     std::function<void()> closed;                           // after close()
     std::function<void(reconcile::ConferenciaResult)> reported;  // after conferir()
+    // After a successful open(): the code page the texts of the tables look to be in.
+    std::function<void(legacy::CodepageGuess)> detected = nullptr;
   };
 
   // directory: the chosen root directory (native bytes, with its trailing separator). display and
@@ -36,7 +39,7 @@ class GenerationWorker {
   GenerationWorker(const GenerationWorker&) = delete;
   GenerationWorker& operator=(const GenerationWorker&) = delete;
 
-  // The window's opening: binds and opens the tables.
+  // The window's opening: binds and opens the tables, then surveys their texts' code page.
   void open();
   // One "&Gerar" with the code page chosen in the window. A run without open tables fails.
   void run(legacy::Codepage codepage);

@@ -115,9 +115,11 @@ ByteMap makeByteMap(Codepage cp) {
 const ByteMap& byteMap(Codepage cp) {
   static const ByteMap kNone = makeByteMap(Codepage::None);
   static const ByteMap kCp850 = makeByteMap(Codepage::Cp850);
+  static const ByteMap kCp860 = makeByteMap(Codepage::Cp860);
   static const ByteMap kCp437 = makeByteMap(Codepage::Cp437);
   switch (cp) {
     case Codepage::Cp850: return kCp850;
+    case Codepage::Cp860: return kCp860;
     case Codepage::Cp437: return kCp437;
     case Codepage::None: break;
   }

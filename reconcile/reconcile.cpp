@@ -10,6 +10,7 @@
 #include <string_view>
 #include <thread>
 
+#include "generator/codepage_survey.h"
 #include "generator/company.h"
 #include "generator/formats.h"
 #include "generator/layouts.h"
@@ -575,6 +576,8 @@ Reconciliation reconcileDirectory(const std::string& directory, legacy::Codepage
   Reconciliation fileSide;
   std::thread reader([&] { readIntegrationFile(fileSide, r.directory + "CTB.TXT", io); });
   readLegacy(r, r.directory, codepage, io);
+  r.codepage = codepage;
+  r.codepageNote = generator::codepageDisagreement(codepage, generator::surveyCodepage(io, r.directory));
   reader.join();
   mergeFileSide(r, std::move(fileSide));
   return r;

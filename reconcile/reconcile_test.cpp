@@ -384,6 +384,32 @@ TEST(ReconcileReport, CsvAndHtmlOfTheReference) {
     EXPECT_EQ(html.find(outside), std::string::npos) << outside;
 }
 
+// The report names the code page its texts were read in, and says at its head when the texts look
+// to be in another one.
+TEST(ReconcileReport, CodepageUsedAndTheOneTheTextsShow) {
+  TempDir dir;
+  fixtures::writePortugueseTree(dir.path(), legacy::Codepage::Cp850);
+  const struct {
+    legacy::Codepage used;
+    const char* named;
+    bool note;
+  } cases[] = {{legacy::Codepage::Cp850, "<b>cp850</b>", false},
+               {legacy::Codepage::None, "<b>nenhuma (Windows-1252, bytes como estão)</b>", true},
+               {legacy::Codepage::Cp860, "<b>cp860</b>", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named);
+    const Reconciliation r = reconcile::reconcileDirectory(dir.root(), c.used);
+    EXPECT_EQ(r.codepage, c.used);
+    const std::string html = reconcile::htmlReport(r);
+    EXPECT_NE(html.find("lidos na página de código " + std::string(c.named)), std::string::npos);
+    const std::size_t note = html.find("mas parecem estar em cp850");
+    EXPECT_EQ(note != std::string::npos, c.note) << r.codepageNote;
+    if (c.note) {
+      EXPECT_LT(note, html.find("<h2>Resumo</h2>")) << "at the head";
+    }
+  }
+}
+
 }  // namespace
 
 #ifndef _WIN32

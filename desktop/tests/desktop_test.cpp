@@ -16,6 +16,7 @@
 #include "desktop/generation_worker.h"
 #include "desktop/operator_answer.h"
 #include "desktop/settings_file.h"
+#include "desktop/codepage_choice.h"
 #include "legacy/codepage.h"
 #include "tests/support/fixtures.h"
 
@@ -386,6 +387,49 @@ TEST(GenerationWorker, ARunWithoutOpenTablesFailsAndTheDestructorWaitsForQueuedW
   }
   EXPECT_EQ(results, (std::vector{generator::RunResult::Status::Failed, generator::RunResult::Status::Failed}));
   EXPECT_FALSE(fs::exists(tmp.path() / "CTB.TXT"));
+}
+
+// The survey comes after the opening, on the worker's thread, and names the entry to choose.
+TEST(GenerationWorker, SurveysTheTextsCodepageOnceTheTablesAreOpen) {
+  for (legacy::Codepage stored : {legacy::Codepage::Cp860, legacy::Codepage::None}) {
+    fixtures::TempDir tmp;
+    fixtures::writePortugueseTree(tmp.path(), stored);
+    fixtures::RecordingDisplay display;
+    fixtures::RecordingErrors errors;
+    std::vector<std::string> events;
+    std::promise<legacy::CodepageGuess> detected;
+    {
+      GenerationWorker::Callbacks callbacks;
+      callbacks.opened = [&](bool ok) { events.push_back(ok ? "opened" : "failed"); };
+      callbacks.detected = [&](legacy::CodepageGuess g) {
+        events.push_back("detected");
+        detected.set_value(std::move(g));
+      };
+      GenerationWorker w(tmp.root(), display, errors, callbacks);
+      w.open();
+      const legacy::CodepageGuess g = detected.get_future().get();
+      EXPECT_EQ(g.page, stored) << g.reason;
+      EXPECT_EQ(suggestionText(g), stored == legacy::Codepage::Cp860
+                                       ? "Sugestão: CP 860 (pelos textos)"
+                                       : "Sugestão: Nenhuma (Windows-1252)");
+      EXPECT_EQ(suggestionDetail(g), "Página de código " + g.reason);
+      w.close();
+    }
+    EXPECT_EQ(events, (std::vector<std::string>{"opened", "detected"}));
+  }
+}
+
+TEST(CodepageChoice, EntriesAndTheSuggestionForTextsWithoutAPage) {
+  EXPECT_EQ(kCodepageEntries[0].codepage, legacy::Codepage::None);
+  for (legacy::Codepage cp : legacy::kDosCodepages) {
+    EXPECT_EQ(entryLabel(cp), "CP " + std::string(legacy::codepageName(cp)).substr(2));
+  }
+  legacy::CodepageGuess ascii;
+  EXPECT_EQ(suggestionText(ascii), "Sugestão: Nenhuma (sem acentos)");
+  legacy::CodepageGuess foreign;
+  foreign.upperBytes = 10;
+  foreign.portuguese = false;
+  EXPECT_EQ(suggestionText(foreign), "Sugestão: Nenhuma (não é português)");
 }
 
 TEST(DirectoryRules, TheTrailingSeparator) {
