@@ -76,7 +76,9 @@ TEST(StandardHandles, MissingOnesAreTheNullDeviceAndTheRunGoesOn) {
     TempDir capture;
     const Started version = runWithout(missing, L"--version", capture);
     EXPECT_EQ(version.exitCode, 0u) << version.err;
-    if (!missing[1]) EXPECT_EQ(version.out, "ctbgen 1.0.0\n");
+    if (!missing[1]) {
+      EXPECT_EQ(version.out, "ctbgen 1.0.0\n");
+    }
 
     TempDir tree;
     fs::copy(kReference / "legacy", tree.path(), fs::copy_options::recursive);
@@ -91,7 +93,9 @@ TEST(StandardHandles, MissingOnesAreTheNullDeviceAndTheRunGoesOn) {
     EXPECT_EQ(run.exitCode, 0u) << run.err;
     EXPECT_TRUE(fs::exists(tree.path() / "CTB.TXT") && fixtures::readFile(tree.path() / "CTB.TXT") == expected)
         << "CTB.TXT is missing or differs from the reference";
-    if (!missing[1]) EXPECT_NE(run.out.find("Geração do arquivo texto concluída com sucesso!!!"), std::string::npos);
+    if (!missing[1]) {
+      EXPECT_NE(run.out.find("Geração do arquivo texto concluída com sucesso!!!"), std::string::npos);
+    }
     for (const auto& [path, bytes] : tables) {
       EXPECT_TRUE(fixtures::readFile(path) == bytes) << path.string() << " changed";
     }
