@@ -1,5 +1,6 @@
-// ctbgen.exe started without standard handles, as a scheduled task or a service starts it: the
-// missing ones are the null device, and the program does its work as if they were there.
+// ctbgen.exe as Windows starts it: without standard handles, as a scheduled task or a service
+// starts it (the missing ones are the null device, and the program does its work as if they were
+// there), and with a directory whose name the ANSI code page cannot write.
 
 #include "legacy/windows_api.h"
 
@@ -24,6 +25,16 @@ HANDLE captureFile(const fs::path& path) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   return CreateFileW(path.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
                      FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+std::wstring quoted(const fs::path& path) { return L"\"" + path.wstring() + L"\""; }
+
+// A copy of the reference tree at `root`, writable.
+void copyReference(const fs::path& root) {
+  fs::copy(kReference / "legacy", root, fs::copy_options::recursive);
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
+  }
 }
 
 struct Started {
@@ -81,15 +92,12 @@ TEST(StandardHandles, MissingOnesAreTheNullDeviceAndTheRunGoesOn) {
     }
 
     TempDir tree;
-    fs::copy(kReference / "legacy", tree.path(), fs::copy_options::recursive);
-    for (const auto& entry : fs::recursive_directory_iterator(tree.path())) {
-      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
-    }
+    copyReference(tree.path());
     std::vector<std::pair<fs::path, std::string>> tables;
     for (const auto& entry : fs::recursive_directory_iterator(tree.path())) {
       if (entry.is_regular_file()) tables.emplace_back(entry.path(), fixtures::readFile(entry.path()));
     }
-    const Started run = runWithout(missing, L"\"" + tree.path().wstring() + L"\"", capture);
+    const Started run = runWithout(missing, quoted(tree.path()), capture);
     EXPECT_EQ(run.exitCode, 0u) << run.err;
     EXPECT_TRUE(fs::exists(tree.path() / "CTB.TXT") && fixtures::readFile(tree.path() / "CTB.TXT") == expected)
         << "CTB.TXT is missing or differs from the reference";
@@ -100,6 +108,19 @@ TEST(StandardHandles, MissingOnesAreTheNullDeviceAndTheRunGoesOn) {
       EXPECT_TRUE(fixtures::readFile(path) == bytes) << path.string() << " changed";
     }
   }
+}
+
+// The argument is read as the wide command line: a Greek and Chinese name reaches the run whole,
+// where the ANSI arguments would have turned it into question marks ("não encontrado").
+TEST(ConsoleArguments, ADirectoryOutsideTheAnsiCodePageIsFound) {
+  TempDir work, capture;
+  const fs::path tree = work.path() / fs::path(u8"\u03a9\u03bc\u03ad\u03b3\u03b1 \u4e2d\u6587");
+  copyReference(tree);
+  const Started run = runWithout({false, false, false}, quoted(tree), capture);
+  EXPECT_EQ(run.exitCode, 0u) << run.err;
+  EXPECT_TRUE(fs::exists(tree / "CTB.TXT") &&
+              fixtures::readFile(tree / "CTB.TXT") == fixtures::readFile(kReference / "expected" / "CTB.TXT"))
+      << "CTB.TXT is missing or differs from the reference";
 }
 
 }  // namespace
