@@ -170,15 +170,6 @@ void conferir(Window& w) {
   w.worker->conferir();
 }
 
-// The engine's path bytes (ANSI) as the W calls take them.
-std::wstring fromAnsi(const std::string& bytes) {
-  if (bytes.empty()) return {};
-  const int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), out.data(), n);
-  return out;
-}
-
 void reported(Window& w) {
   std::optional<reconcile::ConferenciaResult> result;
   {
@@ -190,9 +181,9 @@ void reported(Window& w) {
   setInputEnabled(w);
   if (!result->written) {
     showStop(w.hwnd, desktop::kReportTitle, result->error);
-  } else if (!reportOpener(w.hwnd, fromAnsi(result->htmlPath))) {
+  } else if (!reportOpener(w.hwnd, widen(result->htmlPath))) {
     showInformation(w.hwnd, desktop::kReportTitle,
-                    desktop::reportNotOpenedText(narrow(fromAnsi(result->htmlPath))));
+                    desktop::reportNotOpenedText(result->htmlPath));
   }
 }
 
@@ -386,15 +377,10 @@ INT_PTR CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 }  // namespace
 
 void runGeraTextoContabilidade(HWND owner, const std::string& directory) {
-  // The engine opens its files with the ANSI calls.
-  const std::optional<std::string> bytes = toAnsi(widen(directory));
-  if (!bytes) {
-    showStop(owner, desktop::kNotFoundTitle, desktop::kNotFoundText);
-    return;
-  }
   // A modal window of our own loop rather than DialogBox, which would show the window before its
   // tables are open (and before a fatal error at the opening has ended the program).
-  Start start{*bytes};
+  // The engine takes UTF-8 paths, as the window does, and converts them at its own seam.
+  Start start{directory};
   HWND window = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_GERA_TEXTO_CONTABILIDADE), owner,
                                    windowProc, reinterpret_cast<LPARAM>(&start));
   if (!window) return;
