@@ -106,34 +106,42 @@ TEST_F(FaultTest, FileSizeLimitStopsTheRunAtAWholeLine) {
   }
 }
 
-// ENOSPC from a device: from the k-th line on, the output is /dev/full.
+// ENOSPC from a device: from the k-th line on, the writes go to /dev/full.
 class FullDeviceAfter final : public generator::OutputIo {
  public:
   explicit FullDeviceAfter(int goodLines) : goodLines_(goodLines) {}
-  int openExisting(const char* path) override { return pick(path, false); }
-  int createNew(const char* path) override { return pick(path, true); }
+  ~FullDeviceAfter() override {
+    if (full_ >= 0) ::close(full_);
+  }
+  int openExisting(const char* path) override { return forward(real().openExisting(path)); }
+  int createNew(const char* path) override { return forward(real().createNew(path)); }
   bool isDevice(int h) override { return real().isDevice(h); }
-  std::int64_t seekEnd(int h) override { return real().seekEnd(h); }
+  std::int64_t seekEnd(int h) override { return forward(real().seekEnd(h)); }
   std::int64_t write(int h, const char* d, std::size_t n) override {
-    const std::int64_t written = real().write(h, d, n);
-    if (written < 0) setLastError(real().lastError());
+    if (lines_ >= goodLines_) {
+      if (full_ < 0) full_ = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+      h = full_;
+    }
+    const std::int64_t written = forward(real().write(h, d, n));
+    if (written == static_cast<std::int64_t>(n)) ++lines_;
     return written;
   }
-  int truncate(int h, std::int64_t l) override { return real().truncate(h, l); }
-  int close(int h) override {
-    ++closed_;
-    return real().close(h);
-  }
+  int truncate(int h, std::int64_t l) override { return forward(real().truncate(h, l)); }
+  int close(int h) override { return forward(real().close(h)); }
   generator::RemoveResult remove(const char* path) override { return real().remove(path); }
+  bool identify(int h, generator::FileIdentity& id) override { return real().identify(h, id); }
+  bool lookUp(const char* path, generator::FileIdentity& id) override { return real().lookUp(path, id); }
 
  private:
   static generator::OutputIo& real() { return generator::systemOutputIo(); }
-  int pick(const char* path, bool create) {
-    if (closed_ >= goodLines_) return ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-    return create ? real().createNew(path) : real().openExisting(path);
+  template <class T>
+  T forward(T result) {
+    if (result < 0) setLastError(real().lastError());
+    return result;
   }
   int goodLines_;
-  int closed_ = 0;
+  int lines_ = 0;
+  int full_ = -1;
 };
 
 TEST_F(FaultTest, FullDeviceStopsTheRun) {
@@ -151,11 +159,8 @@ TEST_F(FaultTest, FullDeviceStopsTheRun) {
                          "a linha não foi gravada inteira: Não há espaço disponível no dispositivo (28) (situação 2)"))
         << errors.messages[0].text;
     EXPECT_EQ(r.lines, good);
-    if (good == 0) {
-      EXPECT_FALSE(fs::exists(root / "CTB.TXT"));
-    } else {
-      faults::expectWholeLinePrefix(output(), clean, static_cast<std::size_t>(good));
-    }
+    // The file was created at the first line, before its write met the full device.
+    faults::expectWholeLinePrefix(output(), clean, static_cast<std::size_t>(good));
   }
 }
 
@@ -180,7 +185,10 @@ TEST_F(FaultTest, OutputDirectoryDisappearsMidRun) {
     ASSERT_TRUE(session.open());
     const RunResult r = session.run();
     expectStoppedWithError(r, display, errors);
-    EXPECT_TRUE(contains(errors.messages[0].text, "situação 1")) << errors.messages[0].text;
+    // Noticed before the next group's first line, not only at the end of the run.
+    EXPECT_TRUE(contains(errors.messages[0].text,
+                         "foi apagado ou substituído durante a geração (não há mais arquivo com esse nome)"))
+        << errors.messages[0].text;
     // 070 and the six histories were in before the directory went.
     EXPECT_EQ(r.lines, 7);
     EXPECT_FALSE(fs::exists(root / "CTB.TXT"));
@@ -200,6 +208,9 @@ TEST_F(FaultTest, OutputReplacedByADirectoryMidRun) {
   ASSERT_TRUE(session.open());
   const RunResult r = session.run();
   expectStoppedWithError(r, display, errors);
+  EXPECT_TRUE(contains(errors.messages[0].text, "foi apagado ou substituído durante a geração (há outro arquivo ou um "
+                                                "diretório com esse nome)"))
+      << errors.messages[0].text;
   EXPECT_EQ(r.lines, 1 + 6 + 8);
   faults::expectWholeLinePrefix(fixtures::readFile(root / "CTB.OLD"), clean, 15);
   EXPECT_TRUE(fs::is_directory(root / "CTB.TXT"));
