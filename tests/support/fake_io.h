@@ -189,6 +189,11 @@ class FaultyFileIo final : public legacy::FileIo {
 // in a path's place.
 class MemoryOutputIo final : public generator::OutputIo {
  public:
+#ifdef _WIN32
+  static constexpr int kAlreadyExists = 80;  // ERROR_FILE_EXISTS
+#else
+  static constexpr int kAlreadyExists = EEXIST;
+#endif
   std::map<std::string, std::string> files;
   std::set<std::string> devices;
   std::set<std::string> directories;
@@ -207,7 +212,7 @@ class MemoryOutputIo final : public generator::OutputIo {
   }
   int createNew(const char* path) override {
     if (directories.count(path) != 0 || !files.emplace(path, std::string()).second) {
-      setLastError(EEXIST);
+      setLastError(kAlreadyExists);
       return -1;
     }
     serials_[path] = ++lastSerial_;
