@@ -36,6 +36,38 @@ bool widen(std::string_view utf8, std::wstring& wide) {
                              n) == n;
 }
 
+// A UTF-8 path as the wide calls take it. A path of the usual length is converted in place, so
+// that the one-line form, which opens the file for every line, allocates nothing.
+class WidePath {
+ public:
+  explicit WidePath(const char* utf8) {
+    const std::size_t size = std::strlen(utf8);
+    if (size == 0) {
+      ok_ = true;
+      return;
+    }
+    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, static_cast<int>(size), short_,
+                                      static_cast<int>(kShort - 1));
+    if (n > 0) {
+      short_[n] = L'\0';
+      ok_ = true;
+    } else if (GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+      ok_ = widen(utf8, long_);
+      text_ = long_.c_str();
+    }
+  }
+  // False for bytes that are not UTF-8.
+  bool ok() const { return ok_; }
+  const wchar_t* c_str() const { return text_; }
+
+ private:
+  static constexpr std::size_t kShort = MAX_PATH + 1;
+  wchar_t short_[kShort] = {};
+  std::wstring long_;
+  const wchar_t* text_ = short_;
+  bool ok_ = false;
+};
+
 std::string narrow(std::wstring_view wide) {
   if (wide.empty()) return {};
   const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
@@ -90,8 +122,8 @@ class Win32OutputIo final : public OutputIo {
   int close(int file) override { return CloseHandle(asHandle(file)) ? 0 : failed(-1); }
 
   RemoveResult remove(const char* path) override {
-    std::wstring wide;
-    if (!widen(path, wide)) {
+    const WidePath wide(path);
+    if (!wide.ok()) {
       setLastError(ERROR_NO_UNICODE_TRANSLATION);
       return RemoveResult::NotChecked;
     }
@@ -111,8 +143,8 @@ class Win32OutputIo final : public OutputIo {
   }
 
   bool lookUp(const char* path, FileIdentity& identity) override {
-    std::wstring wide;
-    if (!widen(path, wide)) {
+    const WidePath wide(path);
+    if (!wide.ok()) {
       setLastError(ERROR_NO_UNICODE_TRANSLATION);
       return false;
     }
@@ -142,8 +174,8 @@ class Win32OutputIo final : public OutputIo {
 
  private:
   int open(const char* path, DWORD disposition) {
-    std::wstring wide;
-    if (!widen(path, wide)) {
+    const WidePath wide(path);
+    if (!wide.ok()) {
       setLastError(ERROR_NO_UNICODE_TRANSLATION);
       return -1;
     }
