@@ -77,13 +77,26 @@ measure() {
 }
 
 
+# At the notice the window shows the whole log, its last row the last line ctbgen logs before
+# the notice, and both bars full: a faster run must not leave the window behind.
+window_kept_up() {
+  local notice rows last
+  notice=$(grep -n -m1 "^Geração do arquivo texto concluída" "$scratch/ctbgen.log" | cut -d: -f1)
+  rows=$((notice - 1))
+  last=$(sed -n "${rows}p" "$scratch/ctbgen.log")
+  [[ "$(sed -n 's/^log_rows=//p' "$scratch/stdout.txt")" == "$rows" &&
+    "$(sed -n 's/^last_log_row=//p' "$scratch/stdout.txt")" == "$last" &&
+    "$(sed -n 's/^bars_full=//p' "$scratch/stdout.txt")" == 1 ]] ||
+    die "at the notice the window did not show the $rows log rows ending with '$last' and full bars: $(tr '\n' ' ' < "$scratch/stdout.txt")"
+}
+
 tree=$(tree_for "$size")
 small=$(tree_for small)
 mapfile -t dbfs < <(find "$tree" -name '*.DBF' -type f | sort)
 
 # A first run warms the page cache and tells how many lines the run writes: the floor writes as many.
 rm -f "$tree/CTB.TXT"
-"$build/cli/ctbgen" "$tree" > /dev/null 2> "$scratch/warmup.txt" || { cat "$scratch/warmup.txt" >&2; die "ctbgen failed on $tree"; }
+"$build/cli/ctbgen" "$tree" > "$scratch/ctbgen.log" 2> "$scratch/warmup.txt" || { cat "$scratch/warmup.txt" >&2; die "ctbgen failed on $tree"; }
 bytes=$(stat -c %s "$tree/CTB.TXT")
 lines=$(( bytes / 1202 ))
 rm -f "$small/CTB.TXT"
@@ -111,6 +124,7 @@ for ((i = 1; i <= repeats; i++)); do
 
   if [[ -n "$desktop" ]]; then
     measure desktop env QT_QPA_PLATFORM=offscreen "$desktop" "$tree"
+    window_kept_up
     [[ $(stat -c %s "$tree/CTB.TXT") == "$bytes" ]] || die "the desktop run wrote another CTB.TXT than ctbgen"
     rm -f "$tree/CTB.TXT"
   fi

@@ -47,8 +47,9 @@ source bench/lib.sh
 
 x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -static -o "$scratch/grava_floor.exe" bench/grava_floor.cpp
 cp "$wbuild/cli/ctbgen.exe" "$scratch/ctbgen.exe"
-timeout 180 wineboot -i >/dev/null 2>&1 || die "wineboot failed"
+mkdir -p "$WINEPREFIX"
 wineserver -p  # one server for every start, kept until the end
+timeout 180 wineboot -i >/dev/null 2>&1 || die "wineboot failed"
 winpath() { winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 
 tree=$(tree_for "$size")
