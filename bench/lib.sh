@@ -29,8 +29,10 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else
 verdict() { awk -v r="$1" -v t="$2" 'BEGIN { if (r == "n/a") print "n/a"; else print (r <= t ? "ok" : "MISSED") }'; }
 
 # The ratio of each repetition's pair, measured one right after the other: less exposed to a
-# machine whose load changes during the run than the ratio of the medians.
+# machine whose load changes during the run than the ratio of the medians. Only the repetitions
+# that took both measures count.
 paired() {
-  paste -d'|' "$scratch/$1" "$scratch/$2" | awk -F'|' '{ split($1, a, " "); split($2, b, " "); print a[1] / b[1] }' | sort -g |
+  paste -d'|' "$scratch/$1" "$scratch/$2" |
+    awk -F'|' '$1 != "" && $2 != "" { split($1, a, " "); split($2, b, " "); print a[1] / b[1] }' | sort -g |
     awk '{ v[NR] = $1 } END { if (NR % 2) m = v[(NR + 1) / 2]; else m = (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.3f", m }'
 }

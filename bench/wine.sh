@@ -11,6 +11,9 @@
 # SIZE               small, medium (the default) or large, as for bench/run.sh (the same trees)
 # REPEATS            how many times each measure is taken (default 5); the median is reported
 #
+# CTB_WINE_PER_LINE_REPEATS (default REPEATS) takes the per-line floor fewer times: on the large
+# tree one run of it lasts minutes.
+#
 # Compiles grava_floor.exe with MinGW-w64 into a temporary folder; builds nothing else. Uses a
 # Wine prefix of its own in a temporary folder, removed at the end.
 set -euo pipefail
@@ -22,12 +25,14 @@ size=${3:-medium}
 repeats=${4:-5}
 work=${CTB_BENCH_WORK:-$build/bench-trees}
 seed=1
+per_line_repeats=${CTB_WINE_PER_LINE_REPEATS:-$repeats}
 
 die() { echo "wine.sh: $*" >&2; exit 1; }
 case "$size" in small | medium | large) ;; *) die "SIZE must be small, medium or large, not '$size'" ;; esac
 [[ "$repeats" =~ ^[1-9][0-9]*$ ]] || die "REPEATS must be a positive number"
 [[ -x "$build/bench/make_legacy_tree" ]] || die "$build/bench/make_legacy_tree not found: build the benchmarks first"
 [[ -f "$wbuild/cli/ctbgen.exe" ]] || die "$wbuild/cli/ctbgen.exe not found: cmake --build --preset windows first"
+[[ -x /usr/bin/time ]] || die "/usr/bin/time not found: install the package 'time' (apt-get install time)"
 command -v wine >/dev/null || die "wine not found (scripts/windows.sh installs it)"
 command -v x86_64-w64-mingw32-g++-posix >/dev/null || die "x86_64-w64-mingw32-g++-posix not found"
 
@@ -46,7 +51,8 @@ trap cleanup EXIT
 source bench/lib.sh
 
 x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -static -o "$scratch/grava_floor.exe" bench/grava_floor.cpp
-cp "$wbuild/cli/ctbgen.exe" "$scratch/ctbgen.exe"
+# Stripped, as the release folder and the installer ship it: the debug sections would only slow its start.
+x86_64-w64-mingw32-strip -o "$scratch/ctbgen.exe" "$wbuild/cli/ctbgen.exe"
 mkdir -p "$WINEPREFIX"
 wineserver -p  # one server for every start, kept until the end
 timeout 180 wineboot -i >/dev/null 2>&1 || die "wineboot failed"
@@ -58,18 +64,20 @@ wtree="${wtree%\\}\\"
 mkdir -p "$scratch/out"
 wout="$(winpath "$scratch/out")\\CTB.TXT"
 
-# measure NAME CMD...: one timed start through Wine, wall time in microseconds.
+# measure NAME CMD...: one timed start through Wine: wall time and the CPU time of the program's
+# process (user + system; the Wine server's own is not in it), in microseconds.
 measure() {
-  local name=$1 t0 t1
+  local name=$1 t0 t1 cpu
   shift
   sync
   t0=$(date +%s%N)
-  if ! wine "$@" > "$scratch/stdout.txt" 2> "$scratch/stderr.txt"; then
+  if ! /usr/bin/time -f '%U %S' -o "$scratch/time.txt" wine "$@" > "$scratch/stdout.txt" 2> "$scratch/stderr.txt"; then
     cat "$scratch/stderr.txt" >&2
     die "$name failed: $*"
   fi
   t1=$(date +%s%N)
-  echo "$(( (t1 - t0) / 1000 ))" >> "$scratch/$name"
+  cpu=$(awk 'END { printf "%d", ($1 + $2) * 1e6 }' "$scratch/time.txt")
+  echo "$(( (t1 - t0) / 1000 )) $cpu" >> "$scratch/$name"
 }
 
 # A first run warms the page cache and tells how many lines the run writes.
@@ -79,22 +87,24 @@ bytes=$(stat -c %s "$tree/CTB.TXT")
 lines=$(( bytes / 1202 ))
 rm -f "$tree/CTB.TXT"
 
-echo "measuring $size under Wine ($lines lines), $repeats times each ..." >&2
+echo "measuring $size under Wine ($lines lines), $repeats times each (the per-line floor $per_line_repeats) ..." >&2
 for ((i = 1; i <= repeats; i++)); do
   measure floor_open "$scratch/grava_floor.exe" --kept-open "$wout" "$lines"
   rm -f "$scratch/out/CTB.TXT"
-  measure floor "$scratch/grava_floor.exe" "$wout" "$lines"
-  rm -f "$scratch/out/CTB.TXT"
+  if ((i <= per_line_repeats)); then
+    measure floor "$scratch/grava_floor.exe" "$wout" "$lines"
+    rm -f "$scratch/out/CTB.TXT"
+  fi
   measure ctbgen "$scratch/ctbgen.exe" "$wtree"
   [[ $(stat -c %s "$tree/CTB.TXT") == "$bytes" ]] || die "ctbgen.exe wrote another CTB.TXT than the first run"
   rm -f "$tree/CTB.TXT"
 done
 
-row() { printf '  %-40s %10s %10s %10s\n' "$2" "$(seconds "$(median "$1" 1)")" "$(seconds "$(extreme "$1" min)")" \
-  "$(seconds "$(extreme "$1" max)")"; }
+row() { printf '  %-42s %10s %10s %10s %10s\n' "$2" "$(seconds "$(median "$1" 1)")" "$(seconds "$(extreme "$1" min)")" \
+  "$(seconds "$(extreme "$1" max)")" "$(seconds "$(median "$1" 2)")"; }
 echo
 echo "ctbgen.exe under Wine: $(date -u +%Y-%m-%d), $(nproc) cores, $size tree ($lines lines), $repeats runs each, start-up included"
-printf '  %-40s %10s %10s %10s\n' "measure" "median s" "min s" "max s"
+printf '  %-42s %10s %10s %10s %10s\n' "measure" "median s" "min s" "max s" "CPU s"
 row floor_open "floor: kept open, WriteFile a line"
 row floor "floor: OpenFile, _llseek, _lwrite, _lclose"
 row ctbgen "ctbgen.exe"
@@ -103,3 +113,5 @@ r=$(ratio "$(median ctbgen 1)" "$(median floor_open 1)")
 printf '  %-44s %8s   <= 2      %-8s paired %s\n' "ctbgen.exe / kept-open floor" "$r" "$(verdict "$r" 2)" "$(paired ctbgen floor_open)"
 r=$(ratio "$(median ctbgen 1)" "$(median floor 1)")
 printf '  %-44s %8s             (for information) paired %s\n' "ctbgen.exe / per-line floor" "$r" "$(paired ctbgen floor)"
+r=$(ratio "$(median ctbgen 2)" "$(median floor_open 2)")
+printf '  %-44s %8s             (for information)\n' "ctbgen.exe / kept-open floor, CPU time" "$r"

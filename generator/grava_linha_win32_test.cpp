@@ -1,4 +1,4 @@
-// GravaLinha over the Windows calls: status codes, the port test, the OpenFile path limit and
+// GravaLinha over the Windows calls: status codes, the port test, long and non-ANSI paths and
 // backslash paths. Runs on Windows (and under Wine on the build machine).
 
 #include "legacy/windows_api.h"
