@@ -108,7 +108,8 @@ int main(int argc, char** argv) {
       // Close the window once the run is over (after the notice); a check every 10 ms costs the run nothing.
       auto* poll = new QTimer(&window);
       QObject::connect(poll, &QTimer::timeout, &window, [&, poll] {
-        if (answerer.shownAt >= 0 && !window.isRunning()) {
+        // A run that ended on an error box has no notice to wait for.
+        if ((answerer.shownAt >= 0 || answerer.errorShown) && !window.isRunning()) {
           poll->stop();
           window.close();
         }
