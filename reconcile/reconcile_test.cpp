@@ -76,6 +76,42 @@ bool generate(const TempDir& dir) {
   return session.open() && session.run().status == generator::RunResult::Status::Success;
 }
 
+// Every line difference as "kind line type field columns", so a test can say exactly which line
+// and which field.
+std::set<std::string> lineDifferences(const Reconciliation& r) {
+  using K = reconcile::LineDifference::Kind;
+  std::set<std::string> out;
+  for (const reconcile::LineDifference& d : r.lineDifferences) {
+    static const char* const kinds[] = {"field", "missing", "extra", "duplicated", "misplaced"};
+    std::string key = std::string(kinds[static_cast<int>(d.kind)]) + " " + std::to_string(d.line) + " " + d.type;
+    if (d.kind == K::Field) key += " " + d.field + " " + std::to_string(d.first) + "-" + std::to_string(d.last);
+    if (d.kind == K::Misplaced) key += " before " + std::to_string(d.otherLine);
+    if (d.count > 1) key += " x" + std::to_string(d.count);
+    out.insert(key);
+  }
+  return out;
+}
+
+// The reference tree with its CTB.TXT altered, reconciled.
+Reconciliation reconcileAltered(const std::string& original, const std::function<void(std::string&)>& alter) {
+  TempDir dir;
+  copyReference(dir);
+  std::string altered = original;
+  alter(altered);
+  fixtures::writeFile(dir.path() / "CTB.TXT", altered);
+  return reconcile::reconcileDirectory(dir.root(), legacy::Codepage::None);
+}
+
+// The rows of one section of the spreadsheet that end in "diferença".
+std::size_t csvRowsMarked(const std::string& csv, const std::string& section) {
+  std::size_t marked = 0;
+  for (std::size_t at = csv.find("\n" + section + ";"); at != std::string::npos; at = csv.find("\n" + section + ";", at + 1)) {
+    const std::size_t end = csv.find("\r\n", at + 1);
+    marked += csv.compare(end - std::string(";diferença").size(), std::string(";diferença").size(), ";diferença") == 0;
+  }
+  return marked;
+}
+
 Reconciliation reconcileTree(const TempDir& dir) {
   return reconcile::reconcileDirectory(dir.root(), legacy::Codepage::None);
 }
@@ -145,10 +181,13 @@ TEST(ReconcileReference, AlteredFileIsFlaggedExactlyWhereItWasAltered) {
   ASSERT_NE(first520, std::string::npos);
   first520 += 2;
 
+  const std::string n = std::to_string(target / kLine + 1);  // the target's line number
+  const std::string n520 = std::to_string(first520 / kLine + 1);
   struct Case {
     std::string name;
     std::function<void(std::string&)> alter;
     std::set<std::string> expected;
+    std::set<std::string> lines;  // the line differences
   };
   const std::vector<Case> cases = {
       {"amount changed",
@@ -162,33 +201,104 @@ TEST(ReconcileReference, AlteredFileIsFlaggedExactlyWhereItWasAltered) {
            f.replace(target + col, 11, amount);
          }
        },
-       {at + "amount", at + debit + "/debit", at + credit + "/credit"}},
-      {"line removed", [&](std::string& f) { f.erase(target, kLine); }, entryMoved},
-      {"line duplicated", [&](std::string& f) { f.insert(target, line); }, entryMoved},
+       {at + "amount", at + debit + "/debit", at + credit + "/credit"},
+       {"field " + n + " 550 VALOR 114-124", "field " + n + " 550 VALOR 125-135"}},
+      {"line removed", [&](std::string& f) { f.erase(target, kLine); }, entryMoved, {"missing " + n + " 550"}},
+      {"line duplicated", [&](std::string& f) { f.insert(target, line); }, entryMoved,
+       {"duplicated " + std::to_string(target / kLine + 2) + " 550"}},
       {"debit account changed", [&](std::string& f) { f.replace(target + 13, 8, "99999999"); },
-       {at + debit + "/debit", at + "99999999/debit"}},
-      {"history line removed", [&](std::string& f) { f.erase(first520, kLine); }, {"00027/520"}},
+       {at + debit + "/debit", at + "99999999/debit"}, {"field " + n + " 550 CTADEB 14-53"}},
+      {"history line removed", [&](std::string& f) { f.erase(first520, kLine); }, {"00027/520"},
+       {"missing " + n520 + " 520"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
-    copyReference(dir);
-    std::string altered = original;
-    c.alter(altered);
-    fixtures::writeFile(dir.path() / "CTB.TXT", altered);
-    const Reconciliation r = reconcileTree(dir);
+    const Reconciliation r = reconcileAltered(original, c.alter);
     EXPECT_FALSE(r.allMatch());
     EXPECT_EQ(differences(r), c.expected);
+    EXPECT_EQ(lineDifferences(r), c.lines);
     EXPECT_EQ(r.invalidLines, 0);
     // The spreadsheet marks the rows of exactly those accounts.
     std::set<std::string> accounts;
     for (const std::string& key : c.expected)
       if (std::count(key.begin(), key.end(), '/') == 3) accounts.insert(key.substr(0, key.rfind('/')));
+    EXPECT_EQ(csvRowsMarked(reconcile::csvReport(r), "contas"), accounts.size());
+  }
+}
+
+// What the counts and sums cannot see: a field changed where no total moves, and lines out of
+// their order. Each is named by its line, record type, field and columns, and nothing else is.
+TEST(ReconcileReference, EveryFieldOfEveryLineIsChecked) {
+  TempDir probe;
+  copyReference(probe);
+  const std::string original = fixtures::readFile(probe.path() / "CTB.TXT");
+  // The place of the k-th line (from 0) of a record type.
+  const auto nth = [&](std::string_view type, int k) {
+    for (std::size_t at = 0; at < original.size(); at += kLine)
+      if (original.compare(at, 3, type) == 0 && k-- == 0) return at;
+    ADD_FAILURE() << type;
+    return std::size_t{0};
+  };
+  const auto number = [](std::size_t at) { return std::to_string(at / kLine + 1); };
+  const std::size_t h080 = nth("080", 3), a090 = nth("090", 5), c500 = nth("500", 1), e550 = nth("550", 7);
+  const std::size_t e550b = nth("550", 8), a090b = nth("090", 6);
+  ASSERT_NE(original.compare(e550, kLine, original, e550b, kLine), 0);
+  const auto set = [](std::size_t at, std::size_t column, std::string_view text) {
+    return [at, column, text](std::string& f) { f.replace(at + column - 1, text.size(), text); };
+  };
+  // A date within the same year and month: the sums by year cannot see it.
+  std::string otherDay = original.substr(e550 + 3, 10);
+  otherDay[0] = otherDay[0] == '2' ? '1' : '2';
+  // The line's own account kind, the other way round.
+  const std::string kind = original[a090 + 108] == '2' ? "1" : "2";
+  struct Case {
+    std::string name;
+    std::function<void(std::string&)> alter;
+    std::set<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"080 text", set(h080, 9, "X"), {"field " + number(h080) + " 080 DESCR 9-48"}},
+      {"090 description", set(a090, 44, "X"), {"field " + number(a090) + " 090 DESCR 44-83"}},
+      {"090 account code", set(a090, 4, "9"), {"field " + number(a090) + " 090 CODCTA 4-43"}},
+      {"090 account kind", set(a090, 109, kind), {"field " + number(a090) + " 090 account kind 109-109"}},
+      {"500 company name", set(c500, 9, "X"), {"field " + number(c500) + " 500 RAZAO 9-48"}},
+      {"550 date within its year", set(e550, 4, otherDay), {"field " + number(e550) + " 550 DTALAN 4-13"}},
+      {"550 DOCUM", set(e550, 136, "X"), {"field " + number(e550) + " 550 DOCUM 136-155"}},
+      {"550 COMPLE", set(e550, 300, "X"), {"field " + number(e550) + " 550 COMPLE 156-410"}},
+      {"550 LOTE", set(e550, 99, "X"), {"field " + number(e550) + " 550 LOTE 99-113"}},
+      {"a blank filled", set(e550, 500, "X"), {"field " + number(e550) + " 550 brancos 411-655"}},
+      {"two lines swapped",
+       [&](std::string& f) {
+         const std::string a = f.substr(e550, kLine), b = f.substr(e550b, kLine);
+         f.replace(e550, kLine, b);
+         f.replace(e550b, kLine, a);
+       },
+       {"misplaced " + number(e550b) + " 550 before " + number(e550)}},
+      {"a line moved to another group",
+       [&](std::string& f) {
+         const std::string a = f.substr(a090b, kLine);
+         f.erase(a090b, kLine);
+         f.insert(h080, a);
+       },
+       {"misplaced " + number(h080) + " 090 before " + std::to_string(a090b / kLine + 2)}},
+      {"a line added", [&](std::string& f) { f.insert(e550b, original.substr(a090, kLine)); },
+       {"extra " + number(e550b) + " 090"}},
+      {"three lines removed", [&](std::string& f) { f.erase(e550, 3 * kLine); }, {"missing " + number(e550) + " 550 x3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Reconciliation r = reconcileAltered(original, c.alter);
+    EXPECT_EQ(lineDifferences(r), c.lines);
+    EXPECT_FALSE(r.allMatch());
+    EXPECT_EQ(reconcile::verdict(r), "há diferenças");
+    // Each difference is on the console and a row of the spreadsheet's section, after its heading.
     const std::string csv = reconcile::csvReport(r);
-    std::size_t marked = 0;
-    for (std::size_t at = csv.find(";diferença\r\n"); at != std::string::npos; at = csv.find(";diferença\r\n", at + 1))
-      ++marked;
-    EXPECT_EQ(marked, accounts.size());
+    const std::vector<std::string> console = reconcile::differenceLines(r);
+    for (const reconcile::LineDifference& d : r.lineDifferences)
+      EXPECT_NE(std::find(console.begin(), console.end(), reconcile::differenceLine(d)), console.end());
+    std::size_t rows = 0;
+    for (std::size_t at = csv.find("\ndiferenças;"); at != std::string::npos; at = csv.find("\ndiferenças;", at + 1)) ++rows;
+    EXPECT_EQ(rows, r.lineDifferences.size() + 1);
   }
 }
 
@@ -306,11 +416,11 @@ TEST(ReconcileWarnings, AHeaderWarningOfACodeGivenTwiceIsGivenOnce) {
   fixtures::writeFile(journal, fixtures::readFile(journal) + "junk");  // more bytes than its records
   const Reconciliation r = reconcileTree(dir);
   const reconcile::CompanyFigures& c1 = r.companies.at("00001");
-  const std::vector<std::string>& messages = c1.warnings.messages;
+  const std::vector<legacy::Finding>& findings = c1.warnings.findings;
   // The repeated code, and the journal's header.
   EXPECT_EQ(c1.warnings.total(), 2);
-  EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
-                          [](const std::string& m) { return m.find("DIARIO.DBF") != std::string::npos; }),
+  EXPECT_EQ(std::count_if(findings.begin(), findings.end(),
+                          [](const legacy::Finding& f) { return f.file.find("DIARIO.DBF") != std::string::npos; }),
             1);
   EXPECT_EQ(c1.years.at(2009).entries.legacy, 2);
 }
@@ -366,13 +476,16 @@ TEST(ReconcileReport, CsvAndHtmlOfTheReference) {
   const Reconciliation r = reconcileTree(dir);
 
   const std::string csv = reconcile::csvReport(r);
-  ASSERT_EQ(csv.rfind("\xEF\xBB\xBF" "Empresa;", 0), 0u);
+  ASSERT_EQ(csv.rfind("\xEF\xBB\xBF" "cabeçalho;", 0), 0u);
   std::size_t rows = 0;
   for (const auto& [code, c] : r.companies)
     for (const auto& [year, y] : c.years) rows += y.accounts.size();
-  EXPECT_EQ(static_cast<std::size_t>(std::count(csv.begin(), csv.end(), '\n')), rows + 1);
-  EXPECT_NE(csv.find("\r\n00027;DIAS & ALVES S/A;2007;11101002;9754,76;9754,76;4377,07;4377,07;5377,69;5377,69;confere\r\n"),
+  std::size_t accountRows = 0;
+  for (std::size_t at = csv.find("\ncontas;"); at != std::string::npos; at = csv.find("\ncontas;", at + 1)) ++accountRows;
+  EXPECT_EQ(accountRows, rows + 1);  // and the section's heading
+  EXPECT_NE(csv.find("\r\ncontas;00027;DIAS & ALVES S/A;2007;11101002;9754,76;9754,76;4377,07;4377,07;5377,69;5377,69;confere\r\n"),
             std::string::npos);
+  EXPECT_EQ(csvRowsMarked(csv, "contas"), 0u);
 
   const std::string html = reconcile::htmlReport(r);
   EXPECT_NE(html.find("size: A4"), std::string::npos);

@@ -11,8 +11,14 @@
 namespace reconcile {
 
 std::string htmlReport(const Reconciliation& r);
-// One row per company, year and account.
+// One spreadsheet with a section column: head, summary, companies and years, accounts,
+// line differences, losses and warnings, invalid lines.
 std::string csvReport(const Reconciliation& r);
+
+// "tudo confere", "confere, com 3 perdas" or "há diferenças".
+std::string verdict(const Reconciliation& r);
+// One line difference as one Portuguese sentence, naming the line, the record and the field.
+std::string differenceLine(const LineDifference& d);
 
 // Every difference as one Portuguese line, in report order ("Empresa 00001, 2009, conta 1110:
 // débito 10,00 nas tabelas, 12,00 no CTB.TXT"), for the console.
