@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFile>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +19,7 @@
 
 #include "app/log_model.h"
 #include "app/look.h"
+#include "desktop/report_place.h"
 #include "generator/run.h"
 
 namespace app {
@@ -216,6 +218,16 @@ void Gera_Texto_Contabilidade::conferir() {
 }
 
 void Gera_Texto_Contabilidade::onReported(reconcile::ConferenciaResult result) {
+  // Refused beside CTB.TXT: the operator says where, once; the report state lasts until then.
+  if (desktop::reportStep(result, reportPlaceAsked_).kind == desktop::ReportStep::Kind::AskWhere) {
+    reportPlaceAsked_ = true;
+    const QString chosen = QFileDialog::getExistingDirectory(this, fromUtf8(desktop::kReportPlaceTitle));
+    if (!chosen.isEmpty()) {
+      worker_->conferir(QFile::encodeName(chosen).toStdString());
+      return;
+    }
+  }
+  reportPlaceAsked_ = false;
   state_.finishReport();
   setInputEnabled(true);
   if (!result.written) {

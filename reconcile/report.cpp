@@ -386,7 +386,8 @@ std::string yearLabel(int year) { return year == 0 ? "sem data" : std::to_string
 std::string htmlReport(const Reconciliation& r) {
   std::string h;
   h.reserve(1 << 16);
-  h += "<!DOCTYPE html>\n<html lang=\"pt-BR\">\n<head>\n<meta charset=\"utf-8\">\n"
+  h += kHtmlMark;
+  h += "<html lang=\"pt-BR\">\n<head>\n<meta charset=\"utf-8\">\n"
        "<title>Conferência da migração — CTB.TXT</title>\n";
   h += kStyle;
   h += "</head>\n<body>\n<h1>Conferência da migração</h1>\n";
