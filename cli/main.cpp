@@ -1,6 +1,7 @@
 // ctbgen: the console front end. Reads the legacy tables of DIR and writes DIR/CTB.TXT, the log on
-// stdout, progress and errors on stderr. Exit codes: 0 success, 3 success with warnings, 1 the run
-// failed, 2 bad usage or DIR not found.
+// stdout, progress and errors on stderr. Exit codes: 0 success, 3 success with warnings, 4 success
+// with losses (values that did not reach CTB.TXT as the tables hold them), 1 the run failed, 2 bad
+// usage or DIR not found.
 
 #include <CLI/CLI.hpp>
 
@@ -33,6 +34,8 @@ constexpr int kExitSuccess = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitWarnings = 3;
+// A script that imports CTB.TXT unattended can stop on a file that lost values without reading the log.
+constexpr int kExitLosses = 4;
 
 constexpr const char* kVersion = "ctbgen 1.0.0";
 constexpr const char* kDirectoryNotFound = "Atenção!!! Diretório não encontrado!!!";
@@ -54,6 +57,7 @@ void bufferStdout() {
 int exitCodeOf(const generator::RunResult& result) {
   switch (result.status) {
     case generator::RunResult::Status::Success:
+      if (result.losses.total() > 0) return kExitLosses;
       return result.warnings == 0 ? kExitSuccess : kExitWarnings;
     case generator::RunResult::Status::Failed:
     case generator::RunResult::Status::Fatal:
@@ -102,6 +106,9 @@ int main(int argc, char** argv) {
       "Códigos de saída:\n"
       "  0  geração concluída\n"
       "  3  geração concluída, com avisos no log (linhas \"Aviso: \")\n"
+      "  4  geração concluída, com perdas: dados das tabelas que não chegaram\n"
+      "     ao CTB.TXT como estão nelas (o fim do log as conta; cada uma em\n"
+      "     ctbgen --conferir DIR)\n"
       "  1  a geração falhou ou foi interrompida por erro de tabela\n"
       "  2  uso incorreto ou diretório não encontrado\n"
       "\n"

@@ -31,8 +31,8 @@ class DisplayCoalescer : public generator::Display {
   void setBarMaximum(generator::Bar bar, std::int64_t maximum) override;
   void setBarPosition(generator::Bar bar, std::int64_t position) override;
   void advanceBar(generator::Bar bar) override;
-  // Asks completionQuestion(warnings) and returns when the operator has answered it.
-  void completionNotice(std::int64_t warnings) override;
+  // Asks completionQuestion(warnings, losses) and returns when the operator has answered it.
+  void completionNotice(std::int64_t warnings, const legacy::LossCount& losses) override;
 
   // View thread: everything since the previous take(). The next change calls wake again.
   DisplayUpdate take();

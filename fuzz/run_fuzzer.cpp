@@ -68,9 +68,10 @@ class CheckingDisplay final : public generator::Display {
   void setBarMaximum(generator::Bar, std::int64_t maximum) override { FUZZ_CHECK(maximum >= 0); }
   void setBarPosition(generator::Bar, std::int64_t position) override { FUZZ_CHECK(position >= 0); }
   void advanceBar(generator::Bar) override {}
-  void completionNotice(std::int64_t w) override {
+  void completionNotice(std::int64_t w, const legacy::LossCount& losses) override {
     ++notices;
     warnings = w;
+    FUZZ_CHECK(losses.total() <= w);  // every loss is one of the warnings
   }
   std::vector<std::string> log;
   int notices = 0;

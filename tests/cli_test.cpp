@@ -261,17 +261,43 @@ TEST(Ctbgen, TheLogGoesToStdoutInOrderWithTheNoticeLast) {
   EXPECT_EQ(recordTypes(dir.path() / "CTB.TXT"), (std::vector<std::string>{"070", "080", "080", "090"}));
 }
 
-TEST(Ctbgen, WarningsGiveExit3AndTheirLinesInTheLog) {
-  TempDir dir;
-  // A code the legacy program overflowed: asterisks in a number column.
-  fixtures::writeTable(dir.path() / "HISTOR.DBF", legacy::HISDOS::kDecl, {{{"CODHIS", "*****"}, {"DESCR", "X"}}});
-  const Outcome r = ctbgen({dir.root()});
-  EXPECT_EQ(r.exitCode, 3) << r.out << r.err;
-  EXPECT_NE(r.out.find("\nAviso: "), std::string::npos) << r.out;
-  EXPECT_TRUE(endsWith(r.out, kCompletion)) << r.out;
-  const std::vector<std::string> log = linesOf(r.out);
-  ASSERT_GE(log.size(), 2u);
-  EXPECT_EQ(log[log.size() - 2].rfind("Aviso: ", 0), 0u) << "the count of warnings comes just before the notice";
+// Warnings give exit 3; when any of them is a loss, exit 4, and the losses are counted at the end
+// of the log, before the count of warnings and the notice.
+TEST(Ctbgen, WarningsGiveExit3LossesExit4AndTheirLinesInTheLog) {
+  const struct {
+    const char* name;
+    fixtures::Row company;
+    fixtures::Row history;
+    int exitCode;
+    std::vector<std::string> summary;  // the lines between the warnings and their count
+  } cases[] = {
+      // Letters in a postal code: only its digits are read, nothing is lost.
+      {"odd text", {{"CODEMP", "1"}, {"CEP", "8OOOO-1"}}, {{"CODHIS", "1"}, {"DESCR", "X"}}, 3, {}},
+      // A code the legacy program overflowed: asterisks in a number column, read as 0.
+      {"number read as 0",
+       {},
+       {{"CODHIS", "*****"}, {"DESCR", "X"}},
+       4,
+       {"1 perda(s): dados das tabelas que não chegaram ao arquivo como estão nelas.",
+        "  Números inválidos, gravados como 0: 1",
+        "Cada perda está numa linha \"Aviso: \" acima; a conferência (botão \"Conferência\" ou ctbgen --conferir) "
+        "lista todas, com tabela, registro, campo e valor."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    fixtures::writeTable(dir.path() / "HISTOR.DBF", legacy::HISDOS::kDecl, {c.history});
+    if (!c.company.empty()) fixtures::writeTable(dir.path() / "EMPRESAS.DBF", legacy::EMPDOS::kDecl, {c.company});
+    const Outcome r = ctbgen({dir.root()});
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
+    EXPECT_NE(r.out.find("\nAviso: "), std::string::npos) << r.out;
+    EXPECT_TRUE(endsWith(r.out, kCompletion)) << r.out;
+    const std::vector<std::string> log = linesOf(r.out);
+    ASSERT_GE(log.size(), 3 + c.summary.size());
+    EXPECT_EQ(log[log.size() - 2], "Aviso: 1 aviso(s) durante a geração.") << "the count of warnings comes just before the notice";
+    const auto summaryEnd = log.end() - 2;
+    EXPECT_EQ(std::vector<std::string>(summaryEnd - static_cast<std::ptrdiff_t>(c.summary.size()), summaryEnd), c.summary);
+  }
 }
 
 TEST(Ctbgen, AFatalTableErrorGivesExit1WithoutTheNotice) {

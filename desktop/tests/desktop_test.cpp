@@ -220,7 +220,7 @@ TEST(DisplayCoalescer, CompletionNoticeWaitsForTheAnswer) {
   DisplayCoalescer display(nullptr, questions);
   std::atomic<bool> returned = false;
   std::thread run([&] {
-    display.completionNotice(2);
+    display.completionNotice(2, {});
     returned = true;
   });
   posted.get_future().wait();
@@ -236,6 +236,25 @@ TEST(DisplayCoalescer, CompletionNoticeWaitsForTheAnswer) {
   run.join();
   EXPECT_TRUE(returned);
   EXPECT_EQ(completionQuestion(0).detail, "");
+}
+
+// The notice's first line stays as it always was; its second paragraph says the losses by kind
+// and where each is listed.
+TEST(CompletionQuestion, SaysTheLossesByKindAndWhereToSeeThem) {
+  legacy::LossCount losses;
+  losses.add(legacy::Loss::DateAsMissing, 2);
+  losses.add(legacy::Loss::TextCut);
+  const Question q = completionQuestion(5, losses);
+  EXPECT_EQ(q.text, generator::kCompletionText);
+  EXPECT_EQ(q.detail,
+            "5 aviso(s) durante a gera\xc3\xa7\xc3\xa3o.\n"
+            "3 perda(s): dados das tabelas que n\xc3\xa3o chegaram ao arquivo como est\xc3\xa3o nelas.\n"
+            "  Datas inv\xc3\xa1lidas, gravadas sem data: 2\n"
+            "  Textos cortados: 1\n"
+            "Cada perda (tabela, registro, campo e valor) \xc3\xa9 listada pelo bot\xc3\xa3o \"Confer\xc3\xaancia\" e nas "
+            "linhas \"Aviso: \" do log.");
+  // Warnings without loss: the count alone, as before.
+  EXPECT_EQ(completionQuestion(2, {}).detail, "2 aviso(s) durante a gera\xc3\xa7\xc3\xa3o.");
 }
 
 TEST(RepaintPacer, AtMostOneRepaintPerInterval) {

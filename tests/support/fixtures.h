@@ -52,7 +52,11 @@ class RecordingDisplay : public generator::Display {
   void setBarMaximum(generator::Bar bar, std::int64_t maximum) override { state(bar).maximum = maximum; }
   void setBarPosition(generator::Bar bar, std::int64_t position) override { state(bar).position = position; }
   void advanceBar(generator::Bar bar) override { ++state(bar).position; ++state(bar).steps; }
-  void completionNotice(std::int64_t w) override { ++notices; warnings = w; }
+  void completionNotice(std::int64_t w, const legacy::LossCount& l) override {
+    ++notices;
+    warnings = w;
+    losses = l;
+  }
 
   BarState& state(generator::Bar bar) { return bar == generator::Bar::Overall ? overall : table; }
 
@@ -63,6 +67,7 @@ class RecordingDisplay : public generator::Display {
   int clears = 0;
   int notices = 0;
   std::int64_t warnings = 0;
+  legacy::LossCount losses;
 };
 
 // Records what the error manager is asked to show.
