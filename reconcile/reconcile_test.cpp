@@ -393,7 +393,8 @@ TEST(ReconcileWarnings, AreCountedByKindForTheCompanyThatGaveThem) {
   EXPECT_EQ(c1.years.at(2009).entries.legacy, 2);
   EXPECT_FALSE(c1.differs());
   // The amount that did not fit cannot be read back: a difference in its year, and nowhere else.
-  EXPECT_EQ(r.invalidLines, 1);
+  // Its "#" are the run's own mark, so the line is not invalid.
+  EXPECT_EQ(r.invalidLines, 0);
   EXPECT_EQ(differences(r), (std::set<std::string>{"00002/2009/entries", "00002/2009/amount",
                                                    "00002/2009/11101001/debit", "00002/2009/21101001/credit"}));
   // The undated entry is kept apart from its year, on both sides alike, and counted as outside it.
