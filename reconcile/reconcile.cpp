@@ -47,7 +47,8 @@ constexpr Columns kCompanyName = columnsOf(generator::layouts::k500, "RAZAO");
 constexpr Columns kEntryDate = columnsOf(generator::layouts::k550, "DTALAN");
 constexpr Columns kDebit = columnsOf(generator::layouts::k550, "CTADEB");
 constexpr Columns kCredit = columnsOf(generator::layouts::k550, "CTACRE");
-constexpr Columns kAmount = columnsOf(generator::layouts::k550, "VALOR");
+constexpr std::string_view kAmountName = "VALOR";
+constexpr Columns kAmount = columnsOf(generator::layouts::k550, kAmountName);
 static_assert(kCompanyCode.width == 5 && kCompanyName.width == 40 && kEntryDate.width == 10 && kDebit.width == 40 &&
               kCredit.width == 40 && kAmount.width == 11);
 
@@ -277,18 +278,22 @@ std::vector<LegacyReader::Entry> LegacyReader::readGeneral() {
     entries.push_back({generator::entryFromRow(row), t.EMPRESAS_DOS.recordNumber(), std::move(rowWarnings), {}});
     rowWarnings = Warnings{};
   });
-  // A code given again: the run says so of the later row, naming the row before it.
+  // A code given again is one company, as in the run: the later rows are left out, each with the
+  // run's finding, which belongs to the company kept.
   const std::string file = tables_.EMPRESAS_DOS.boundPath();
-  const auto byCode = [](const legacy::Decimal& a, const legacy::Decimal& b) { return legacy::Decimal::compare(a, b) < 0; };
-  std::map<legacy::Decimal, std::uint64_t, decltype(byCode)> lastRowOfCode(byCode);
+  generator::FirstOfCode firstOfCode;
+  std::vector<Entry> kept;
+  kept.reserve(entries.size());
   for (Entry& e : entries) {
-    const auto [seen, isNew] = lastRowOfCode.try_emplace(e.data.CODEMP, e.row);
-    if (!isNew) {
-      addFinding(e.warnings, legacy::Finding{legacy::Finding::Kind::DuplicateCode, file, e.row, {},
-                                             e.data.CODEMP.text(), {}, {seen->second}});
-      seen->second = e.row;
+    if (const std::optional<std::size_t> first = firstOfCode.add(e.data, kept.size())) {
+      Entry& k = kept[*first];
+      merge(k.warnings, std::move(e.warnings));
+      addFinding(k.warnings, generator::duplicateCodeFinding(file, k.data, k.row, e.data, e.row));
+      continue;
     }
+    kept.push_back(std::move(e));
   }
+  entries = std::move(kept);
   std::stable_sort(entries.begin(), entries.end(),
                    [](const Entry& a, const Entry& b) { return generator::walk::comesBefore(a.data, b.data); });
   for (Entry& e : entries) {
@@ -344,9 +349,17 @@ void LegacyReader::readCompany(const Entry& e, CompanyFigures& c) {
     const std::int64_t rows = scan(t.DIARIO_DOS, path, w, [&](const legacy::DIADOS& row) {
       generator::build550(row, lot, line_, issues_);
       c.entriesOutsideTheirYear += row.DTALAN.year != year;
-      const Cents amount = signedCents(row.VALOR.rounded(2));
       YearFigures& y = c.years[row.DTALAN.year];
       ++y.entries.legacy;
+      // An amount too large for its columns reaches CTB.TXT as the overflow mark: a loss, listed
+      // with the warnings, counted here and left out of the sums on both sides.
+      if (std::any_of(issues_.begin(), issues_.end(), [](const generator::FieldIssue& i) {
+            return i.kind == generator::FieldIssue::Kind::Overflow && i.field == kAmountName;
+          })) {
+        ++y.amountsLost.legacy;
+        return;
+      }
+      const Cents amount = signedCents(row.VALOR.rounded(2));
       y.amount.legacy += amount;
       // The accounts as the line names them, as the file side reads them: a line break stored in
       // a code is a space there.
@@ -375,7 +388,7 @@ AccountTotals& YearFigures::account(std::string_view code) {
 }
 
 bool YearFigures::differs() const {
-  if (entries.differs() || amount.differs()) return true;
+  if (entries.differs() || amount.differs() || amountsLost.differs()) return true;
   return std::any_of(accounts.begin(), accounts.end(), [](const auto& a) { return a.second.differs(); });
 }
 
@@ -393,21 +406,7 @@ bool Reconciliation::allMatch() const {
   return companiesWithDifferences() == 0;
 }
 
-bool isLoss(const legacy::Finding& f) {
-  using K = legacy::Finding::Kind;
-  switch (f.kind) {
-    case K::BadNumber:
-    case K::BadDate:
-    case K::LostCharacters:
-    case K::WideColumn:
-    case K::FieldNegative:
-    case K::FieldOverflow:
-    case K::CodeTooLarge:
-      return true;
-    default:
-      return false;
-  }
-}
+bool isLoss(const legacy::Finding& f) { return legacy::lossOf(f.kind) != legacy::Loss::None; }
 
 std::int64_t Reconciliation::losses() const {
   const auto of = [](const Warnings& w) {
@@ -462,6 +461,7 @@ void addLegacySide(CompanyFigures& into, CompanyFigures&& from) {
     YearFigures& y = into.years[year];
     y.entries.legacy += fy.entries.legacy;
     y.amount.legacy += fy.amount.legacy;
+    y.amountsLost.legacy += fy.amountsLost.legacy;
     for (auto& [account, fa] : fy.accounts) {
       AccountTotals& a = y.account(account);
       a.debit.legacy += fa.debit.legacy;
@@ -596,12 +596,17 @@ void readIntegrationFile(Reconciliation& r, const std::string& path, legacy::Fil
     } else if (type == RecordType::k550) {
       const generator::ReadField* date = line.field("DTALAN");
       const generator::ReadField* amount = line.field("VALOR");
-      if (!date->valid || !amount->valid) {
+      const bool lost = amount->mark == generator::FormatProblem::Overflow;
+      if (!date->valid || (!amount->valid && !lost)) {
         ++company->unreadableEntries;
         continue;
       }
       YearFigures& y = company->years[date->kind == generator::ValueKind::Date ? date->date.year : 0];
       ++y.entries.file;
+      if (lost) {
+        ++y.amountsLost.file;
+        continue;
+      }
       y.amount.file += amount->number;
       y.account(trimRight(at(line.text(), kDebit))).debit.file += amount->number;
       y.account(trimRight(at(line.text(), kCredit))).credit.file += amount->number;
@@ -647,6 +652,7 @@ void mergeFileSide(Reconciliation& into, Reconciliation&& from) {
       YearFigures& y = c.years[year];
       take(y.entries, fy.entries);
       take(y.amount, fy.amount);
+      take(y.amountsLost, fy.amountsLost);
       for (auto& [account, fa] : fy.accounts) {
         AccountTotals& a = y.account(account);
         take(a.debit, fa.debit);

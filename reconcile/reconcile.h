@@ -48,6 +48,8 @@ using AccountMap = std::unordered_map<std::string, AccountTotals, AccountHash, s
 struct YearFigures {
   Pair<std::int64_t> entries;  // journal rows read / 550 lines found
   Pair<Cents> amount;          // sum of the amounts
+  // Entries whose amount does not fit CTB.TXT's columns (the overflow mark): out of the sums.
+  Pair<std::int64_t> amountsLost;
   AccountMap accounts;  // by account code without trailing blanks (Windows-1252)
   bool differs() const;
   // The accounts in code order, as the reports list them.

@@ -385,22 +385,88 @@ TEST(ReconcileWarnings, AreCountedByKindForTheCompanyThatGaveThem) {
   EXPECT_EQ(w2.zeroValues, 1);
   EXPECT_EQ(w2.missingDates, 1);
   EXPECT_EQ(w2.notFitting, 1);
-  // A code given twice: both companies are generated, with their journals, and the run says so.
+  // A code given twice is one company, as the run writes it: its journal once, and the run's
+  // warning for the row left out.
   const reconcile::CompanyFigures& c1 = r.companies.at("00001");
   EXPECT_EQ(c1.warnings.total(), 1);
   EXPECT_EQ(c1.warnings.other, 1);
-  EXPECT_EQ(c1.companyLines.file, 2);
-  EXPECT_EQ(c1.years.at(2009).entries.legacy, 2);
+  ASSERT_EQ(c1.warnings.findings.size(), 1u);
+  EXPECT_EQ(c1.warnings.findings[0].kind, legacy::Finding::Kind::DuplicateCode);
+  EXPECT_EQ(c1.warnings.findings[0].record, 3u);
+  EXPECT_EQ(c1.companyLines.legacy, 1);
+  EXPECT_EQ(c1.companyLines.file, 1);
+  EXPECT_EQ(c1.years.at(2009).entries.legacy, 1);
+  EXPECT_EQ(c1.name, "PRIMEIRA");
   EXPECT_FALSE(c1.differs());
-  // The amount that did not fit cannot be read back: a difference in its year, and nowhere else.
-  // Its "#" are the run's own mark, so the line is not invalid.
+  // The amount that did not fit is the run's own mark: a loss, on both sides alike, out of the
+  // sums; the line is as the run writes it, so nothing differs and the verdict names the losses.
   EXPECT_EQ(r.invalidLines, 0);
-  EXPECT_EQ(differences(r), (std::set<std::string>{"00002/2009/entries", "00002/2009/amount",
-                                                   "00002/2009/11101001/debit", "00002/2009/21101001/credit"}));
+  EXPECT_EQ(differences(r), std::set<std::string>{});
+  EXPECT_EQ(lineDifferences(r), std::set<std::string>{});
+  EXPECT_EQ(r.companies.at("00002").years.at(2009).amountsLost.file, 1);
+  EXPECT_EQ(r.companies.at("00002").years.at(2009).amountsLost.legacy, 1);
+  EXPECT_EQ(r.companies.at("00002").years.at(2009).amount.legacy, Cents{725});
+  EXPECT_TRUE(r.allMatch());
+  EXPECT_EQ(reconcile::verdict(r), "confere, com 4 perdas");  // the 0, the missing date, the overflow, the row left out
   // The undated entry is kept apart from its year, on both sides alike, and counted as outside it.
   EXPECT_EQ(r.companies.at("00002").years.at(0).entries.file, 1);
   EXPECT_EQ(r.companies.at("00002").entriesOutsideTheirYear, 1);
   EXPECT_EQ(r.companies.at("00002").journalTables, (std::map<int, std::int64_t>{{2009, 4}}));
+}
+
+// The report's warnings are the run's: on a tree with every kind of oddity, the same findings,
+// worded the same, as many of each, and the same losses by kind.
+TEST(ReconcileWarnings, AreTheRunsOneByOne) {
+  TempDir dir;
+  using fixtures::Row;
+  fixtures::writeTable(dir.path() / "EMPRESAS.DBF", legacy::EMPDOS::kDecl,
+                       {{{"CODEMP", "-7"}, {"RAZAO", "NEGATIVA"}, {"PLANO", "I"}},
+                        {{"CODEMP", "123456"}, {"RAZAO", "GRANDE"}},
+                        {{"CODEMP", "3"}, {"RAZAO", "TERCEIRA"}, {"CEP", "12-345"}},
+                        {{"CODEMP", "3"}, {"RAZAO", "OUTRA"}},
+                        {{"CODEMP", "3"}, {"RAZAO", "TERCEIRA"}, {"CEP", "12-345"}}});
+  fixtures::writeTable(dir.path() / "HISTOR.DBF", legacy::HISDOS::kDecl,
+                       {{{"CODHIS", "1"}, {"DESCR", "A\rB"}}, {{"CODHIS", "x"}}});
+  fixtures::writeTable(dir.path() / "EMP00003" / "2008" / "DIARIO.DBF", legacy::DIADOS::kDecl,
+                       {{{"DTALAN", "20081301"}, {"CTADEB", "1"}, {"CTACRE", "2"}, {"VALOR", "-5.00"}},
+                        {{"DTALAN", "20080101"}, {"CODHIS", "123456"}, {"VALOR", "1000000000.00"}},
+                        {{"DTALAN", "20080102"}, {"VALOR", "1,5"}}});
+  fixtures::RecordingDisplay display;
+  fixtures::RecordingErrors errors;
+  generator::RunResult run;
+  {
+    generator::GenerationSession session(dir.root(), display, errors);
+    ASSERT_TRUE(session.open());
+    run = session.run();
+  }
+  ASSERT_EQ(run.status, generator::RunResult::Status::Success);
+  const Reconciliation r = reconcileTree(dir);
+
+  std::multiset<std::string> logged, reported;
+  for (const std::string& line : display.log)
+    if (line.rfind("Aviso: ", 0) == 0 && line.find(" aviso(s) durante a geração.") == std::string::npos)
+      logged.insert(line);
+  legacy::LossCount losses;
+  std::int64_t total = 0;
+  const auto add = [&](const reconcile::Warnings& w) {
+    total += w.total();
+    for (const legacy::Finding& f : w.findings) {
+      reported.insert(std::string(legacy::cutUtf8(legacy::visibleText("Aviso: " + legacy::describe(f)),
+                                                  generator::kLogLineLength)));
+      losses.add(f);
+    }
+  };
+  add(r.generalWarnings);
+  for (const auto& [code, c] : r.companies) add(c.warnings);
+  EXPECT_EQ(reported, logged);
+  EXPECT_EQ(total, run.warnings);
+  EXPECT_EQ(losses, run.losses);
+  EXPECT_EQ(r.losses(), run.losses.total());
+  EXPECT_GE(run.losses.total(), 6);
+  // The companies as the run writes them: -7 and 123456 without their tables, 3 once.
+  EXPECT_EQ(r.companies.size(), 3u);
+  EXPECT_EQ(r.companies.at("00003").companyLines.legacy, 1);
+  EXPECT_TRUE(r.allMatch()) << ::testing::PrintToString(differences(r)) << ::testing::PrintToString(lineDifferences(r));
 }
 
 // A code given twice reads the same journal twice; the warning of its header is given once, as
@@ -423,7 +489,7 @@ TEST(ReconcileWarnings, AHeaderWarningOfACodeGivenTwiceIsGivenOnce) {
   EXPECT_EQ(std::count_if(findings.begin(), findings.end(),
                           [](const legacy::Finding& f) { return f.file.find("DIARIO.DBF") != std::string::npos; }),
             1);
-  EXPECT_EQ(c1.years.at(2009).entries.legacy, 2);
+  EXPECT_EQ(c1.years.at(2009).entries.legacy, 1);  // one company: its journal read once
 }
 
 // An account code with a line break in it is written with a space there; both sides name the
@@ -459,6 +525,54 @@ TEST(ReconcileProperty, GeneratedTreesReconcileWithTheirOwnFile) {
     EXPECT_EQ(static_cast<std::uint64_t>(r.totalEntries().file), summary.journalLines);
     EXPECT_EQ(static_cast<std::uint64_t>(r.fileLines), summary.expectedLines);
     EXPECT_EQ(static_cast<int>(r.companies.size()), summary.companies);
+  }
+}
+
+// Trees with what the run cannot write as it stands (negatives, overflows, codes that name no
+// directory, DOS letters) and the sample: in each code page, the run's own file matches every line
+// and figure of its tables; what it could not write is a loss, never a difference.
+TEST(ReconcileProperty, OddTreesReconcileWithTheirOwnFileInEachCodePage) {
+  TempDir odd;
+  fixtures::writeTable(odd.path() / "EMPRESAS.DBF", legacy::EMPDOS::kDecl,
+                       {{{"CODEMP", "-3"}, {"RAZAO", "NEGATIVA \x87\x80"}},
+                        {{"CODEMP", "4"}, {"RAZAO", "S\x84O JO\x83O"}, {"PLANO", "I"}, {"REPRES", "ANT\x99NIO"},
+                         {"CEP", "-12345"}}});
+  fixtures::writeTable(odd.path() / "HISTOR.DBF", legacy::HISDOS::kDecl,
+                       {{{"CODHIS", "-2"}, {"DESCR", "D\x82BITO"}}, {{"CODHIS", "1234567"}, {"DESCR", "GRANDE"}}});
+  fixtures::writeTable(odd.path() / "EMP00004" / "PLCONTAS.DBF", legacy::PLCDOS::kDecl,
+                       {{{"CODCTA", " 1110100"}, {"DESCR", "CAIXA \x87"}, {"CODRED", "-5"}}});
+  fixtures::writeTable(odd.path() / "EMP00004" / "2005" / "DIARIO.DBF", legacy::DIADOS::kDecl,
+                       {{{"DTALAN", "20050101"}, {"CTADEB", "1"}, {"CTACRE", "2"}, {"VALOR", "-12.34"}, {"LOTE", "7"}},
+                        {{"DTALAN", "20050102"}, {"CTADEB", "1"}, {"CTACRE", "2"}, {"VALOR", "99999999999.99"}},
+                        {{"DTALAN", "20000229"}, {"CTADEB", "2"}, {"CTACRE", "1"}, {"VALOR", "0.29"}, {"CODHIS", "-9"},
+                         {"COMPLE", "A\x87\x83O"}}});
+  TempDir sample;
+  fs::copy("samples/legacy", sample.path(), fs::copy_options::recursive);
+  for (const TempDir* dir : {&odd, &sample}) {
+    for (const legacy::Codepage cp : {legacy::Codepage::None, legacy::Codepage::Cp850, legacy::Codepage::Cp437}) {
+      SCOPED_TRACE(dir->root() + " " + std::string(legacy::codepageName(cp)));
+      fixtures::RecordingDisplay display;
+      fixtures::RecordingErrors errors;
+      generator::RunResult run;
+      {
+        generator::GenerationSession session(dir->root(), display, errors, generator::RunOptions{cp});
+        ASSERT_TRUE(session.open());
+        run = session.run();
+      }
+      ASSERT_EQ(run.status, generator::RunResult::Status::Success);
+      const Reconciliation r = reconcile::reconcileDirectory(dir->root(), cp);
+      EXPECT_TRUE(r.allMatch()) << ::testing::PrintToString(differences(r))
+                                << ::testing::PrintToString(lineDifferences(r)) << r.invalidLines;
+      EXPECT_EQ(r.losses(), run.losses.total());
+      EXPECT_EQ(static_cast<std::int64_t>(run.lines), r.fileLines);
+      if (dir == &odd) EXPECT_GE(r.losses(), 5);
+    }
+    // Read in another code page than the run's, the texts differ, named line by line.
+    if (dir == &odd) {
+      const Reconciliation other = reconcile::reconcileDirectory(dir->root(), legacy::Codepage::None);
+      EXPECT_FALSE(other.allMatch());
+      EXPECT_FALSE(other.lineDifferences.empty());
+    }
   }
 }
 
