@@ -1,5 +1,7 @@
 #include "reconcile/reconcile.h"
 
+#include <mutex>
+
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -22,6 +24,7 @@
 #include "legacy/codepage.h"
 #include "legacy/tables.h"
 #include "generator/line_reader.h"
+#include "reconcile/file_facts.h"
 
 namespace reconcile {
 
@@ -141,14 +144,15 @@ void addIssues(Warnings& w, const generator::FieldIssues& issues, const std::str
 class LegacyReader {
  public:
   LegacyReader(Reconciliation& r, const std::string& directory, legacy::Codepage codepage, legacy::FileIo& io,
-               ExpectedLines* lines, ExpectedLines::Segment* out)
+               ExpectedLines* lines, ExpectedLines::Segment* out, TablesRead& tablesRead)
       : r_(r),
         io_(io),
         root_(generator::withTrailingSeparator(directory)),
         errors_(r.legacyErrors),
         tables_(io_),
         lines_(lines),
-        out_(out) {
+        out_(out),
+        tablesRead_(tablesRead) {
     legacy::TableBase* all[] = {&tables_.DIARIO_DOS, &tables_.EMPRESAS_DOS, &tables_.HISTORICO_DOS,
                                 &tables_.LANCAMENTO_PADRAO_DOS, &tables_.PLANO_CONTAS};
     for (legacy::TableBase* t : all) {
@@ -170,6 +174,11 @@ class LegacyReader {
   void readCompany(const Entry& e, CompanyFigures& c);
   // Header warnings already given (once per file, as the run gives them).
   std::set<std::string>& headersSeen() { return headersSeen_; }
+  // The facts of the tables this reader opened first, for the report's head.
+  void fingerprintTables() {
+    for (const std::string& path : opened_)
+      if (tablesRead_.claim(path)) tablesRead_.add(factsOf(io_, path, legacy::visibleText(path.substr(root_.size()))));
+  }
 
  private:
   // What is at `path` below the root, matched case-insensitively. A path that cannot be checked
@@ -214,6 +223,8 @@ class LegacyReader {
   legacy::LegacyTables tables_;
   ExpectedLines* lines_;
   ExpectedLines::Segment* out_;
+  TablesRead& tablesRead_;
+  std::vector<std::string> opened_;
   generator::Line line_{};
   generator::FieldIssues issues_;
   std::set<std::string> headersSeen_;
@@ -229,6 +240,7 @@ std::int64_t LegacyReader::scan(legacy::Table<Rec>& table, const std::string& pa
     r_.legacyFailed = true;
     return 0;
   }
+  if (std::find(opened_.begin(), opened_.end(), table.openPath()) == opened_.end()) opened_.push_back(table.openPath());
   const std::uint32_t source =
       lines && lines_ != nullptr ? lines_->sourceId(legacy::visibleText(table.openPath().substr(root_.size()))) : 0;
   sorter_.target = &rows;
@@ -492,11 +504,13 @@ void readLegacy(Reconciliation& r, const std::string& directory, legacy::Codepag
   ExpectedLines::Segment* generalLines = lines != nullptr ? &lines->addSegment() : nullptr;
   std::vector<LegacyReader::Entry> entries;
   std::set<std::string> headersSeen;
+  TablesRead tablesRead;
   {
     const SegmentEnd end{generalLines};
-    LegacyReader general(r, directory, codepage, io, lines, generalLines);
+    LegacyReader general(r, directory, codepage, io, lines, generalLines, tablesRead);
     entries = general.readGeneral();
     headersSeen = general.headersSeen();
+    general.fingerprintTables();
   }
   // Companies of different codes share no table: a few readers, each with its own tables, take a
   // stretch of the register each, in the run's order, and their figures are added by code. A code
@@ -519,13 +533,15 @@ void readLegacy(Reconciliation& r, const std::string& directory, legacy::Codepag
   std::vector<std::thread> threads;
   const auto work = [&](std::size_t k) {
     const SegmentEnd end{segments[k]};
-    LegacyReader reader(parts[k], directory, codepage, io, lines, segments[k]);
+    LegacyReader reader(parts[k], directory, codepage, io, lines, segments[k], tablesRead);
     reader.headersSeen() = headersSeen;
     for (std::size_t e = start[k]; e < start[k + 1]; ++e) reader.readCompany(entries[e], parts[k].companies[entries[e].code]);
+    reader.fingerprintTables();
   };
   for (std::size_t k = 1; k < workers; ++k) threads.emplace_back(work, k);
   work(0);
   for (std::thread& t : threads) t.join();
+  for (FileFacts& f : tablesRead.take()) r.files.push_back(std::move(f));
   for (Reconciliation& part : parts) {
     for (auto& [code, c] : part.companies) addLegacySide(r.companies[code], std::move(c));
     r.legacyFailed = r.legacyFailed || part.legacyFailed;
@@ -548,7 +564,9 @@ void readIntegrationFile(Reconciliation& r, const std::string& path, legacy::Fil
     if (check) check->drain();
     return;
   }
-  generator::LineReader reader(*file);
+  // CTB.TXT's fingerprint is taken from the bytes the check reads.
+  FingerprintingFile fingerprinted(*file);
+  generator::LineReader reader(fingerprinted);
   generator::ReadLine line;
   CompanyFigures* company = nullptr;
   while (reader.next(line)) {
@@ -614,6 +632,13 @@ void readIntegrationFile(Reconciliation& r, const std::string& path, legacy::Fil
   }
   r.fileLines = static_cast<std::int64_t>(reader.lines());
   if (check) check->finish(reader.lines());
+  FileFacts facts;
+  facts.name = std::string(generator::walk::kOutputName);
+  facts.size = file->size();
+  facts.sha256 = fingerprinted.finish();
+  if (facts.sha256.empty()) facts.error = "não pôde ser lido até o fim";
+  facts.modified = modifiedText(path);
+  r.files.insert(r.files.begin(), std::move(facts));
   if (reader.readFailed()) {
     ++r.invalidLines;
     r.invalidSamples.push_back("Erro de leitura depois da linha " + std::to_string(reader.lines()) +
@@ -633,6 +658,8 @@ void mergeFileSide(Reconciliation& into, Reconciliation&& from) {
   into.invalidLines = from.invalidLines;
   into.invalidSamples = std::move(from.invalidSamples);
   into.lineDifferences = std::move(from.lineDifferences);
+  into.files.insert(into.files.begin(), std::make_move_iterator(from.files.begin()),
+                    std::make_move_iterator(from.files.end()));
   into.fileLines = from.fileLines;
   into.fileMissing = from.fileMissing;
   into.fileError = std::move(from.fileError);
@@ -685,7 +712,9 @@ Reconciliation reconcileDirectory(const std::string& directory, legacy::Codepage
 
 std::string localTimeText(std::chrono::system_clock::time_point when) {
   const std::time_t t = std::chrono::system_clock::to_time_t(when);
-  // Called before any reader starts: the shared buffer of localtime has one user.
+  // localtime's buffer is shared: the readers ask from several threads.
+  static std::mutex buffer;
+  const std::lock_guard<std::mutex> hold(buffer);
   const std::tm* local = std::localtime(&t);
   char text[32] = "";
   if (local != nullptr) std::strftime(text, sizeof text, "%d/%m/%Y %H:%M:%S", local);

@@ -18,6 +18,7 @@
 #include "generator/run.h"
 #include "reconcile/report.h"
 #include "reconcile/conferencia.h"
+#include "reconcile/sha256.h"
 #include "tests/support/fake_io.h"
 #include "tests/support/fixtures.h"
 
@@ -583,6 +584,72 @@ TEST(ReconcileFormat, AmountsAsTheAccountantWritesThem) {
       {-99999999999, "-999.999.999,99"},
   };
   for (const auto& [cents, text] : cases) EXPECT_EQ(reconcile::formatCents(cents), text);
+}
+
+TEST(ReconcileFormat, Sha256OfTheStandardsVectors) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+      {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+      // The lengths where the padding takes one block or two.
+      {std::string(55, 'x'), "d5e285683cd4efc02d021a5c62014694958901005d6f71e89e0989fac77e4072"},
+      {std::string(56, 'x'), "04c26261370ee7541549d16dee320c723e3fd14671e66a099afe0a377c16888e"},
+      {std::string(64, 'x'), "7ce100971f64e7001e8fe5a51973ecdfe1ced42befe7ee8d5fd6219506b5393c"},
+  };
+  for (const auto& [text, digest] : cases) {
+    SCOPED_TRACE(text.size());
+    reconcile::Sha256 whole;
+    whole.update(text.data(), text.size());
+    const std::string once = whole.hex();
+    EXPECT_EQ(once, digest);
+    // Fed in uneven pieces, the same digest.
+    reconcile::Sha256 pieces;
+    for (std::size_t at = 0, step = 1; at < text.size(); at += step, step = step * 3 % 97 + 1)
+      pieces.update(text.data() + at, std::min(step, text.size() - at));
+    EXPECT_EQ(pieces.hex(), once);
+  }
+}
+
+// The head of the report names each file read with its size, time and SHA-256, as sha256sum and
+// the file system give them.
+TEST(ReconcileReport, TheHeadFingerprintsEveryFileRead) {
+  TempDir dir;
+  copyReference(dir);
+  const Reconciliation r = reconcileTree(dir);
+  ASSERT_FALSE(r.files.empty());
+  EXPECT_EQ(r.files[0].name, "CTB.TXT");
+  EXPECT_EQ(r.files[0].size, static_cast<std::int64_t>(fs::file_size(dir.path() / "CTB.TXT")));
+  EXPECT_FALSE(r.files[0].modified.empty());
+  std::set<std::string> names;
+  for (const reconcile::FileFacts& f : r.files) {
+    names.insert(f.name);
+    EXPECT_EQ(f.sha256.size(), 64u) << f.name << f.error;
+    EXPECT_EQ(f.size, static_cast<std::int64_t>(fs::file_size(dir.path() / f.name))) << f.name;
+  }
+  EXPECT_EQ(names.size(), r.files.size());  // each once, however often read
+  for (const char* table : {"HISTOR.DBF", "PLCONTAS.DBF", "LANPAD.DBF", "EMPRESAS.DBF", "EMP00050/PLCONTAS.DBF",
+                            "EMP00020/2009/DIARIO.DBF"})
+    EXPECT_EQ(names.count(table), 1u) << table;
+  EXPECT_FALSE(r.checkedAt.empty());
+  EXPECT_EQ(r.programVersion.rfind("ctbgen ", 0), 0u);
+  const std::string html = reconcile::htmlReport(r), csv = reconcile::csvReport(r);
+  for (const reconcile::FileFacts& f : r.files) {
+    EXPECT_NE(html.find(f.sha256), std::string::npos) << f.name;
+    EXPECT_NE(csv.find("cabeçalho;Arquivo;" + f.name + ";" + std::to_string(f.size) + ";" + f.modified + ";" + f.sha256),
+              std::string::npos)
+        << f.name;
+  }
+#ifndef _WIN32
+  if (std::system("command -v sha256sum >/dev/null 2>&1") != 0) GTEST_SKIP() << "sha256sum is not installed";
+  const fs::path out = dir.path() / "sum.txt";
+  ASSERT_EQ(std::system(("cd '" + dir.path().string() + "' && sha256sum CTB.TXT EMP00020/2009/DIARIO.DBF >sum.txt").c_str()), 0);
+  const std::string sums = fixtures::readFile(out);
+  for (const reconcile::FileFacts& f : r.files)
+    if (f.name == "CTB.TXT" || f.name == "EMP00020/2009/DIARIO.DBF")
+      EXPECT_NE(sums.find(f.sha256 + "  " + f.name), std::string::npos) << sums;
+#endif
 }
 
 TEST(ReconcileReport, CsvAndHtmlOfTheReference) {
