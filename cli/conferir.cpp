@@ -46,7 +46,7 @@ int conferir(int argc, char** argv) {
       "ctbgen --conferir"};
   portugueseHelp(app);
   std::string directory, codepageName, reportDirectory;
-  bool run = false;
+  bool run = false, withoutFingerprints = false;
   app.add_option("DIR", directory, "Diretório raiz das tabelas, onde está o CTB.TXT")->required()->type_name("");
   addCodepageOption(app, codepageName);
   app.add_flag("--gerar", run, "Gera o CTB.TXT antes de conferir (como ctbgen DIR)");
@@ -54,6 +54,9 @@ int conferir(int argc, char** argv) {
                  "Grava os dois relatórios em RELDIR em vez de DIR (um arquivo desses nomes que não foi\n"
                  "gravado por este programa nunca é substituído)")
       ->type_name("RELDIR");
+  app.add_flag("--sem-sha256", withoutFingerprints,
+               "Não calcula o SHA-256 do CTB.TXT e das tabelas no cabeçalho do relatório (num arquivo\n"
+               "de 1 GB, o cálculo leva mais que a conferência inteira)");
   app.footer(
       "Códigos de saída:\n"
       "  0  tudo confere\n"
@@ -75,7 +78,8 @@ int conferir(int argc, char** argv) {
   }
 
   const reconcile::Reconciliation r =
-      reconcile::reconcileDirectory(generator::withTrailingSeparator(directory), codepage);
+      reconcile::reconcileDirectory(generator::withTrailingSeparator(directory), codepage, legacy::systemFileIo(),
+                                    !withoutFingerprints);
   const reconcile::ConferenciaResult files = reconcile::writeReportFiles(r, reportDirectory);
   const auto entries = r.totalEntries();
   const auto amount = r.totalAmount();

@@ -29,7 +29,7 @@ std::string FingerprintingFile::finish() {
   return hash_.hex();
 }
 
-FileFacts factsOf(legacy::FileIo& io, const std::string& path, std::string name) {
+FileFacts factsOf(legacy::FileIo& io, const std::string& path, std::string name, bool fingerprints) {
   FileFacts f;
   f.name = std::move(name);
   legacy::FileStatus status;
@@ -39,9 +39,13 @@ FileFacts factsOf(legacy::FileIo& io, const std::string& path, std::string name)
     return f;
   }
   f.size = file->size();
-  FingerprintingFile hashing(*file);
-  f.sha256 = hashing.finish();
-  if (f.sha256.empty()) f.error = "não pôde ser lido até o fim";
+  if (fingerprints) {
+    FingerprintingFile hashing(*file);
+    f.sha256 = hashing.finish();
+    if (f.sha256.empty()) f.error = "não pôde ser lido até o fim";
+  } else {
+    f.error = kNotFingerprinted;
+  }
   f.modified = modifiedText(path);
   return f;
 }

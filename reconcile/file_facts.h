@@ -30,8 +30,12 @@ class FingerprintingFile : public legacy::ReadFile {
   std::uint64_t hashed_ = 0;
 };
 
-// The facts of the file at `path`, named `name` in the report; read whole for its hash.
-FileFacts factsOf(legacy::FileIo& io, const std::string& path, std::string name);
+// The facts of the file at `path`, named `name` in the report; read whole for its hash unless
+// fingerprints is false.
+FileFacts factsOf(legacy::FileIo& io, const std::string& path, std::string name, bool fingerprints);
+
+// What the report says in place of a SHA-256 it was asked not to compute.
+inline constexpr const char* kNotFingerprinted = "SHA-256 não calculado (--sem-sha256)";
 
 // The modification time of a file, in local time as the report writes times; empty if unknown.
 std::string modifiedText(const std::string& path);

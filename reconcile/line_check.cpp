@@ -12,7 +12,9 @@ namespace reconcile {
 namespace {
 
 constexpr std::size_t kBlockLines = 256;
-constexpr std::size_t kBlocksAhead = 8;  // per segment: about 2.5 MB of lines
+// Per segment: about 10 MB of lines, so that a reader whose stretch comes later in the file has
+// its first lines ready when the check reaches it.
+constexpr std::size_t kBlocksAhead = 32;
 // How far the check looks ahead where the two sides part: a few lines first (a changed, missing or
 // extra line), then as far as a whole journal table may reach (a table left out or given twice).
 constexpr std::size_t kNearWindow = 8;
@@ -84,17 +86,14 @@ void ExpectedLines::noMoreSegments() {
   added_.notify_all();
 }
 
-bool ExpectedLines::next(ExpectedLine& out) {
+const ExpectedLine* ExpectedLines::next() {
   for (;;) {
-    if (at_ < current_.size()) {
-      out = current_[at_++];
-      return true;
-    }
+    if (at_ < current_.size()) return &current_[at_++];
     Segment* s = nullptr;
     {
       std::unique_lock<std::mutex> hold(lock_);
       added_.wait(hold, [&] { return reading_ < segments_.size() || complete_; });
-      if (reading_ >= segments_.size()) return false;
+      if (reading_ >= segments_.size()) return nullptr;
       s = &segments_[reading_];
     }
     std::unique_lock<std::mutex> hold(s->lock_);
@@ -135,16 +134,16 @@ std::string LineCheck::company(std::string_view text, bool tablesSide) {
 }
 
 bool LineCheck::topUpExpected(std::size_t n) {
-  ExpectedLine e;
   while (expected_.size() < n && !sourceDone_) {
-    if (!source_.next(e)) {
+    const ExpectedLine* e = source_.next();
+    if (e == nullptr) {
       sourceDone_ = true;
       break;
     }
-    std::string text(e.text.data(), e.text.size());
+    std::string text(e->text.data(), e->text.size());
     const std::size_t hash = std::hash<std::string_view>{}(text);
     std::string owner = company(text, true);
-    expected_.push_back({std::move(text), 0, e.source, e.record, std::move(owner), hash});
+    expected_.push_back({std::move(text), 0, e->source, e->record, std::move(owner), hash});
   }
   return !expected_.empty();
 }
@@ -154,9 +153,9 @@ void LineCheck::fileLine(const generator::ReadLine& line) {
   nextFileLine_ = line.number() + 1;
   if (file_.empty() && expected_.empty()) {
     // The common case: the next line of the tables is this one.
-    ExpectedLine e;
-    if (!sourceDone_ && source_.next(e)) {
-      const std::string_view tables(e.text.data(), e.text.size());
+    const ExpectedLine* e = sourceDone_ ? nullptr : source_.next();
+    if (e != nullptr) {
+      const std::string_view tables(e->text.data(), e->text.size());
       if (tables == text) {
         if (typeOf(text) == kCompanyType) {
           company(text, true);
@@ -168,7 +167,7 @@ void LineCheck::fileLine(const generator::ReadLine& line) {
       std::string owned(tables);
       const std::size_t hash = std::hash<std::string_view>{}(owned);
       std::string owner = company(owned, true);
-      expected_.push_back({std::move(owned), 0, e.source, e.record, std::move(owner), hash});
+      expected_.push_back({std::move(owned), 0, e->source, e->record, std::move(owner), hash});
     } else {
       sourceDone_ = true;
     }
@@ -376,8 +375,7 @@ void LineCheck::finish(std::uint64_t linesRead) {
 }
 
 void LineCheck::drain() {
-  ExpectedLine e;
-  while (source_.next(e)) {
+  while (source_.next() != nullptr) {
   }
   sourceDone_ = true;
 }

@@ -76,8 +76,8 @@ class ExpectedLines {
   Segment& addSegment();
   // Every segment has been added.
   void noMoreSegments();
-  // The next line, in file order; false when every segment is done.
-  bool next(ExpectedLine& out);
+  // The next line, in file order, valid until the next call; nullptr when every segment is done.
+  const ExpectedLine* next();
 
   // Table names, one number each, for the lines of many rows.
   std::uint32_t sourceId(const std::string& name);

@@ -175,9 +175,10 @@ class LegacyReader {
   // Header warnings already given (once per file, as the run gives them).
   std::set<std::string>& headersSeen() { return headersSeen_; }
   // The facts of the tables this reader opened first, for the report's head.
-  void fingerprintTables() {
+  void tableFacts(bool fingerprints) {
     for (const std::string& path : opened_)
-      if (tablesRead_.claim(path)) tablesRead_.add(factsOf(io_, path, legacy::visibleText(path.substr(root_.size()))));
+      if (tablesRead_.claim(path))
+        tablesRead_.add(factsOf(io_, path, legacy::visibleText(path.substr(root_.size())), fingerprints));
   }
 
  private:
@@ -494,7 +495,7 @@ struct SegmentEnd {
 };
 
 void readLegacy(Reconciliation& r, const std::string& directory, legacy::Codepage codepage, legacy::FileIo& io,
-                ExpectedLines* lines) {
+                ExpectedLines* lines, bool fingerprints) {
   struct AllAdded {
     ExpectedLines* lines;
     ~AllAdded() {
@@ -510,7 +511,7 @@ void readLegacy(Reconciliation& r, const std::string& directory, legacy::Codepag
     LegacyReader general(r, directory, codepage, io, lines, generalLines, tablesRead);
     entries = general.readGeneral();
     headersSeen = general.headersSeen();
-    general.fingerprintTables();
+    general.tableFacts(fingerprints);
   }
   // Companies of different codes share no table: a few readers, each with its own tables, take a
   // stretch of the register each, in the run's order, and their figures are added by code. A code
@@ -536,7 +537,7 @@ void readLegacy(Reconciliation& r, const std::string& directory, legacy::Codepag
     LegacyReader reader(parts[k], directory, codepage, io, lines, segments[k], tablesRead);
     reader.headersSeen() = headersSeen;
     for (std::size_t e = start[k]; e < start[k + 1]; ++e) reader.readCompany(entries[e], parts[k].companies[entries[e].code]);
-    reader.fingerprintTables();
+    reader.tableFacts(fingerprints);
   };
   for (std::size_t k = 1; k < workers; ++k) threads.emplace_back(work, k);
   work(0);
@@ -549,7 +550,8 @@ void readLegacy(Reconciliation& r, const std::string& directory, legacy::Codepag
   }
 }
 
-void readIntegrationFile(Reconciliation& r, const std::string& path, legacy::FileIo& io, ExpectedLines* lines) {
+void readIntegrationFile(Reconciliation& r, const std::string& path, legacy::FileIo& io, ExpectedLines* lines,
+                         bool fingerprints) {
   legacy::FileStatus status;
   const std::unique_ptr<legacy::ReadFile> file = io.open(path, false, status);
   std::optional<LineCheck> check;
@@ -566,7 +568,7 @@ void readIntegrationFile(Reconciliation& r, const std::string& path, legacy::Fil
   }
   // CTB.TXT's fingerprint is taken from the bytes the check reads.
   FingerprintingFile fingerprinted(*file);
-  generator::LineReader reader(fingerprinted);
+  generator::LineReader reader(fingerprints ? static_cast<legacy::ReadFile&>(fingerprinted) : *file);
   generator::ReadLine line;
   CompanyFigures* company = nullptr;
   while (reader.next(line)) {
@@ -635,8 +637,12 @@ void readIntegrationFile(Reconciliation& r, const std::string& path, legacy::Fil
   FileFacts facts;
   facts.name = std::string(generator::walk::kOutputName);
   facts.size = file->size();
-  facts.sha256 = fingerprinted.finish();
-  if (facts.sha256.empty()) facts.error = "não pôde ser lido até o fim";
+  if (fingerprints) {
+    facts.sha256 = fingerprinted.finish();
+    if (facts.sha256.empty()) facts.error = "não pôde ser lido até o fim";
+  } else {
+    facts.error = kNotFingerprinted;
+  }
   facts.modified = modifiedText(path);
   r.files.insert(r.files.begin(), std::move(facts));
   if (reader.readFailed()) {
@@ -691,7 +697,8 @@ void mergeFileSide(Reconciliation& into, Reconciliation&& from) {
 
 }  // namespace
 
-Reconciliation reconcileDirectory(const std::string& directory, legacy::Codepage codepage, legacy::FileIo& io) {
+Reconciliation reconcileDirectory(const std::string& directory, legacy::Codepage codepage, legacy::FileIo& io,
+                                  bool fingerprints) {
   Reconciliation r;
   r.directory = generator::withTrailingSeparator(directory);
   r.checkedAt = localTimeText(std::chrono::system_clock::now());
@@ -701,8 +708,9 @@ Reconciliation reconcileDirectory(const std::string& directory, legacy::Codepage
   // The two sides share nothing until they are set side by side: CTB.TXT is read meanwhile.
   Reconciliation fileSide;
   ExpectedLines lines;
-  std::thread reader([&] { readIntegrationFile(fileSide, generator::walk::outputPath(r.directory), io, &lines); });
-  readLegacy(r, r.directory, codepage, io, &lines);
+  std::thread reader(
+      [&] { readIntegrationFile(fileSide, generator::walk::outputPath(r.directory), io, &lines, fingerprints); });
+  readLegacy(r, r.directory, codepage, io, &lines, fingerprints);
   reader.join();
   mergeFileSide(r, std::move(fileSide));
   for (const LineDifference& d : r.lineDifferences)

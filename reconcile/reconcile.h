@@ -133,16 +133,18 @@ struct Reconciliation {
 // Reads both sides, through `io`, which several threads use at once, and sets every line of
 // CTB.TXT against the line the tables give. directory: the root directory of the legacy tables,
 // where CTB.TXT is. Tables are only read: a missing table counts as empty and is not created.
+// fingerprints: the SHA-256 of CTB.TXT and of every table at the report's head; a whole read of
+// each file more, which on a file of a gigabyte costs more than the check itself.
 Reconciliation reconcileDirectory(const std::string& directory, legacy::Codepage codepage,
-                                  legacy::FileIo& io = legacy::systemFileIo());
+                                  legacy::FileIo& io = legacy::systemFileIo(), bool fingerprints = true);
 
 // The two halves, for tests and for comparing a CTB.TXT kept elsewhere. With `lines`, the legacy
 // side also writes the lines the tables give, in file order, and the file side sets each line
 // against them (the two must then run at once).
 void readLegacy(Reconciliation& r, const std::string& directory, legacy::Codepage codepage, legacy::FileIo& io,
-                ExpectedLines* lines = nullptr);
+                ExpectedLines* lines = nullptr, bool fingerprints = true);
 void readIntegrationFile(Reconciliation& r, const std::string& path, legacy::FileIo& io = legacy::systemFileIo(),
-                         ExpectedLines* lines = nullptr);
+                         ExpectedLines* lines = nullptr, bool fingerprints = true);
 
 // A finding that is a loss: a value that does not reach CTB.TXT as the tables hold it.
 bool isLoss(const legacy::Finding& f);
