@@ -432,11 +432,13 @@ std::int64_t Reconciliation::losses() const {
 
 Pair<std::int64_t> Reconciliation::totalEntries() const {
   Pair<std::int64_t> p;
-  for (const auto& [code, c] : companies)
+  for (const auto& [code, c] : companies) {
+    p.file += c.unreadableEntries;  // 550 lines all the same
     for (const auto& [year, y] : c.years) {
       p.legacy += y.entries.legacy;
       p.file += y.entries.file;
     }
+  }
   return p;
 }
 

@@ -652,6 +652,60 @@ TEST(ReconcileReport, TheHeadFingerprintsEveryFileRead) {
 #endif
 }
 
+// Every list is whole in the spreadsheet; the HTML shows the first entries of a long one and says
+// how many more there are and where. An unreadable 550 line is still a 550 line.
+TEST(ReconcileReport, NothingIsCutOrHidden) {
+  TempDir probe;
+  copyReference(probe);
+  const std::string original = fixtures::readFile(probe.path() / "CTB.TXT");
+  std::size_t entries = 0;
+  const Reconciliation r = reconcileAltered(original, [&](std::string& f) {
+    for (std::size_t at = 0; at < f.size(); at += kLine) {
+      if (f.compare(at, 3, "550") != 0) continue;
+      if (++entries <= 250) f[at + 135] = f[at + 135] == 'Z' ? 'Y' : 'Z';  // DOCUM
+      if (entries == 300) f.replace(at + 3, 10, "99/99/9999");          // a date that is none
+    }
+  });
+  EXPECT_EQ(r.lineDifferences.size(), 251u);
+  EXPECT_EQ(r.totalEntries().file, static_cast<std::int64_t>(entries));
+  EXPECT_EQ(r.totalEntries().legacy, static_cast<std::int64_t>(entries));
+  const std::string html = reconcile::htmlReport(r), csv = reconcile::csvReport(r);
+  EXPECT_NE(html.find("<b>E mais 51</b>, que não cabem aqui: a lista inteira está em CONFERENCIA.csv, seção "
+                      "\"diferenças\"."),
+            std::string::npos);
+  std::size_t rows = 0;
+  for (std::size_t at = csv.find("\ndiferenças;"); at != std::string::npos; at = csv.find("\ndiferenças;", at + 1)) ++rows;
+  EXPECT_EQ(rows, 251u + 1);
+  EXPECT_GE(reconcile::differenceLines(r).size(), 251u);
+}
+
+// Texts from the tables that a spreadsheet would take for a formula are cells of text; a blank
+// account has one name everywhere; a leading blank of a code stays visible.
+TEST(ReconcileReport, TableTextsAreTextEverywhere) {
+  TempDir dir;
+  fixtures::writeTable(dir.path() / "EMPRESAS.DBF", legacy::EMPDOS::kDecl,
+                       {{{"CODEMP", "1"}, {"RAZAO", "=HYPERLINK(\"http://x\")"}},
+                        {{"CODEMP", "2"}, {"RAZAO", "+cmd|' /C calc'!A0"}}});
+  fixtures::writeTable(dir.path() / "EMP00001" / "2009" / "DIARIO.DBF", legacy::DIADOS::kDecl,
+                       {{{"DTALAN", "20090105"}, {"CTADEB", " 1110100"}, {"CTACRE", ""}, {"VALOR", "1.00"}},
+                        {{"DTALAN", "20090106"}, {"CTADEB", "@SUM(A1)"}, {"CTACRE", "-1"}, {"VALOR", "2.00"}}});
+  ASSERT_TRUE(generate(dir));
+  const Reconciliation r = reconcileTree(dir);
+  ASSERT_TRUE(r.allMatch());
+  const std::string csv = reconcile::csvReport(r), html = reconcile::htmlReport(r);
+  EXPECT_NE(csv.find(";\"'=HYPERLINK(\"\"http://x\"\")\";"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(";'+cmd|' /C calc'!A0;"), std::string::npos);
+  EXPECT_NE(csv.find(";'@SUM(A1);"), std::string::npos);
+  EXPECT_NE(csv.find(";'-1;"), std::string::npos);
+  EXPECT_EQ(csv.find(";=HYPERLINK"), std::string::npos);
+  EXPECT_EQ(csv.find(";+cmd"), std::string::npos);
+  // The amounts of the same rows are numbers, negative ones too.
+  EXPECT_NE(csv.find(";2009;(em branco);0,00;0,00;1,00;1,00;-1,00;-1,00;confere\r\n"), std::string::npos) << csv;
+  EXPECT_NE(html.find("<td class=\"t code\">(em branco)</td>"), std::string::npos);
+  EXPECT_NE(html.find("<td class=\"t code\"> 1110100</td>"), std::string::npos);
+  EXPECT_NE(html.find("white-space: pre"), std::string::npos);
+}
+
 TEST(ReconcileReport, CsvAndHtmlOfTheReference) {
   TempDir dir;
   copyReference(dir);

@@ -218,14 +218,22 @@ void companySection(std::string& h, const CompanyFigures& c) {
   } else {
     h += "<h3>Lançamentos por ano</h3>\n" + chart(c);
     h += "<table><tr><th class=\"t\">Ano</th><th>Lançamentos lidos</th><th>Linhas 550</th><th>Soma legado</th>"
-         "<th>Soma CTB.TXT</th><th>Situação</th></tr>";
+         "<th>Soma CTB.TXT</th><th>Valores que não couberam (legado / CTB.TXT)</th><th>Situação</th></tr>";
     for (auto it = c.years.rbegin(); it != c.years.rend(); ++it) {
       h += "<tr><td class=\"t\">" + yearLabel(it->first) + "</td>";
       countCells(h, it->second.entries);
       centsCells(h, it->second.amount);
+      const Pair<std::int64_t>& lost = it->second.amountsLost;
+      h += std::string("<td") + (lost.differs() ? " class=\"diff\"" : "") + ">" + count(lost.legacy) + " / " +
+           count(lost.file) + "</td>";
       h += mark(it->second.differs()) + "</tr>";
     }
+    if (c.unreadableEntries > 0)
+      h += "<tr><td class=\"t\">data ou valor ilegível</td><td class=\"diff\">0</td><td class=\"diff\">" +
+           count(c.unreadableEntries) + "</td><td></td><td></td><td></td>" + mark(true) + "</tr>";
     h += "</table>\n";
+    h += "<p class=\"note\">Um valor que não coube nas 11 posições do CTB.TXT foi gravado como \"###########\": é uma "
+         "perda (listada nos avisos), contada nas linhas e fora das somas dos dois lados.</p>\n";
     for (auto it = c.years.rbegin(); it != c.years.rend(); ++it) {
       h += "<h3>Contas — " + yearLabel(it->first) + "</h3>\n";
       h += "<table class=\"wide\"><tr><th class=\"t\">Conta</th><th>Débito legado</th><th>Débito CTB.TXT</th><th>Crédito legado</th>"
@@ -473,6 +481,7 @@ std::string htmlReport(const Reconciliation& r) {
        "<th>Avisos</th><th>Situação</th></tr>";
   for (const auto& [code, c] : r.companies) {
     Pair<std::int64_t> entries;
+    entries.file = c.unreadableEntries;
     Pair<Cents> amount;
     for (const auto& [year, y] : c.years) {
       entries.legacy += y.entries.legacy;
