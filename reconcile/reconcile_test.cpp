@@ -18,6 +18,7 @@
 #include "generator/run.h"
 #include "reconcile/report.h"
 #include "reconcile/conferencia.h"
+#include "legacy/paths.h"
 #include "reconcile/sha256.h"
 #include "tests/support/fake_io.h"
 #include "tests/support/fixtures.h"
@@ -539,7 +540,7 @@ TEST(ReconcileProperty, OddTreesReconcileWithTheirOwnFileInEachCodePage) {
                         {{"CODEMP", "4"}, {"RAZAO", "S\x84O JO\x83O"}, {"PLANO", "I"}, {"REPRES", "ANT\x99NIO"},
                          {"CEP", "-12345"}}});
   fixtures::writeTable(odd.path() / "HISTOR.DBF", legacy::HISDOS::kDecl,
-                       {{{"CODHIS", "-2"}, {"DESCR", "D\x82BITO"}}, {{"CODHIS", "1234567"}, {"DESCR", "GRANDE"}}});
+                       {{{"CODHIS", "-2"}, {"DESCR", "D\x82" "BITO"}}, {{"CODHIS", "1234567"}, {"DESCR", "GRANDE"}}});
   fixtures::writeTable(odd.path() / "EMP00004" / "PLCONTAS.DBF", legacy::PLCDOS::kDecl,
                        {{{"CODCTA", " 1110100"}, {"DESCR", "CAIXA \x87"}, {"CODRED", "-5"}}});
   fixtures::writeTable(odd.path() / "EMP00004" / "2005" / "DIARIO.DBF", legacy::DIADOS::kDecl,
@@ -566,7 +567,9 @@ TEST(ReconcileProperty, OddTreesReconcileWithTheirOwnFileInEachCodePage) {
                                 << ::testing::PrintToString(lineDifferences(r)) << r.invalidLines;
       EXPECT_EQ(r.losses(), run.losses.total());
       EXPECT_EQ(static_cast<std::int64_t>(run.lines), r.fileLines);
-      if (dir == &odd) EXPECT_GE(r.losses(), 5);
+      if (dir == &odd) {
+        EXPECT_GE(r.losses(), 5);
+      }
     }
     // Read in another code page than the run's, the texts differ, named line by line.
     if (dir == &odd) {
@@ -629,9 +632,11 @@ TEST(ReconcileReport, TheHeadFingerprintsEveryFileRead) {
     EXPECT_EQ(f.size, static_cast<std::int64_t>(fs::file_size(dir.path() / f.name))) << f.name;
   }
   EXPECT_EQ(names.size(), r.files.size());  // each once, however often read
-  for (const char* table : {"HISTOR.DBF", "PLCONTAS.DBF", "LANPAD.DBF", "EMPRESAS.DBF", "EMP00050/PLCONTAS.DBF",
-                            "EMP00020/2009/DIARIO.DBF"})
+  for (std::string table : {"HISTOR.DBF", "PLCONTAS.DBF", "LANPAD.DBF", "EMPRESAS.DBF", "EMP00050/PLCONTAS.DBF",
+                            "EMP00020/2009/DIARIO.DBF"}) {
+    std::replace(table.begin(), table.end(), '/', legacy::kPathSeparator);
     EXPECT_EQ(names.count(table), 1u) << table;
+  }
   EXPECT_FALSE(r.checkedAt.empty());
   EXPECT_EQ(r.programVersion.rfind("ctbgen ", 0), 0u);
   const std::string html = reconcile::htmlReport(r), csv = reconcile::csvReport(r);
@@ -646,9 +651,11 @@ TEST(ReconcileReport, TheHeadFingerprintsEveryFileRead) {
   const fs::path out = dir.path() / "sum.txt";
   ASSERT_EQ(std::system(("cd '" + dir.path().string() + "' && sha256sum CTB.TXT EMP00020/2009/DIARIO.DBF >sum.txt").c_str()), 0);
   const std::string sums = fixtures::readFile(out);
-  for (const reconcile::FileFacts& f : r.files)
-    if (f.name == "CTB.TXT" || f.name == "EMP00020/2009/DIARIO.DBF")
+  for (const reconcile::FileFacts& f : r.files) {
+    if (f.name == "CTB.TXT" || f.name == "EMP00020/2009/DIARIO.DBF") {
       EXPECT_NE(sums.find(f.sha256 + "  " + f.name), std::string::npos) << sums;
+    }
+  }
 #endif
 }
 
