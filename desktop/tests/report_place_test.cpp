@@ -25,7 +25,7 @@ TEST(ReportPlace, AUsersFileMakesTheWindowAskOnceWhereThenWritesThere) {
   const reconcile::ConferenciaResult refused = reconcile::writeConferencia(tree.root(), legacy::Codepage::None);
   EXPECT_FALSE(refused.written);
   EXPECT_TRUE(refused.placeRefused);
-  EXPECT_NE(refused.error.find((tree.path() / "CONFERENCIA.html").string()), std::string::npos) << refused.error;
+  EXPECT_NE(refused.error.find(tree.root() + "CONFERENCIA.html"), std::string::npos) << refused.error;
   EXPECT_EQ(fixtures::readFile(tree.path() / "CONFERENCIA.html"), users);
   EXPECT_FALSE(fs::exists(tree.path() / "CONFERENCIA.csv"));
   const ReportStep ask = desktop::reportStep(refused, false);
