@@ -79,6 +79,8 @@ td.t, th.t { text-align: left; }
 td.diff { background: #fbd5d5; color: #8a0000; font-weight: bold; }
 td.ok { color: #1d6b2a; }
 td.code { white-space: pre; font-family: "DejaVu Sans Mono", monospace; }
+table.facts { font-size: 7.5pt; }
+table.facts td.code { white-space: normal; word-break: break-all; }
 .banner.loss { background: #fff4d6; color: #6b4a00; }
 .banner { padding: 6pt 8pt; font-size: 11pt; font-weight: bold; margin: 6pt 0; border: 1pt solid; }
 .banner.ok { background: #e3f4e6; color: #1d6b2a; }
@@ -169,7 +171,7 @@ void factsTable(std::string& h, const Reconciliation& r) {
        "</td></tr><tr><th class=\"t\">Programa</th><td class=\"t\">" + escape(r.programVersion) +
        "</td></tr><tr><th class=\"t\">Página de código</th><td class=\"t\">" + escape(r.codepageName) +
        "</td></tr></table>\n";
-  h += "<table class=\"wide\"><tr><th class=\"t\">Arquivo lido</th><th>Tamanho (bytes)</th><th class=\"t\">"
+  h += "<table class=\"facts\"><tr><th class=\"t\">Arquivo lido</th><th>Tamanho (bytes)</th><th class=\"t\">"
        "Modificado em</th><th class=\"t\">SHA-256</th></tr>";
   for (const FileFacts& f : r.files) {
     h += "<tr><td class=\"t\">" + escape(f.name) + "</td><td>" + (f.size >= 0 ? count(f.size) : std::string()) +
@@ -401,7 +403,6 @@ std::string htmlReport(const Reconciliation& r) {
   h += "</head>\n<body>\n<h1>Conferência da migração</h1>\n";
   h += "<p>Tabelas do sistema antigo em <b>" + escape(r.directory) + "</b> comparadas com o arquivo <b>" +
        escape(r.directory + "CTB.TXT") + "</b> lido de volta, linha por linha e campo por campo.</p>\n";
-  factsTable(h, r);
   const bool ok = r.allMatch();
   const std::int64_t losses = r.losses();
   if (!ok) {
@@ -417,6 +418,7 @@ std::string htmlReport(const Reconciliation& r) {
   if (!r.fileError.empty())
     h += "<p class=\"banner diff\">O arquivo CTB.TXT não pôde ser aberto: " + escape(r.fileError) + ".</p>\n";
   for (const std::string& e : r.legacyErrors) h += "<p class=\"banner diff\">" + escape(e) + "</p>\n";
+  factsTable(h, r);
 
   h += "<h2>Resumo</h2>\n<table><tr><th class=\"t\"></th><th>Tabelas antigas</th><th>CTB.TXT</th><th>Situação</th></tr>";
   Pair<std::int64_t> companies;
