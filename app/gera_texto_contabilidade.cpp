@@ -221,9 +221,12 @@ void Gera_Texto_Contabilidade::onReported(reconcile::ConferenciaResult result) {
   // Refused beside CTB.TXT: the operator says where, once; the report state lasts until then.
   if (desktop::reportStep(result, reportPlaceAsked_).kind == desktop::ReportStep::Kind::AskWhere) {
     reportPlaceAsked_ = true;
-    const QString chosen = QFileDialog::getExistingDirectory(this, fromUtf8(desktop::kReportPlaceTitle));
-    if (!chosen.isEmpty()) {
-      worker_->conferir(QFile::encodeName(chosen).toStdString());
+    QFileDialog chooser(this, fromUtf8(desktop::kReportPlaceTitle));
+    chooser.setObjectName(QStringLiteral("LOCAL_RELATORIO"));
+    chooser.setFileMode(QFileDialog::Directory);
+    chooser.setOption(QFileDialog::ShowDirsOnly, true);
+    if (chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty()) {
+      worker_->conferir(QFile::encodeName(chooser.selectedFiles().constFirst()).toStdString());
       return;
     }
   }

@@ -304,6 +304,26 @@ TEST(ReconcileReference, EveryFieldOfEveryLineIsChecked) {
   }
 }
 
+// A company's line before any 500 line belongs to no company: an invalid line, counted once, and
+// a line out of its place.
+TEST(ReconcileReference, ALineBeforeAnyCompanyIsCountedAndPlaced) {
+  TempDir probe;
+  copyReference(probe);
+  const std::string original = fixtures::readFile(probe.path() / "CTB.TXT");
+  const std::size_t first500 = original.find("\r\n500") + 2, first550 = original.find("\r\n550") + 2;
+  const Reconciliation r = reconcileAltered(original, [&](std::string& f) {
+    const std::string entry = f.substr(first550, kLine);
+    f.erase(first550, kLine);
+    f.insert(first500, entry);
+  });
+  EXPECT_EQ(r.invalidLines, 1);
+  ASSERT_EQ(r.invalidSamples.size(), 1u);
+  EXPECT_NE(r.invalidSamples[0].find("antes de qualquer registro 500"), std::string::npos) << r.invalidSamples[0];
+  EXPECT_EQ(lineDifferences(r), (std::set<std::string>{"misplaced " + std::to_string(first500 / kLine + 1) +
+                                                       " 550 before " + std::to_string(first550 / kLine + 2)}));
+  EXPECT_EQ(reconcile::verdict(r), "há diferenças");
+}
+
 TEST(ReconcileReference, InvalidLinesAndAMissingFileAreDifferences) {
   TempDir dir;
   copyReference(dir);
