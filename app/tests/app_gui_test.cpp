@@ -516,6 +516,14 @@ void GuiTest::gerarWritesWhatTheEngineWrites() {
   closeWindow(d, window);
 }
 
+// The reports the window would open in the browser, recorded instead.
+static void recordReportsOpened(Gera_Texto_Contabilidade* window, QStringList& opened) {
+  window->setReportOpener([&opened](const QString& path) {
+    opened << path;
+    return true;
+  });
+}
+
 void GuiTest::conferenciaWritesTheReportAfterARun() {
   fixtures::TempDir tmp;
   buildTree(tmp.path());
@@ -523,10 +531,7 @@ void GuiTest::conferenciaWritesTheReportAfterARun() {
   Gera_Texto_Contabilidade* window = openWindow(d, qs(tmp.root()));
   QVERIFY(window);
   QStringList opened;
-  window->setReportOpener([&](const QString& path) {
-    opened << path;
-    return true;
-  });
+  recordReportsOpened(window, opened);
   auto* conferencia = child<QPushButton>(window, "CONFERENCIA");
   QVERIFY(conferencia);
   QVERIFY(!conferencia->isEnabled());  // nothing to reconcile before a run
@@ -561,10 +566,7 @@ void GuiTest::conferenciaAsksWhereWhenAFileOfTheUsersIsInTheWay() {
   Gera_Texto_Contabilidade* window = openWindow(d, qs(tmp.root()));
   QVERIFY(window);
   QStringList opened;
-  window->setReportOpener([&](const QString& path) {
-    opened << path;
-    return true;
-  });
+  recordReportsOpened(window, opened);
   QCOMPARE(gerar(window).boxName, QStringLiteral("COMPLETION"));
   auto* conferencia = child<QPushButton>(window, "CONFERENCIA");
 
