@@ -102,7 +102,8 @@ class GenerationSession::Impl : public legacy::WarningReporter {
   bool reopen(TableBase& table, std::string path);
 
   void log(std::string_view line);
-  void warnOnce(const std::string& message);
+  // A header finding, once per run for each file and column whatever the number of scans.
+  void warnOnce(const legacy::Finding& f);
   void reportHeaderWarnings(const TableBase& table);
   // The issues of the line just built from this record.
   void reportIssues(const std::string& file, std::uint64_t record);
@@ -185,12 +186,12 @@ void GenerationSession::Impl::finding(const legacy::Finding& f) {
   warning(legacy::describe(f));
 }
 
-void GenerationSession::Impl::warnOnce(const std::string& message) {
-  if (warnedOnce_.insert(message).second) warning(message);
+void GenerationSession::Impl::warnOnce(const legacy::Finding& f) {
+  if (warnedOnce_.insert(legacy::describe(f)).second) finding(f);
 }
 
 void GenerationSession::Impl::reportHeaderWarnings(const TableBase& table) {
-  for (const legacy::Finding& finding : table.headerWarnings()) warnOnce(legacy::describe(finding));
+  for (const legacy::Finding& f : table.headerWarnings()) warnOnce(f);
 }
 
 void GenerationSession::Impl::reportIssues(const std::string& file, std::uint64_t record) {

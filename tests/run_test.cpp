@@ -300,11 +300,10 @@ TEST_F(RunTest, ACodeGivenTwiceIsOneCompanyWithItsTablesAndJournalsOnce) {
   EXPECT_EQ(cols(*first7, 9, 22), "PRIMEIRA COM 7");
 
   EXPECT_THAT(display.log, ::testing::Contains("2 empresas armazenada em memória dos 5 existentes no arquivo."));
-  const std::string file = (dir.path() / "EMPRESAS.DBF").string();
-  for (const std::string& said :
-       {file + ", registro 3: código de empresa 7 repetido (já no registro 1), com outros dados",
-        file + ", registro 4: código de empresa 7 repetido (cópia do registro 1)",
-        file + ", registro 5: código de empresa 6.6 repetido (já no registro 1), com outros dados"}) {
+  for (const char* said : {"EMPRESAS.DBF, registro 3: código de empresa 7 repetido (já no registro 1), com outros dados",
+                           "EMPRESAS.DBF, registro 4: código de empresa 7 repetido (cópia do registro 1)",
+                           "EMPRESAS.DBF, registro 5: código de empresa 6.6 repetido (já no registro 1), com outros "
+                           "dados"}) {
     EXPECT_THAT(display.log, ::testing::Contains(::testing::HasSubstr(said)));
   }
   EXPECT_EQ(r.warnings, 3);
