@@ -1,6 +1,8 @@
 // ctbgen --validar: every line of a CTB.TXT checked by the layout of its record type and by its
 // place in the file, so that a file passes exactly when the generator could have written it.
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -50,6 +52,11 @@ std::string companyLabel(const generator::ReadLine& line) {
 
 std::string count(std::uint64_t n) { return std::to_string(n); }
 
+std::size_t typeIndex(generator::RecordType type) {
+  const auto& types = generator::kRecordTypes;
+  return static_cast<std::size_t>(std::find(types.begin(), types.end(), type) - types.begin());
+}
+
 // Lists the losses of the file. A second reading, only when the first found some: the list stays
 // apart from the invalid lines without being held in memory.
 bool listLosses(const std::string& path) {
@@ -96,11 +103,24 @@ int validar(int argc, char** argv) {
   std::map<std::string, Tally> byType;
   std::map<std::uint64_t, CompanyTally> byCompany;  // by the line of its 500, in the file's order
   Tally all;
+  // The tallies of the latest type and company, so a line costs no look-up in the usual case.
+  std::array<Tally*, generator::kRecordTypes.size()> typeTally{};
+  CompanyTally* company = nullptr;
+  std::uint64_t companyLine = 0;
+  const auto typeTallyOf = [&](const generator::ReadLine& l) -> Tally& {
+    if (!l.typeKnown()) return byType[typeText(l)];
+    Tally*& t = typeTally[typeIndex(l.type())];
+    if (t == nullptr) t = &byType[typeText(l)];
+    return *t;
+  };
   while (reader.next(line)) {
-    byType[typeText(line)].add(line);
-    CompanyTally& c = byCompany[line.companyLine()];
-    if (c.tally.lines == 0) c.label = companyLabel(line);
-    c.tally.add(line);
+    typeTallyOf(line).add(line);
+    if (company == nullptr || line.companyLine() != companyLine) {
+      companyLine = line.companyLine();
+      company = &byCompany[companyLine];
+      if (company->tally.lines == 0) company->label = companyLabel(line);
+    }
+    company->tally.add(line);
     all.add(line);
     if (line.valid()) continue;
     if (all.invalid == 1) std::printf("Linhas inválidas:\n");

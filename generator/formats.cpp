@@ -100,21 +100,35 @@ FormatProblem formatSpacePadded(const legacy::WholeNumber& value, char* out, int
 PictureRead readZeroPadded(std::string_view text, bool canBeNegative) {
   PictureRead r;
   if (text.empty()) return r;
-  if (text.find_first_not_of('#') == std::string_view::npos) {
-    r.written = true;
-    r.mark = FormatProblem::Overflow;
+  if (text[0] == '#') {
+    if (text.find_first_not_of('#') == std::string_view::npos) {
+      r.written = true;
+      r.mark = FormatProblem::Overflow;
+    }
     return r;
   }
   std::size_t i = 0;
   const bool negative = canBeNegative && text.size() > 1 && text[0] == '-';
   if (negative) i = 1;
+  // Every picture of the file has at most 14 digits: 64 bits hold them, and its multiplication is
+  // one instruction where the 128-bit one is several.
+  std::uint64_t low = 0;
+  for (; i < text.size() && i < 19; ++i) {
+    const auto d = static_cast<unsigned>(static_cast<unsigned char>(text[i])) - unsigned{'0'};
+    if (d > 9) {
+      r.at = i;
+      return r;
+    }
+    low = low * 10 + d;
+  }
+  r.value.magnitude = low;
   for (; i < text.size(); ++i) {
     const char c = text[i];
     if (c < '0' || c > '9') {
       r.at = i;
       return r;
     }
-    // Past 38 digits the value saturates; no picture of the file is that wide.
+    // Past 38 digits the value saturates.
     if (i <= kMaxExactWidth) r.value.magnitude = r.value.magnitude * 10 + static_cast<unsigned>(c - '0');
   }
   if (negative && r.value.magnitude == 0) {
@@ -165,8 +179,17 @@ DateRead readDate(std::string_view t, std::string_view noDate, legacy::Date& out
 
 std::size_t copyFillFault(std::string_view text, std::size_t sourceSize) {
   if (sourceSize == 0 || sourceSize >= text.size()) return std::string_view::npos;
-  const std::size_t at = text.find_first_not_of(' ', sourceSize);
-  return at;
+  // Every line has its fills blank: one compare against a run of blanks, the search only for a fault.
+  static constexpr std::array<char, 256> kBlanks = [] {
+    std::array<char, 256> b{};
+    b.fill(' ');
+    return b;
+  }();
+  for (std::size_t at = sourceSize; at < text.size(); at += kBlanks.size()) {
+    const std::size_t n = std::min(kBlanks.size(), text.size() - at);
+    if (std::memcmp(text.data() + at, kBlanks.data(), n) != 0) return text.find_first_not_of(' ', at);
+  }
+  return std::string_view::npos;
 }
 
 void copyUpper(std::string_view text, char* out, int width) {
@@ -191,18 +214,16 @@ void formatLot(const legacy::WholeNumber& lot, char* out) {
 }
 
 std::size_t lotFault(std::string_view t) {
-  std::size_t i = 0;
-  if (i < t.size() && t[i] == '-') ++i;
-  const std::size_t digits = i;
+  const std::size_t first = !t.empty() && t[0] == '-' ? 1 : 0;  // the first digit's place
+  std::size_t i = first;
   while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
-  const std::size_t n = i - digits;
+  const std::size_t n = i - first;
   // No digit: blanks only, or the text starts where a digit should.
   if (n == 0) return t.find_first_not_of(' ') == std::string_view::npos ? std::string_view::npos : 0;
   // No leading zero: a lot of 0 (from one that rounds to it) is the digit 0 alone, and unsigned.
-  if (n > 1 && t[digits] == '0') return digits;
-  if (n == 1 && t[digits] == '0' && digits == 1) return 0;
-  const std::size_t blank = t.find_first_not_of(' ', i);
-  return blank;
+  if (n > 1 && t[first] == '0') return first;
+  if (n == 1 && t[first] == '0' && first == 1) return 0;
+  return t.find_first_not_of(' ', i);
 }
 
 TextNumber textAsNumber(std::string_view text) {

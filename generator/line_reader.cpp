@@ -168,6 +168,23 @@ void readLine(std::string_view text, std::uint64_t number, bool crLf, ReadLine& 
     }
     const bool amount = holdsHundredths(layout, f);
     r.kind = amount ? ValueKind::Hundredths : ValueKind::Integer;
+    if (f.rule.kind == RuleKind::RecordType) {
+      r.number = static_cast<int>(out.type_);  // the columns the type was recognised by
+      continue;
+    }
+    if (f.rule.kind == RuleKind::SameAs) {
+      // The repetition of an earlier field: the same text, so the same value and mark.
+      const ReadField* repeated = out.fieldAt(f.rule.sameAs);
+      if (repeated->text != r.text) {
+        fault(LineFault::AmountsDiffer, 0);
+      } else {
+        r.valid = repeated->valid;
+        r.number = repeated->number;
+        r.mark = repeated->mark;
+      }
+      if (repeated->valid || repeated->mark != FormatProblem::None || repeated->text != r.text) continue;
+      // The first is invalid and this one says the same: fall through to name its own fault too.
+    }
     const bool signable = canBeNegative(layout, f);
     const PictureRead p = readZeroPadded(r.text, signable);
     if (!p.written) {
@@ -196,12 +213,7 @@ void readLine(std::string_view text, std::uint64_t number, bool crLf, ReadLine& 
       const auto m = static_cast<std::int64_t>(p.value.magnitude);
       r.number = p.value.negative ? -m : m;
     }
-    if (f.rule.kind == RuleKind::SameAs) {
-      const std::string_view first =
-          text.substr(static_cast<std::size_t>(f.rule.sameAs - 1), static_cast<std::size_t>(f.width));
-      if (first != r.text) fault(LineFault::AmountsDiffer, 0);
-      continue;  // the mark of the first amount is the one loss; its repetition is not another
-    }
+    if (f.rule.kind == RuleKind::SameAs) continue;  // the first amount's loss is the one loss of the two
     if (p.mark != FormatProblem::None) out.losses_.push_back(LineLoss{number, &f, p.mark, r.text});
   }
 }

@@ -286,7 +286,8 @@ TEST(LineReader, ReadsTheWritersMarksAsLosses) {
     EXPECT_EQ(f->number, c.number) << c.what;
   }
   // The century's leap day is a date like any other.
-  const ReadLine leap = read(with(line550(), 4, "29/02/2000"));
+  const std::string leapDay = with(line550(), 4, "29/02/2000");
+  const ReadLine leap = read(leapDay);
   ASSERT_TRUE(leap.valid());
   EXPECT_EQ(leap.field("DTALAN")->date, (Date{2000, 2, 29}));
 }
@@ -311,8 +312,9 @@ TEST(LineReader, DescribesProblemsInPortuguese) {
   EXPECT_EQ(first(with(built090(), 109, "7")), "Linha 12, coluna 109 (account kind): \"7\" não é um valor do campo (1 ou 2).");
   EXPECT_EQ(first(with(built090(), 109, "1")),
             "Linha 12, coluna 109 (account kind): \"1\" não condiz com o código da conta (colunas 4-11).");
+  const std::string negative = with(ok, 94, "-0012");  // a ReadLine shows the text it read: kept alive
   ReadLine line;
-  readLine(with(ok, 94, "-0012"), 12, true, line);
+  readLine(negative, 12, true, line);
   ASSERT_EQ(line.losses().size(), 1u);
   EXPECT_EQ(describeLoss(line.losses()[0]),
             "Linha 12, colunas 94-98 (CODHIS): \"-0012\": valor negativo, gravado com o sinal \"-\" (perda).");

@@ -285,8 +285,15 @@ std::string_view typeCode(RecordType type) {
 }
 
 bool recordTypeOf(std::string_view code, RecordType& type) {
+  // Every line read comes here: the number of three digits, then whether it is a type.
+  if (code.size() != 3) return false;
+  int n = 0;
+  for (char c : code) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
   for (RecordType t : kRecordTypes) {
-    if (typeCode(t) == code) {
+    if (static_cast<int>(t) == n) {
       type = t;
       return true;
     }
