@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFile>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include "app/log_model.h"
 #include "app/look.h"
 #include "desktop/codepage_choice.h"
+#include "desktop/report_place.h"
 #include "generator/run.h"
 
 namespace app {
@@ -230,6 +232,19 @@ void Gera_Texto_Contabilidade::conferir() {
 }
 
 void Gera_Texto_Contabilidade::onReported(reconcile::ConferenciaResult result) {
+  // Refused beside CTB.TXT: the operator says where, once; the report state lasts until then.
+  if (desktop::reportStep(result, reportPlaceAsked_).kind == desktop::ReportStep::Kind::AskWhere) {
+    reportPlaceAsked_ = true;
+    QFileDialog chooser(this, fromUtf8(desktop::kReportPlaceTitle));
+    chooser.setObjectName(QStringLiteral("LOCAL_RELATORIO"));
+    chooser.setFileMode(QFileDialog::Directory);
+    chooser.setOption(QFileDialog::ShowDirsOnly, true);
+    if (chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty()) {
+      worker_->conferir(QFile::encodeName(chooser.selectedFiles().constFirst()).toStdString());
+      return;
+    }
+  }
+  reportPlaceAsked_ = false;
   state_.finishReport();
   setInputEnabled(true);
   if (!result.written) {

@@ -79,6 +79,7 @@ class Gera_Texto_Contabilidade : public QDialog {
   QTimer updateTimer_;
   std::unique_ptr<desktop::GenerationWorker> worker_;
   ReportOpener openReport_;
+  bool reportPlaceAsked_ = false;  // the operator chose where the reports of this press go
 
   LogModel* model_;
   QListView* list_;

@@ -45,9 +45,9 @@ class GenerationWorker {
   void run(legacy::Codepage codepage);
   // The window's closing: closes the tables and releases the session.
   void close();
-  // "Conferência": writes the reconciliation report of the directory beside CTB.TXT, comparing
-  // the texts in the code page of the last run.
-  void conferir();
+  // "Conferência": writes the reconciliation report of the directory beside CTB.TXT (or into
+  // reportDirectory), comparing the texts in the code page of the last run.
+  void conferir(std::string reportDirectory = {});
 
  private:
   void post(std::function<void()> job);
