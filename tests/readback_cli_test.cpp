@@ -403,8 +403,8 @@ TEST(ReadbackCli, EveryFileTheGeneratorWritesValidates) {
     std::vector<std::string> args = c.codepage;
     args.push_back(c.tree.string());
     const Outcome run = ctbgen(work, args);
-    // Completed: with warnings (3), or with losses (4).
-    ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 3 || run.exitCode == 4) << run.out << run.err;
+    // Completed, with warnings (3) or without.
+    ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 3) << run.out << run.err;
     const Outcome o = ctbgen(work, {"--validar", c.tree.string()});
     EXPECT_EQ(o.exitCode, c.losses ? 3 : 0) << o.out;
     EXPECT_NE(o.out.find(", 0 inválida(s), "), std::string::npos) << o.out;
