@@ -61,7 +61,8 @@ int conferir(int argc, char** argv) {
                "de 1 GB, o cálculo leva mais que a conferência inteira)");
   app.footer(
       "Códigos de saída:\n"
-      "  0  tudo confere\n"
+      "  0  tudo confere (também \"confere, com N perdas\": cada linha é a que as\n"
+      "     tabelas dão, e as perdas são listadas à parte)\n"
       "  1  há diferenças (ou o CTB.TXT falta, ou a geração falhou)\n"
       "  2  uso incorreto, diretório não encontrado ou relatório não gravado (um\n"
       "     CONFERENCIA.html ou .csv que não é deste programa não é substituído)\n"
