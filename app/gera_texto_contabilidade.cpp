@@ -140,10 +140,11 @@ Gera_Texto_Contabilidade::Gera_Texto_Contabilidade(const QString& directory, Fat
   root->addWidget(list_, 1);
   root->addLayout(bottom);
 
-  setTabOrder(list_, gerar_);
-  setTabOrder(gerar_, fechar_);
+  // The window table's order: the list, "&Fechar", "&Ajuda", then "&Gerar" (whatever the layout).
+  setTabOrder(list_, fechar_);
   setTabOrder(fechar_, help_);
-  setTabOrder(help_, codepage_);
+  setTabOrder(help_, gerar_);
+  setTabOrder(gerar_, codepage_);
   setTabOrder(codepage_, conferencia_);
   resize(dialogUnits(font(), 516, 261));
 
