@@ -363,20 +363,21 @@ INT_PTR CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 }  // namespace
 
-void runGeraTextoContabilidade(HWND owner, const std::string& directory) {
-  // The engine opens its files with the ANSI calls.
+bool runGeraTextoContabilidade(HWND dialog, const std::string& directory) {
+  // The engine opens its files with the ANSI calls: a path they cannot name is refused here, and
+  // the dialog stays as it is.
   const std::optional<std::string> bytes = toAnsi(widen(directory));
   if (!bytes) {
-    showStop(owner, desktop::kNotFoundTitle, desktop::kNotFoundText);
-    return;
+    showStop(dialog, desktop::kNotFoundTitle, desktop::kNotFoundText);
+    return false;
   }
   // A modal window of our own loop rather than DialogBox, which would show the window before its
   // tables are open (and before a fatal error at the opening has ended the program).
   Start start{*bytes};
-  HWND window = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_GERA_TEXTO_CONTABILIDADE), owner,
+  HWND window = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_GERA_TEXTO_CONTABILIDADE), dialog,
                                    windowProc, reinterpret_cast<LPARAM>(&start));
-  if (!window) return;
-  EnableWindow(owner, FALSE);
+  if (!window) return false;
+  EnableWindow(dialog, FALSE);
   MSG msg;
   bool quit = false;
   while (!start.done) {
@@ -389,11 +390,15 @@ void runGeraTextoContabilidade(HWND owner, const std::string& directory) {
       DispatchMessageW(&msg);
     }
   }
-  // The owner takes the activation back before the window goes, as at the end of a dialog box.
-  EnableWindow(owner, TRUE);
-  SetActiveWindow(owner);
+  // The dialog closes with this window, and it goes first: ending it enables the frame and hides
+  // the dialog, so that when this window goes the activation falls to the frame. A window manager
+  // hands the focus on asynchronously: offered to the dialog while both vanish together, it would
+  // land nowhere and the frame would be left without the keyboard.
+  EnableWindow(dialog, TRUE);
+  EndDialog(dialog, IDOK);
   DestroyWindow(window);
   if (quit) PostQuitMessage(static_cast<int>(msg.wParam));
+  return true;
 }
 
 void setReportOpener(ReportOpener opener) { reportOpener = opener ? opener : shellOpen; }

@@ -66,9 +66,8 @@ void selecionar(HWND dialog) {
     return;
   }
   if (choice.directory != typed) SetWindowTextW(entry, widen(choice.directory).c_str());
-  runGeraTextoContabilidade(dialog, choice.directory);
-  // Once the generation window has closed there is nothing left to do here.
-  EndDialog(dialog, IDOK);
+  // Once the generation window has closed there is nothing left to do here: it ends the dialog.
+  if (!runGeraTextoContabilidade(dialog, choice.directory)) focusEntry(dialog);
 }
 
 // The folder chooser, starting from the entry's directory; a cancel changes nothing.

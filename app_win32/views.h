@@ -17,8 +17,9 @@ HWND createMainFrame(Application& app, int show);
 void runSelecionarDiretorio(HWND owner);
 
 // The window Gera_Texto_Contabilidade over `directory` (UTF-8, with its trailing separator),
-// modal to `owner`; returns when it has closed.
-void runGeraTextoContabilidade(HWND owner, const std::string& directory);
+// modal to the directory dialog, which it ends (EndDialog) as it closes; returns when it has
+// closed. False when the directory was refused before the window opened: the dialog stays open.
+bool runGeraTextoContabilidade(HWND dialog, const std::string& directory);
 
 // What every window shares: the application icon, pixels of dialog units, icons at a size.
 void setWindowIcons(HWND window);
