@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/help.h"
 #include "app/log_model.h"
 #include "app/look.h"
 #include "generator/run.h"
@@ -153,7 +154,7 @@ Gera_Texto_Contabilidade::Gera_Texto_Contabilidade(const QString& directory, Fat
   openReport_ = [](const QString& htmlPath) { return QDesktopServices::openUrl(QUrl::fromLocalFile(htmlPath)); };
   conferencia_->setEnabled(false);
   connect(fechar_, &QPushButton::clicked, this, &QWidget::close);
-  // "&Ajuda" has no action.
+  connect(help_, &QPushButton::clicked, this, [this] { showHelp(this, desktop::HelpTopic::Generation); });
 
   updateTimer_.setSingleShot(true);
   connect(&updateTimer_, &QTimer::timeout, this, &Gera_Texto_Contabilidade::applyUpdate);

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/gera_texto_contabilidade.h"
+#include "app/help.h"
 #include "app/look.h"
 
 namespace app {
@@ -98,7 +99,7 @@ SelecionarDiretorio::SelecionarDiretorio(FatalEnd fatalEnd, QWidget* parent)
   connect(seleciona_, &QPushButton::clicked, this, &SelecionarDiretorio::selecionar);
   connect(pesquisa_, &QToolButton::clicked, this, &SelecionarDiretorio::pesquisarDiretorio);
   connect(cancela_, &QPushButton::clicked, this, &QDialog::reject);
-  // "&Ajuda" has no action.
+  connect(ajuda_, &QPushButton::clicked, this, [this] { showHelp(this, desktop::HelpTopic::Directory); });
 
   // Nothing is remembered from an earlier opening: the default is proposed every time.
   diretorio_->setText(fromUtf8(desktop::kDefaultDirectory));

@@ -328,7 +328,8 @@ INT_PTR CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         case IDCANCEL:  // Escape and the close box
           fechar(*w);
           return TRUE;
-        case IDC_HELP_GERA:  // no action
+        case IDC_HELP_GERA:
+          showHelp(hwnd, desktop::HelpTopic::Generation);
           return TRUE;
         case IDC_CONFERENCIA:
           conferir(*w);

@@ -140,7 +140,8 @@ INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         case IDC_CANCELA:  // also Escape and the close box
           EndDialog(dialog, IDCANCEL);
           return TRUE;
-        case IDC_AJUDA:  // no action
+        case IDC_AJUDA:
+          showHelp(dialog, desktop::HelpTopic::Directory);
           return TRUE;
       }
       break;

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "desktop/help.h"
+
 namespace win32 {
 
 class Application;
@@ -35,6 +37,14 @@ enum : UINT {
   kClosedMessage = WM_APP + 5,    // the tables are closed
   kReportedMessage = WM_APP + 6,  // the reconciliation report is written (or could not be)
 };
+
+// "&Ajuda": the help page beside the program, at the section of `topic`, in the browser; a box
+// says so when the page is missing or could not be opened.
+void showHelp(HWND owner, desktop::HelpTopic topic);
+// How the page is opened (ShellExecuteW "open" on its file: URL unless a test replaced it); false
+// when it could not be.
+using HelpOpener = bool (*)(HWND owner, const std::wstring& url);
+void setHelpOpener(HelpOpener opener);
 
 // How "Conferência" opens the written report (ShellExecuteW "open" unless a test replaced it);
 // false when it could not be opened.

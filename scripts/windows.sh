@@ -207,6 +207,7 @@ if [ "$status" -eq 0 ]; then
   x86_64-w64-mingw32-strip -o "$release/$folder/ctbgen.exe" "$EXE"
   x86_64-w64-mingw32-strip -o "$release/$folder/ctbgen-gui.exe" "$GUI_EXE"
   [ -f README.md ] && cp README.md "$release/$folder/README.md"
+  cp docs/ajuda.html "$release/$folder/ajuda.html"
   (cd "$release" && cmake -E tar cf "$folder.zip" --format=zip "$folder")
   say "Pacote: build-windows/release/$folder.zip"
 
@@ -228,7 +229,7 @@ if [ "$status" -eq 0 ]; then
   wine_run timeout 120 wine "$WORK/setup.exe" /S || { status=1; echo "FALHOU: the silent install" >&2; }
   wine_run wineserver -w
   installed="$drive/Program Files/ctbgen"
-  for f in ctbgen.exe ctbgen-gui.exe uninstall.exe; do
+  for f in ctbgen.exe ctbgen-gui.exe ajuda.html uninstall.exe; do
     [ -f "$installed/$f" ] || { status=1; echo "FALHOU: $f is not in Program Files\\ctbgen" >&2; }
   done
   shortcut="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Gerador CTB.TXT.lnk"

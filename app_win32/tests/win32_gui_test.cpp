@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -138,6 +139,50 @@ void postKey(HWND to, UINT key, bool alt = false) {
   const LPARAM context = alt ? (LPARAM{1} << 29) : 0;
   PostMessageW(to, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, 1 | scan | context);
   PostMessageW(to, alt ? WM_SYSKEYUP : WM_KEYUP, key, 1 | scan | context | (LPARAM{3} << 30));
+}
+
+// ---- the help page ---------------------------------------------------------------------------
+
+// What "&Ajuda" asked the browser to open; the opener runs on the windows' thread.
+std::mutex helpMutex;
+std::vector<std::wstring> helpUrls;
+
+bool recordHelp(HWND, const std::wstring& url) {
+  std::lock_guard lock(helpMutex);
+  helpUrls.push_back(url);
+  return true;
+}
+
+std::size_t helpCount() {
+  std::lock_guard lock(helpMutex);
+  return helpUrls.size();
+}
+
+// The last URL opened is file:///PATH#ANCHOR, and PATH (percent-decoded) is the page beside the program.
+void expectHelpOpenedAt(std::string_view anchor) {
+  std::wstring url;
+  {
+    std::lock_guard lock(helpMutex);
+    ASSERT_FALSE(helpUrls.empty()) << "no help opened";
+    url = helpUrls.back();
+  }
+  ASSERT_EQ(url.rfind(L"file:///", 0), 0u) << narrow(url);
+  const std::size_t hash = url.find(L'#');
+  ASSERT_NE(hash, std::wstring::npos) << narrow(url);
+  EXPECT_EQ(url.substr(hash + 1), widen(anchor));
+  const std::string encoded = narrow(url.substr(8, hash - 8));
+  std::string path;
+  for (std::size_t i = 0; i < encoded.size(); ++i) {
+    if (encoded[i] == '%' && i + 2 < encoded.size()) {
+      path += static_cast<char>(std::stoi(encoded.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      path += encoded[i];
+    }
+  }
+  const fs::path file(widen(path));
+  EXPECT_EQ(file.filename(), L"ajuda.html");
+  EXPECT_TRUE(fs::exists(file)) << path;
 }
 
 // ---- pictures ---------------------------------------------------------------------------------
@@ -334,6 +379,14 @@ TEST(Win32Gui, KeyboardRunWritesWhatTheEngineWrites) {
   EXPECT_EQ(ListView_GetItemCount(list), 0);
   EXPECT_FALSE(fs::exists(tree / "CTB.TXT"));
 
+  // Alt+A opens the help at this window's section.
+  win32::setHelpOpener(recordHelp);
+  const std::size_t helpBefore = helpCount();
+  postKey(list, 'A', true);
+  ASSERT_TRUE(waitFor([&] { return helpCount() == helpBefore + 1; }));
+  win32::setHelpOpener(nullptr);
+  expectHelpOpenedAt(desktop::helpAnchor(desktop::HelpTopic::Generation));
+
   // Alt+P goes to the code page choice, the right arrow picks CP 850.
   postKey(list, 'P', true);
   HWND nenhuma = GetDlgItem(window, IDC_CODEPAGE_NENHUMA);
@@ -396,7 +449,7 @@ TEST(Win32Gui, KeyboardRunWritesWhatTheEngineWrites) {
 }
 
 // By the mouse's messages: a directory that does not exist, the default at every opening,
-// "&Ajuda", "&Cancela" and the folder chooser; a drag setting found off is never touched.
+// "&Ajuda" (the help at the dialog's section), "&Cancela" and the folder chooser; a drag setting found off is never touched.
 TEST(Win32Gui, MissingDirectoryAndCancel) {
   fixtures::TempDir tmp;
   desktop::StandInDragSetting drag(false);
@@ -412,7 +465,14 @@ TEST(Win32Gui, MissingDirectoryAndCancel) {
 
     const std::wstring missing = (tmp.path() / "nao-existe").wstring() + L"\\";
     SendMessageW(entry, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(missing.c_str()));
+    // "&Ajuda" opens the help at the dialog's section and changes nothing here.
+    win32::setHelpOpener(recordHelp);
+    const std::size_t helpBefore = helpCount();
     PostMessageW(GetDlgItem(dialog, IDC_AJUDA), BM_CLICK, 0, 0);
+    ASSERT_TRUE(waitFor([&] { return helpCount() == helpBefore + 1; }));
+    win32::setHelpOpener(nullptr);
+    expectHelpOpenedAt(desktop::helpAnchor(desktop::HelpTopic::Directory));
+    EXPECT_EQ(textOf(entry), missing);
     PostMessageW(GetDlgItem(dialog, IDC_SELECIONA), BM_CLICK, 0, 0);
     HWND box = waitForDialog(L"Atenção!!!");
     ASSERT_TRUE(box);

@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <thread>
 
 #include "desktop/directory_rules.h"
@@ -14,9 +16,12 @@
 #include "desktop/drag_setting.h"
 #include "desktop/generation_state.h"
 #include "desktop/generation_worker.h"
+#include "desktop/help.h"
 #include "desktop/operator_answer.h"
 #include "desktop/settings_file.h"
+#include "generator/display.h"
 #include "legacy/codepage.h"
+#include "legacy/tables.h"
 #include "tests/support/fixtures.h"
 
 namespace fs = std::filesystem;
@@ -533,4 +538,41 @@ TEST(DragSetting, SwitchedOffOnlyWhenFoundOnAndBackOnce) {
   EXPECT_FALSE(t.wasOn());
   EXPECT_FALSE(off.fullWindows());
   EXPECT_TRUE(off.changes().empty());
+}
+
+// The help page names every box the windows can show, in the words the box uses, so a message
+// changed in the code without its explanation is caught here; and it has a section per window.
+TEST(Help, ThePageExplainsEveryMessageAndHasEachWindowsSection) {
+  std::ifstream in(fs::path(CTB_SOURCE_DIR) / "docs" / std::string(kHelpFileName), std::ios::binary);
+  ASSERT_TRUE(in) << "docs/ajuda.html";
+  const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+  const std::string completionDetail = completionQuestion(2).detail;   // "2 aviso(s) ..."
+  const std::string notOpened = reportNotOpenedText("X");               // "..., mas não pôde ..."
+  const std::string fatal(legacy::table_errors::kFatalSuffix);
+  const std::vector<std::string> texts = {
+      std::string(kNotFoundText),
+      std::string(kTooLongText),
+      std::string(generator::kCompletionText),
+      std::string(generator::kCompletionTitle),
+      completionDetail.substr(completionDetail.find(' ') + 1),
+      legacy::table_errors::accessTitle(),
+      legacy::table_errors::createTitle(),
+      legacy::table_errors::deniedTitle(),
+      legacy::table_errors::limitTitle(),
+      fatal.substr(fatal.find_first_not_of(' ')),
+      std::string(kReportTitle),
+      notOpened.substr(notOpened.find("X, mas ") + 7, notOpened.size() - notOpened.find("X, mas ") - 8),
+      std::string(legacy::codepageName(legacy::Codepage::Cp850)),
+      std::string(legacy::codepageName(legacy::Codepage::Cp437)),
+      "id=\"" + std::string(helpAnchor(HelpTopic::Directory)) + "\"",
+      "id=\"" + std::string(helpAnchor(HelpTopic::Generation)) + "\"",
+  };
+  for (const std::string& text : texts) EXPECT_NE(page.find(text), std::string::npos) << "not in the help: " << text;
+}
+
+TEST(Help, PathBesideTheProgram) {
+  const std::string expected = std::string("prog") + kSep + "ajuda.html";
+  EXPECT_EQ(helpPath("prog"), expected);
+  EXPECT_EQ(helpPath(std::string("prog") + kSep), expected);
 }

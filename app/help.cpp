@@ -1,0 +1,44 @@
+#include "app/help.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "app/look.h"
+#include "app/message_box_reporter.h"
+
+namespace app {
+namespace {
+
+HelpOpener& opener() {
+  static HelpOpener open;
+  return open;
+}
+
+void inform(QWidget* window, const std::string& text) {
+  QMessageBox box(QMessageBox::Information, fromUtf8(desktop::kHelpTitle), fromUtf8(text), QMessageBox::Ok, window);
+  makePlainDialog(&box);
+  box.setObjectName(QStringLiteral("AJUDA_MENSAGEM"));
+  box.exec();
+}
+
+}  // namespace
+
+void showHelp(QWidget* window, desktop::HelpTopic topic) {
+  const QString path = QDir::toNativeSeparators(
+      QString::fromStdString(desktop::helpPath(QCoreApplication::applicationDirPath().toStdString())));
+  if (!QFileInfo::exists(path)) {
+    inform(window, desktop::helpMissingText(path.toStdString()));
+    return;
+  }
+  QUrl url = QUrl::fromLocalFile(path);
+  url.setFragment(fromUtf8(desktop::helpAnchor(topic)));
+  const bool opened = opener() ? opener()(url) : QDesktopServices::openUrl(url);
+  if (!opened) inform(window, desktop::helpNotOpenedText(path.toStdString()));
+}
+
+void setHelpOpener(HelpOpener open) { opener() = std::move(open); }
+
+}  // namespace app
