@@ -70,6 +70,29 @@ void selecionar(HWND dialog) {
   if (!runGeraTextoContabilidade(dialog, choice.directory)) focusEntry(dialog);
 }
 
+}  // namespace
+
+bool prepareChooser(IFileDialog& chooser) {
+  FILEOPENDIALOGOPTIONS options = 0;
+  if (FAILED(chooser.GetOptions(&options))) options = 0;
+  // Folder selection, and the process's current directory left as it was.
+  if (FAILED(chooser.SetOptions(options | FOS_PICKFOLDERS | FOS_NOCHANGEDIR | FOS_FORCEFILESYSTEM |
+                                FOS_PATHMUSTEXIST))) {
+    return false;
+  }
+  chooser.SetTitle(widen(desktop::kChooserTitle).c_str());
+  // The filter "Todos os Arquivos" in the file type box where the folder mode keeps one (Wine's
+  // does); Windows refuses file types in that mode, and there the words stand as the label of the
+  // name box instead, so the operator reads them all the same.
+  const std::wstring filter = widen(desktop::kChooserFilter);
+  const COMDLG_FILTERSPEC types[] = {{filter.c_str(), L"*.*"}};
+  if (SUCCEEDED(chooser.SetFileTypes(1, types)) && SUCCEEDED(chooser.SetFileTypeIndex(1))) return true;
+  chooser.SetFileNameLabel(filter.c_str());
+  return true;
+}
+
+namespace {
+
 // The folder chooser, starting from the entry's directory; a cancel changes nothing.
 void pesquisarDiretorio(HWND dialog) {
   HWND entry = GetDlgItem(dialog, IDC_DIRETORIO);
@@ -79,14 +102,11 @@ void pesquisarDiretorio(HWND dialog) {
     focusEntry(dialog);
     return;
   }
-  FILEOPENDIALOGOPTIONS options = 0;
-  chooser->GetOptions(&options);
-  // Folder selection, and the process's current directory left as it was.
-  chooser->SetOptions(options | FOS_PICKFOLDERS | FOS_NOCHANGEDIR | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
-  chooser->SetTitle(widen(desktop::kChooserTitle).c_str());
-  const std::wstring filter = widen(desktop::kChooserFilter);
-  const COMDLG_FILTERSPEC types[] = {{filter.c_str(), L"*.*"}};
-  chooser->SetFileTypes(1, types);
+  if (!prepareChooser(*chooser)) {
+    chooser->Release();
+    focusEntry(dialog);
+    return;
+  }
   IShellItem* start = nullptr;
   if (SUCCEEDED(SHCreateItemFromParsingName(windowText(entry).c_str(), nullptr, IID_IShellItem,
                                             reinterpret_cast<void**>(&start)))) {

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <shobjidl.h>
+
 #include <string>
 
 #include "desktop/help.h"
@@ -17,6 +19,11 @@ HWND createMainFrame(Application& app, int show);
 
 // The dialog SelecionarDiretorio, modal to `owner`; returns when it has closed.
 void runSelecionarDiretorio(HWND owner);
+
+// The folder chooser set up as the dialog opens it: folder mode, the process's current directory
+// kept, the title, and the filter "Todos os Arquivos" as a file type or, where the folder mode
+// takes none, as the name box's label. False when the folder mode was refused (nothing is shown).
+bool prepareChooser(IFileDialog& chooser);
 
 // The window Gera_Texto_Contabilidade over `directory` (UTF-8, with its trailing separator),
 // modal to the directory dialog, which it ends (EndDialog) as it closes; returns when it has

@@ -125,6 +125,23 @@ bool hasDescendant(HWND parent, const wchar_t* windowClass) {
   return search.found;
 }
 
+// A visible descendant of `parent` shows exactly `text`.
+bool showsText(HWND parent, const std::wstring& text) {
+  struct Search {
+    const std::wstring* text;
+    bool found;
+  } search{&text, false};
+  EnumChildWindows(
+      parent,
+      [](HWND hwnd, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        if (IsWindowVisible(hwnd) && textOf(hwnd) == *s->text) s->found = true;
+        return !s->found;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 GUITHREADINFO guiInfo(DWORD thread) {
   GUITHREADINFO info{};
   info.cbSize = sizeof info;
@@ -506,6 +523,9 @@ TEST(Win32Gui, MissingDirectoryAndCancel) {
     // Wine's chooser shows before its folder view is ready and drops a command given before.
     ASSERT_TRUE(waitFor([&] { return hasDescendant(chooser, L"SysListView32"); }));
     Sleep(2000);
+    // The filter "Todos os Arquivos" is on show: in the file type box or, where the platform has
+    // none for folders, as the name box's label.
+    EXPECT_TRUE(showsText(chooser, widen(desktop::kChooserFilter))) << "no \"Todos os Arquivos\" in the chooser";
     SendMessageW(chooser, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(chooser, IDCANCEL)));
     ASSERT_TRUE(waitFor([&] { return !IsWindow(chooser) && app.focus() == entry; }, 10000));
     EXPECT_EQ(textOf(entry), typed);
@@ -524,6 +544,83 @@ TEST(Win32Gui, MissingDirectoryAndCancel) {
   PostMessageW(app.frame(), WM_COMMAND, IDM_SAIR, 0);
   EXPECT_EQ(app.join(), 0);
   EXPECT_TRUE(drag.changes().empty());
+}
+
+// A folder chooser that keeps what it is told, and refuses file types in folder mode as Windows'
+// does when `refusesTypesForFolders`.
+class RecordingChooser : public IFileDialog {
+ public:
+  explicit RecordingChooser(bool refusesTypesForFolders) : refuses_(refusesTypesForFolders) {}
+  FILEOPENDIALOGOPTIONS options = 0;
+  std::wstring title, typeName, nameLabel;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE Show(HWND) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetFileTypes(UINT n, const COMDLG_FILTERSPEC* types) override {
+    if (refuses_ && (options & FOS_PICKFOLDERS)) return E_UNEXPECTED;
+    if (n > 0) typeName = types[0].pszName;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetFileTypeIndex(UINT) override { return typeName.empty() ? E_UNEXPECTED : S_OK; }
+  HRESULT STDMETHODCALLTYPE GetFileTypeIndex(UINT*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Advise(IFileDialogEvents*, DWORD*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Unadvise(DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetOptions(FILEOPENDIALOGOPTIONS o) override {
+    options = o;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetOptions(FILEOPENDIALOGOPTIONS* o) override {
+    *o = options;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetDefaultFolder(IShellItem*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetFolder(IShellItem*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetFolder(IShellItem**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetCurrentSelection(IShellItem**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetFileName(LPCWSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetFileName(LPWSTR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetTitle(LPCWSTR t) override {
+    title = t;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetOkButtonLabel(LPCWSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetFileNameLabel(LPCWSTR label) override {
+    nameLabel = label;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetResult(IShellItem**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE AddPlace(IShellItem*, FDAP) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetDefaultExtension(LPCWSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Close(HRESULT) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetClientGuid(REFGUID) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ClearClientData() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetFilter(IShellItemFilter*) override { return E_NOTIMPL; }
+
+ private:
+  bool refuses_;
+};
+
+// The chooser in folder mode, keeping the current directory, with its title and the filter's words
+// on show: as its file type where the mode allows one, else as the name box's label.
+TEST(Win32Gui, FolderChooserShowsTheFilterWhereverThePlatformCan) {
+  const std::wstring filter = widen(desktop::kChooserFilter);
+  const struct {
+    bool refusesTypes;
+    std::wstring typeName, nameLabel;
+  } cases[] = {{false, filter, L""}, {true, L"", filter}};
+  for (const auto& c : cases) {
+    RecordingChooser chooser(c.refusesTypes);
+    ASSERT_TRUE(win32::prepareChooser(chooser));
+    EXPECT_EQ(chooser.options & (FOS_PICKFOLDERS | FOS_NOCHANGEDIR), FOS_PICKFOLDERS | FOS_NOCHANGEDIR);
+    EXPECT_EQ(chooser.title, widen(desktop::kChooserTitle));
+    EXPECT_EQ(chooser.typeName, c.typeName) << "refuses types: " << c.refusesTypes;
+    EXPECT_EQ(chooser.nameLabel, c.nameLabel) << "refuses types: " << c.refusesTypes;
+  }
 }
 
 // The window's layout in dialog units; a log of 100,000 entries, which the owner-data list holds
