@@ -9,9 +9,12 @@
 #include <shellapi.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "app_win32/application.h"
 #include "app_win32/message_box.h"
@@ -49,7 +52,7 @@ struct Window {
   std::mutex reportMutex;
   std::optional<reconcile::ConferenciaResult> report;  // from the worker, for kReportedMessage
   HFONT buttonFont = nullptr;
-  HICON icons[3]{};
+  HIMAGELIST buttonImages[3]{};
   std::wstring tipText;  // the whole entry under the mouse
 };
 
@@ -220,6 +223,59 @@ void listInfoTip(Window& w, NMLVGETINFOTIPW& tip) {
   lstrcpynW(tip.pszText, w.tipText.c_str(), tip.cchTextMax);
 }
 
+// The icon's own pixels, grey and faded: what a disabled button shows. A button given only an
+// icon greys it itself, and some systems (Wine) then draw a grey square in its place.
+HICON disabledIcon(HICON icon, int pixels) {
+  ICONINFO info{};
+  if (!GetIconInfo(icon, &info)) return nullptr;
+  BITMAPINFO bmi{};
+  bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
+  bmi.bmiHeader.biWidth = pixels;
+  bmi.bmiHeader.biHeight = -pixels;  // top-down
+  bmi.bmiHeader.biPlanes = 1;
+  bmi.bmiHeader.biBitCount = 32;
+  bmi.bmiHeader.biCompression = BI_RGB;
+  std::vector<std::uint32_t> argb(static_cast<std::size_t>(pixels) * pixels);
+  HDC dc = GetDC(nullptr);
+  const bool read = GetDIBits(dc, info.hbmColor, 0, pixels, argb.data(), &bmi, DIB_RGB_COLORS) == pixels;
+  ReleaseDC(nullptr, dc);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  if (!read) return nullptr;
+  for (std::uint32_t& p : argb) {
+    const std::uint32_t a = p >> 24, r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    // Luma, lightened towards white, at 60% of the opacity (premultiplied as the image list takes it).
+    const std::uint32_t grey = (r * 77 + g * 151 + b * 28) >> 8;
+    const std::uint32_t light = (grey + 2 * 0xB0) / 3;
+    const std::uint32_t alpha = a * 6 / 10;
+    const std::uint32_t c = a ? light * alpha / 255 : 0;
+    p = (alpha << 24) | (c << 16) | (c << 8) | c;
+  }
+  void* bits = nullptr;
+  HBITMAP color = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!color) return nullptr;
+  std::memcpy(bits, argb.data(), argb.size() * sizeof argb[0]);
+  HBITMAP mask = CreateBitmap(pixels, pixels, 1, 1, nullptr);
+  ICONINFO grey{TRUE, 0, 0, mask, color};
+  HICON result = CreateIconIndirect(&grey);
+  DeleteObject(color);
+  DeleteObject(mask);
+  return result;
+}
+
+// The images of a button in the order BUTTON_IMAGELIST takes them: normal, hot, pressed,
+// disabled, default, stylus-hot; the disabled one is our own.
+HIMAGELIST buttonImages(int iconId, int pixels) {
+  constexpr int kDisabledState = 4;  // PBS_DISABLED of the themes' button states
+  HIMAGELIST list = ImageList_Create(pixels, pixels, ILC_COLOR32 | ILC_MASK, 6, 0);
+  HICON icon = loadIcon(iconId, pixels);
+  HICON grey = disabledIcon(icon, pixels);
+  for (int state = 1; state <= 6; ++state) ImageList_AddIcon(list, state == kDisabledState && grey ? grey : icon);
+  if (grey) DestroyIcon(grey);
+  DestroyIcon(icon);
+  return list;
+}
+
 void setUp(HWND hwnd, Window& w, Start& start) {
   const std::string& directory = start.directory;
   w.hwnd = hwnd;
@@ -249,8 +305,9 @@ void setUp(HWND hwnd, Window& w, Start& start) {
   } buttons[] = {{IDC_GERAR, IDI_GENERATE}, {IDC_FECHAR, IDI_CANCEL}, {IDC_HELP_GERA, IDI_HELP}};
   for (std::size_t i = 0; i < std::size(buttons); ++i) {
     SendDlgItemMessageW(hwnd, buttons[i].control, WM_SETFONT, reinterpret_cast<WPARAM>(w.buttonFont), TRUE);
-    w.icons[i] = loadIcon(buttons[i].icon, scaleForWindow(hwnd, 24));
-    SendDlgItemMessageW(hwnd, buttons[i].control, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(w.icons[i]));
+    w.buttonImages[i] = buttonImages(buttons[i].icon, scaleForWindow(hwnd, 24));
+    BUTTON_IMAGELIST images{w.buttonImages[i], {2, 0, 2, 0}, BUTTON_IMAGELIST_ALIGN_LEFT};
+    SendDlgItemMessageW(hwnd, buttons[i].control, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
   }
 
   CheckRadioButton(hwnd, IDC_CODEPAGE_NENHUMA, IDC_CODEPAGE_437, IDC_CODEPAGE_NENHUMA);
@@ -350,8 +407,8 @@ INT_PTR CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         KillTimer(hwnd, kRepaintTimer);
         w->questions.abandon();
         w->worker.reset();  // joins the worker; the tables are closed by then
-        for (HICON icon : w->icons) {
-          if (icon) DestroyIcon(icon);
+        for (HIMAGELIST images : w->buttonImages) {
+          if (images) ImageList_Destroy(images);
         }
         if (w->buttonFont) DeleteObject(w->buttonFont);
         delete w;

@@ -13,6 +13,7 @@
 #include <gdiplus.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -140,6 +141,45 @@ bool showsText(HWND parent, const std::wstring& text) {
       },
       reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+// Whether the screen shows a flat block on the button: a square of kBlock pixels of one colour that
+// is not the button's face (its commonest colour). An icon, even greyed, has shapes and edges in
+// it; a square drawn in its place is one colour.
+bool showsFlatBlock(HWND button) {
+  constexpr int kBlock = 10;
+  RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  RECT r;
+  GetClientRect(button, &r);
+  const int w = r.right, h = r.bottom;
+  std::vector<COLORREF> pixels(static_cast<std::size_t>(w) * h);
+  HDC dc = GetDC(button);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) pixels[static_cast<std::size_t>(y) * w + x] = GetPixel(dc, x, y);
+  }
+  ReleaseDC(button, dc);
+  std::vector<COLORREF> sorted = pixels;
+  std::sort(sorted.begin(), sorted.end());
+  COLORREF face = 0;
+  std::size_t best = 0;
+  for (std::size_t i = 0; i < sorted.size();) {
+    std::size_t j = i;
+    while (j < sorted.size() && sorted[j] == sorted[i]) ++j;
+    if (j - i > best) best = j - i, face = sorted[i];
+    i = j;
+  }
+  auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * w + x]; };
+  for (int y = 0; y + kBlock <= h; ++y) {
+    for (int x = 0; x + kBlock <= w; ++x) {
+      const COLORREF c = at(x, y);
+      bool flat = c != face;
+      for (int dy = 0; flat && dy < kBlock; ++dy) {
+        for (int dx = 0; flat && dx < kBlock; ++dx) flat = at(x + dx, y + dy) == c;
+      }
+      if (flat) return true;
+    }
+  }
+  return false;
 }
 
 GUITHREADINFO guiInfo(DWORD thread) {
@@ -414,6 +454,10 @@ TEST(Win32Gui, KeyboardRunWritesWhatTheEngineWrites) {
   HWND notice = waitForDialog(L"Conclusão");
   ASSERT_TRUE(notice);
   EXPECT_EQ(GetWindow(notice, GW_OWNER), window);
+  // The disabled buttons show their icons greyed, not as grey squares.
+  for (int id : {IDC_GERAR, IDC_FECHAR, IDC_HELP_GERA}) {
+    EXPECT_FALSE(showsFlatBlock(GetDlgItem(window, id))) << "button " << id << ": a grey square for its icon";
+  }
   const desktop::Question completion = desktop::completionQuestion(ref.result.warnings);
   EXPECT_EQ(boxText(notice), widen(completion.text + (completion.detail.empty() ? "" : "\n\n" + completion.detail)));
   EXPECT_EQ(boxIcon(notice), LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_CHECKMARK))) << "not the tick";
