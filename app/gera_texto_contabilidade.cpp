@@ -221,18 +221,11 @@ void Gera_Texto_Contabilidade::onReported(reconcile::ConferenciaResult result) {
   state_.finishReport();
   setInputEnabled(true);
   if (!result.written) {
-    QMessageBox box(QMessageBox::Critical, fromUtf8(desktop::kReportTitle), fromUtf8(result.error), QMessageBox::Ok,
-                    this);
-    makePlainDialog(&box);
-    box.setObjectName(QStringLiteral("CONFERENCIA_ERRO"));
-    box.exec();
+    showBox(this, QMessageBox::Critical, desktop::kReportTitle, result.error, QStringLiteral("CONFERENCIA_ERRO"));
   } else if (!openReport_ || !openReport_(QFile::decodeName(QByteArray::fromStdString(result.htmlPath)))) {
     const QString path = QFile::decodeName(QByteArray::fromStdString(result.htmlPath));
-    QMessageBox box(QMessageBox::Information, fromUtf8(desktop::kReportTitle),
-                    fromUtf8(desktop::reportNotOpenedText(path.toStdString())), QMessageBox::Ok, this);
-    makePlainDialog(&box);
-    box.setObjectName(QStringLiteral("CONFERENCIA_SEM_NAVEGADOR"));
-    box.exec();
+    showBox(this, QMessageBox::Information, desktop::kReportTitle, desktop::reportNotOpenedText(path.toStdString()),
+            QStringLiteral("CONFERENCIA_SEM_NAVEGADOR"));
   }
   emit reportFinished(result.written);
 }

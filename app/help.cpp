@@ -18,10 +18,7 @@ HelpOpener& opener() {
 }
 
 void inform(QWidget* window, const std::string& text) {
-  QMessageBox box(QMessageBox::Information, fromUtf8(desktop::kHelpTitle), fromUtf8(text), QMessageBox::Ok, window);
-  makePlainDialog(&box);
-  box.setObjectName(QStringLiteral("AJUDA_MENSAGEM"));
-  box.exec();
+  showBox(window, QMessageBox::Information, desktop::kHelpTitle, text, QStringLiteral("AJUDA_MENSAGEM"));
 }
 
 }  // namespace

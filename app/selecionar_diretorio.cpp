@@ -121,11 +121,9 @@ void SelecionarDiretorio::selecionar() {
 }
 
 void SelecionarDiretorio::refuse(const desktop::DirectoryRefusal& refusal) {
-  QMessageBox box(QMessageBox::Critical, fromUtf8(refusal.title), fromUtf8(refusal.text), QMessageBox::Ok, this);
-  makePlainDialog(&box);
-  box.setObjectName(refusal.text == desktop::kNotFoundText ? QStringLiteral("DIRETORIO_NAO_ENCONTRADO")
-                                                           : QStringLiteral("DIRETORIO_LONGO_DEMAIS"));
-  box.exec();
+  showBox(this, QMessageBox::Critical, refusal.title, refusal.text,
+          refusal.text == desktop::kNotFoundText ? QStringLiteral("DIRETORIO_NAO_ENCONTRADO")
+                                                 : QStringLiteral("DIRETORIO_LONGO_DEMAIS"));
   diretorio_->setFocus();
 }
 
