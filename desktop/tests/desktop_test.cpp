@@ -18,6 +18,7 @@
 #include "desktop/generation_worker.h"
 #include "desktop/help.h"
 #include "desktop/operator_answer.h"
+#include "desktop/program_life.h"
 #include "desktop/settings_file.h"
 #include "generator/display.h"
 #include "legacy/codepage.h"
@@ -538,6 +539,29 @@ TEST(DragSetting, SwitchedOffOnlyWhenFoundOnAndBackOnce) {
   EXPECT_FALSE(t.wasOn());
   EXPECT_FALSE(off.fullWindows());
   EXPECT_TRUE(off.changes().empty());
+}
+
+// The program's life: the settings file is read before the drag setting is switched off, and at
+// the end the setting comes back and the entry is written back once, with what was read.
+TEST(ProgramLife, ReadsAndSwitchesOffAtTheStartGivesBackAndWritesOnceAtTheEnd) {
+  fixtures::TempDir tmp;
+  const fs::path path = tmp.path() / "gexlot.INI";
+  fixtures::writeFile(path, "[__Dont_Touch_Me__]\nSectors=1\nSectors_1=a\n");
+  StandInDragSetting drag(true);
+  ProgramLife life(drag, path);
+  life.start();
+  EXPECT_EQ(life.settings().sectors(), std::vector<std::string>{"a"});
+  EXPECT_EQ(drag.changes(), std::vector<bool>{false});
+  fs::remove(path);
+  EXPECT_FALSE(life.ended());
+  life.end();
+  EXPECT_TRUE(life.ended());
+  EXPECT_EQ(drag.changes(), (std::vector<bool>{false, true}));
+  EXPECT_NE(fixtures::readFile(path).find("Sectors_1=a"), std::string::npos);
+  fs::remove(path);
+  life.end();
+  EXPECT_FALSE(fs::exists(path)) << "written a second time";
+  EXPECT_EQ(drag.changes(), (std::vector<bool>{false, true}));
 }
 
 // The help page names every box the windows can show, in the words the box uses, so a message
