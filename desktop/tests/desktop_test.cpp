@@ -10,9 +10,11 @@
 #include <future>
 #include <iterator>
 #include <thread>
+#include <utility>
 
 #include "desktop/directory_rules.h"
 #include "desktop/display_coalescer.h"
+#include "desktop/generation_controller.h"
 #include "desktop/drag_setting.h"
 #include "desktop/generation_state.h"
 #include "desktop/generation_worker.h"
@@ -539,6 +541,113 @@ TEST(DragSetting, SwitchedOffOnlyWhenFoundOnAndBackOnce) {
   EXPECT_FALSE(t.wasOn());
   EXPECT_FALSE(off.fullWindows());
   EXPECT_TRUE(off.changes().empty());
+}
+
+// A view and a worker that write down what the controller asks of them, one line a call.
+struct RecordingWindow : GenerationView, GenerationTasks {
+  std::vector<std::string> calls;
+  bool browserOpens = true;
+  void showLines(const Changes& c, std::size_t count) override {
+    calls.push_back((c.listReset ? "lines reset " : "lines ") + std::to_string(count));
+  }
+  void selectLine(std::size_t row) override { calls.push_back("select " + std::to_string(row)); }
+  void showCaption(const std::string& caption) override { calls.push_back("caption " + caption); }
+  void showBar(generator::Bar bar, const BarView& v) override {
+    calls.push_back(std::string(bar == generator::Bar::Overall ? "overall " : "table ") + std::to_string(v.value) +
+                    "/" + std::to_string(v.maximum));
+  }
+  void setInputEnabled(bool input, bool report) override {
+    calls.push_back(std::string("input ") + (input ? "on" : "off") + (report ? " report" : ""));
+  }
+  void giveFocus(Focus f) override { calls.push_back(f == Focus::List ? "focus list" : "focus fechar"); }
+  void startRepaintTimer(std::chrono::milliseconds) override { calls.push_back("timer"); }
+  void stopRepaintTimer() override { calls.push_back("timer off"); }
+  void showWindow() override { calls.push_back("show"); }
+  void endWindow() override { calls.push_back("end"); }
+  bool openReport(const std::string& path) override {
+    calls.push_back("browser " + path);
+    return browserOpens;
+  }
+  void showReportBox(bool failure, std::string_view title, std::string_view text) override {
+    calls.push_back(std::string(failure ? "stop " : "info ") + std::string(title) + ": " + std::string(text));
+  }
+  void open() override { calls.push_back("task open"); }
+  void run(legacy::Codepage cp) override { calls.push_back("task run " + std::string(legacy::codepageName(cp))); }
+  void conferir() override { calls.push_back("task conferir"); }
+  void close() override { calls.push_back("task close"); }
+  std::vector<std::string> take() { return std::exchange(calls, {}); }
+};
+
+// The window's sequences as both views run them: input off while the worker works and each result
+// drawn before input comes back; the focus to the list after lines and to "&Fechar" after a run;
+// the report's boxes; input given while not idle ignored.
+TEST(GenerationController, RunsReportsAndClosesInTheWindowsOrder) {
+  OperatorQuestions questions{[] {}};
+  DisplayCoalescer display{[] {}, questions};
+  RecordingWindow w;
+  GenerationController c(w, display);
+  c.setTasks(w);
+  using V = std::vector<std::string>;
+
+  c.gerar(legacy::Codepage::None);  // still opening: nothing
+  c.opened(true);
+  EXPECT_EQ(w.take(), (V{"input on", "show", "focus list"}));
+
+  c.gerar(legacy::Codepage::Cp850);
+  c.gerar(legacy::Codepage::None);  // a second press while running
+  c.fechar();                       // and a close
+  c.conferir();
+  EXPECT_EQ(w.take(), (V{"input off", "task run cp850"}));
+
+  display.addLogLine("um");
+  display.addLogLine("dois");
+  display.setCaption("Histórico Geral");
+  display.setBarMaximum(generator::Bar::Overall, 4);
+  display.setBarPosition(generator::Bar::Overall, 1);
+  c.finished({generator::RunResult::Status::Success});
+  EXPECT_EQ(w.take(), (V{"lines 2", "select 1", "focus list", "caption Histórico Geral", "overall 1/4",
+                         "input on report", "focus fechar"}));
+
+  const struct {
+    bool written, browserOpens;
+    V calls;
+  } reports[] = {
+      {false, true, {"input off", "task conferir", "input on report", "stop Conferência: sem espaço"}},
+      {true, false,
+       {"input off", "task conferir", "input on report", "browser R.html",
+        "info Conferência: " + reportNotOpenedText("R.html")}},
+      {true, true, {"input off", "task conferir", "input on report", "browser R.html"}},
+  };
+  for (const auto& r : reports) {
+    w.browserOpens = r.browserOpens;
+    c.conferir();
+    reconcile::ConferenciaResult result;
+    result.written = r.written;
+    result.htmlPath = "R.html";
+    result.error = "sem espaço";
+    c.reported(result);
+    EXPECT_EQ(w.take(), r.calls) << "written " << r.written << ", browser " << r.browserOpens;
+  }
+
+  // A second run empties the list first.
+  c.gerar(legacy::Codepage::None);
+  display.clearLog();
+  display.addLogLine("três");
+  c.finished({generator::RunResult::Status::Success});
+  EXPECT_EQ(w.take(), (V{"input off", "task run " + std::string(legacy::codepageName(legacy::Codepage::None)),
+                         "lines reset 1", "select 0", "focus list", "input on report", "focus fechar"}));
+
+  c.fechar();
+  c.gerar(legacy::Codepage::None);  // closing: nothing
+  c.closed();
+  EXPECT_EQ(w.take(), (V{"input off", "task close", "end"}));
+
+  // Tables that could not be opened: the window never shows.
+  GenerationController failed(w, display);
+  failed.setTasks(w);
+  failed.opened(false);
+  EXPECT_EQ(w.take(), V{"end"});
+  EXPECT_FALSE(failed.visible());
 }
 
 // The program's life: the settings file is read before the drag setting is switched off, and at
