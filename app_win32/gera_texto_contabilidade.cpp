@@ -1,7 +1,7 @@
 // The window Gera_Texto_Contabilidade: the log list (a ListView in owner-data mode, which asks for
 // the visible entries only), "Geral", the two bars, the caption, "&Gerar", "&Fechar", "&Ajuda" and
 // the code page choice. The run is on the core's worker thread; what it reports is coalesced by
-// the core and drawn here on a timer, at most about 30 times a second.
+// the core, and the core's GenerationController says what to draw and when (paced repaints).
 #include <windows.h>
 
 #include <commctrl.h>
@@ -23,6 +23,7 @@
 #include "app_win32/win32_text.h"
 #include "desktop/directory_rules.h"
 #include "desktop/display_coalescer.h"
+#include "desktop/generation_controller.h"
 #include "desktop/generation_state.h"
 #include "desktop/generation_worker.h"
 #include "desktop/operator_answer.h"
@@ -39,21 +40,55 @@ struct Start {
 };
 constexpr int kListColumnDialogUnits = 1020;  // the column's width; the list scrolls sideways
 
-struct Window {
+void showBar(HWND bar, const desktop::BarView& v) {
+  SendMessageW(bar, PBM_SETRANGE32, 0, v.maximum);
+  SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(v.value), 0);
+}
+
+// The window's controls as the core's controller drives them; the sequences are the controller's.
+struct Window : desktop::GenerationView {
   HWND hwnd = nullptr;
   bool* done = nullptr;  // the modal loop's end
-  desktop::GenerationState state;
-  desktop::RepaintPacer pacer;
-  bool timerPending = false;
   desktop::OperatorQuestions questions{[this] { PostMessageW(hwnd, kQuestionMessage, 0, 0); }};
   desktop::QuestionReporter errors{questions, [] { application().endAfterFatal(); }};
   desktop::DisplayCoalescer display{[this] { PostMessageW(hwnd, kWakeMessage, 0, 0); }, questions};
+  desktop::GenerationController controller{*this, display};
   std::unique_ptr<desktop::GenerationWorker> worker;
   std::mutex reportMutex;
   std::optional<reconcile::ConferenciaResult> report;  // from the worker, for kReportedMessage
   HFONT buttonFont = nullptr;
   HIMAGELIST buttonImages[3]{};
   std::wstring tipText;  // the whole entry under the mouse
+
+  HWND item(int id) const { return GetDlgItem(hwnd, id); }
+
+  void showLines(const desktop::Changes& changes, std::size_t count) override;
+  void selectLine(std::size_t row) override;
+  void showCaption(const std::string& caption) override {
+    SetDlgItemTextW(hwnd, IDC_ARQUIVO, widen(caption).c_str());
+  }
+  void showBar(generator::Bar bar, const desktop::BarView& view) override {
+    win32::showBar(item(bar == generator::Bar::Overall ? IDC_PROGRESS1 : IDC_PROGRESS2), view);
+  }
+  void setInputEnabled(bool input, bool report) override;
+  void giveFocus(desktop::Focus focus) override;
+  void startRepaintTimer(std::chrono::milliseconds wait) override {
+    SetTimer(hwnd, kRepaintTimer, static_cast<UINT>(wait.count()), nullptr);
+  }
+  void stopRepaintTimer() override { KillTimer(hwnd, kRepaintTimer); }
+  void showWindow() override {
+    ShowWindow(hwnd, SW_SHOW);
+    SetForegroundWindow(hwnd);
+  }
+  void endWindow() override { *done = true; }
+  bool openReport(const std::string& htmlPath) override;
+  void showReportBox(bool failure, std::string_view title, std::string_view text) override {
+    if (failure) {
+      showStop(hwnd, title, text);
+    } else {
+      showInformation(hwnd, title, text);
+    }
+  }
 };
 
 bool shellOpen(HWND owner, const std::wstring& path) {
@@ -75,71 +110,44 @@ const struct {
     {IDC_CODEPAGE_437, legacy::Codepage::Cp437},
 };
 
-void showBar(HWND bar, const desktop::BarModel& model) {
-  const desktop::BarView v = desktop::barView(model);
-  SendMessageW(bar, PBM_SETRANGE32, 0, v.maximum);
-  SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(v.value), 0);
+void Window::setInputEnabled(bool input, bool reportOn) {
+  const BOOL on = input ? TRUE : FALSE;
+  for (int id : {IDC_GERAR, IDC_FECHAR, IDC_HELP_GERA, IDC_CODEPAGE_PROMPT}) EnableWindow(item(id), on);
+  for (const auto& c : kCodepages) EnableWindow(item(c.control), on);
+  EnableWindow(item(IDC_CONFERENCIA), reportOn ? TRUE : FALSE);
 }
 
-void setInputEnabled(Window& w) {
-  const BOOL on = w.state.inputEnabled() ? TRUE : FALSE;
-  for (int id : {IDC_GERAR, IDC_FECHAR, IDC_HELP_GERA, IDC_CODEPAGE_PROMPT}) EnableWindow(item(w.hwnd, id), on);
-  for (const auto& c : kCodepages) EnableWindow(item(w.hwnd, c.control), on);
-  EnableWindow(item(w.hwnd, IDC_CONFERENCIA), w.state.reportEnabled() ? TRUE : FALSE);
-}
-
-void applyFocus(Window& w, desktop::Focus focus) {
+void Window::giveFocus(desktop::Focus focus) {
   switch (focus) {
     case desktop::Focus::Unchanged:
       break;
     case desktop::Focus::List:
-      SendMessageW(w.hwnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item(w.hwnd, IDC_LIST)), TRUE);
+      SendMessageW(hwnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item(IDC_LIST)), TRUE);
       break;
     case desktop::Focus::Fechar:
       // The default button too, so that Enter closes the window.
-      SendMessageW(w.hwnd, DM_SETDEFID, IDC_FECHAR, 0);
-      SendMessageW(w.hwnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item(w.hwnd, IDC_FECHAR)), TRUE);
+      SendMessageW(hwnd, DM_SETDEFID, IDC_FECHAR, 0);
+      SendMessageW(hwnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item(IDC_FECHAR)), TRUE);
       break;
   }
 }
 
-// Takes what the run changed and draws it.
-void draw(Window& w) {
-  if (w.timerPending) {
-    KillTimer(w.hwnd, kRepaintTimer);
-    w.timerPending = false;
-  }
-  const desktop::Changes changes = w.state.apply(w.display.take());
-  w.pacer.drawn(desktop::RepaintPacer::Clock::now());
-  HWND list = item(w.hwnd, IDC_LIST);
-  const auto count = static_cast<int>(w.state.log().size());
+void Window::showLines(const desktop::Changes& changes, std::size_t count) {
+  HWND list = item(IDC_LIST);
   if (changes.listReset) {
-    ListView_SetItemCount(list, count);
+    ListView_SetItemCount(list, static_cast<int>(count));
     InvalidateRect(list, nullptr, TRUE);
-  } else if (changes.linesAdded()) {
-    ListView_SetItemCountEx(list, count, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+  } else {
+    ListView_SetItemCountEx(list, static_cast<int>(count), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
   }
-  if (changes.linesAdded() && count > 0) {
-    // The newest entry selected and in view, and the list has the focus, as after every line.
-    ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-    ListView_SetItemState(list, count - 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    ListView_EnsureVisible(list, count - 1, FALSE);
-    if (IsWindowVisible(w.hwnd)) applyFocus(w, desktop::Focus::List);
-  }
-  if (changes.captionChanged) SetDlgItemTextW(w.hwnd, IDC_ARQUIVO, widen(w.state.caption()).c_str());
-  if (changes.overallChanged) showBar(item(w.hwnd, IDC_PROGRESS1), w.state.overall());
-  if (changes.tableChanged) showBar(item(w.hwnd, IDC_PROGRESS2), w.state.table());
 }
 
-void wake(Window& w) {
-  if (w.timerPending) return;
-  const auto wait = w.pacer.due(desktop::RepaintPacer::Clock::now());
-  if (wait.count() <= 0) {
-    draw(w);
-    return;
-  }
-  w.timerPending = true;
-  SetTimer(w.hwnd, kRepaintTimer, static_cast<UINT>(wait.count()), nullptr);
+void Window::selectLine(std::size_t row) {
+  HWND list = item(IDC_LIST);
+  const int last = static_cast<int>(row);
+  ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  ListView_SetItemState(list, last, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  ListView_EnsureVisible(list, last, FALSE);
 }
 
 // A message box the worker waits on: over the final state, modal to this window (or, before the
@@ -147,26 +155,17 @@ void wake(Window& w) {
 void answerQuestion(Window& w) {
   const std::optional<desktop::Question> question = w.questions.current();
   if (!question) return;
-  draw(w);
-  HWND owner = IsWindowVisible(w.hwnd) ? w.hwnd : GetWindow(w.hwnd, GW_OWNER);
+  w.controller.draw();
+  HWND owner = w.controller.visible() ? w.hwnd : GetWindow(w.hwnd, GW_OWNER);
   showQuestion(owner, *question);
   w.questions.answer();
 }
 
-void gerar(Window& w) {
-  if (!w.state.beginRun()) return;
-  setInputEnabled(w);
-  legacy::Codepage codepage = legacy::Codepage::None;
+legacy::Codepage chosenCodepage(const Window& w) {
   for (const auto& c : kCodepages) {
-    if (IsDlgButtonChecked(w.hwnd, c.control) == BST_CHECKED) codepage = c.codepage;
+    if (IsDlgButtonChecked(w.hwnd, c.control) == BST_CHECKED) return c.codepage;
   }
-  w.worker->run(codepage);
-}
-
-void conferir(Window& w) {
-  if (!w.state.beginReport()) return;
-  setInputEnabled(w);
-  w.worker->conferir();
+  return legacy::Codepage::None;
 }
 
 // The engine's path bytes (ANSI) as the W calls take them.
@@ -178,6 +177,7 @@ std::wstring fromAnsi(const std::string& bytes) {
   return out;
 }
 
+// The worker's report, with its path as the view speaks it (UTF-8).
 void reported(Window& w) {
   std::optional<reconcile::ConferenciaResult> result;
   {
@@ -185,26 +185,15 @@ void reported(Window& w) {
     result.swap(w.report);
   }
   if (!result) return;
-  w.state.finishReport();
-  setInputEnabled(w);
-  if (!result->written) {
-    showStop(w.hwnd, desktop::kReportTitle, result->error);
-  } else if (!reportOpener(w.hwnd, fromAnsi(result->htmlPath))) {
-    showInformation(w.hwnd, desktop::kReportTitle,
-                    desktop::reportNotOpenedText(narrow(fromAnsi(result->htmlPath))));
-  }
+  result->htmlPath = narrow(fromAnsi(result->htmlPath));
+  w.controller.reported(*result);
 }
 
-void fechar(Window& w) {
-  // Not while a run lasts (nor while the tables are being opened or closed).
-  if (!w.state.beginClose()) return;
-  setInputEnabled(w);
-  w.worker->close();
-}
+bool Window::openReport(const std::string& htmlPath) { return reportOpener(hwnd, widen(htmlPath)); }
 
 void listDisplayInfo(Window& w, NMLVDISPINFOW& info) {
   if (!(info.item.mask & LVIF_TEXT) || info.item.cchTextMax <= 0) return;
-  const auto& log = w.state.log();
+  const auto& log = w.controller.state().log();
   const auto row = static_cast<std::size_t>(info.item.iItem);
   if (row >= log.size()) {
     info.item.pszText[0] = L'\0';
@@ -216,7 +205,7 @@ void listDisplayInfo(Window& w, NMLVDISPINFOW& info) {
 
 // The whole entry (all of its 300 characters) as the list's tooltip.
 void listInfoTip(Window& w, NMLVGETINFOTIPW& tip) {
-  const auto& log = w.state.log();
+  const auto& log = w.controller.state().log();
   const auto row = static_cast<std::size_t>(tip.iItem);
   if (row >= log.size() || tip.cchTextMax <= 0) return;
   w.tipText = widen(log[row]);
@@ -292,7 +281,7 @@ void setUp(HWND hwnd, Window& w, Start& start) {
   col.cx = column.right;
   ListView_InsertColumn(list, 0, &col);
 
-  for (int id : {IDC_PROGRESS1, IDC_PROGRESS2}) showBar(item(hwnd, id), desktop::BarModel{});
+  for (int id : {IDC_PROGRESS1, IDC_PROGRESS2}) showBar(item(hwnd, id), desktop::barView(desktop::BarModel{}));
 
   // "&Gerar", "&Fechar", "&Ajuda": Arial 10 bold, each with its icon.
   HDC dc = GetDC(hwnd);
@@ -312,7 +301,7 @@ void setUp(HWND hwnd, Window& w, Start& start) {
 
   CheckRadioButton(hwnd, IDC_CODEPAGE_NENHUMA, IDC_CODEPAGE_437, IDC_CODEPAGE_NENHUMA);
 
-  setInputEnabled(w);
+  w.setInputEnabled(false, false);
   desktop::GenerationWorker::Callbacks callbacks;
   callbacks.opened = [hwnd](bool ok) { PostMessageW(hwnd, kOpenedMessage, ok ? 1 : 0, 0); };
   callbacks.finished = [hwnd](generator::RunResult result) {
@@ -327,6 +316,7 @@ void setUp(HWND hwnd, Window& w, Start& start) {
     PostMessageW(hwnd, kReportedMessage, 0, 0);
   };
   w.worker = std::make_unique<desktop::GenerationWorker>(directory, w.display, w.errors, std::move(callbacks));
+  w.controller.setTasks(*w.worker);
   w.worker->open();
 }
 
@@ -340,56 +330,41 @@ INT_PTR CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       setUp(hwnd, *w, *reinterpret_cast<Start*>(lParam));
       return FALSE;  // hidden until the tables are open
     }
-    case kOpenedMessage: {
-      const desktop::Focus focus = w->state.opened(wParam != 0);
-      if (wParam == 0) {
-        // A fatal error ends the program from the worker; any other failure just ends the window.
-        *w->done = true;
-        return TRUE;
-      }
-      setInputEnabled(*w);
-      ShowWindow(hwnd, SW_SHOW);
-      SetForegroundWindow(hwnd);
-      applyFocus(*w, focus);
+    case kOpenedMessage:
+      w->controller.opened(wParam != 0);
       return TRUE;
-    }
     case kWakeMessage:
-      wake(*w);
+      w->controller.wake();
       return TRUE;
     case WM_TIMER:
-      if (wParam == kRepaintTimer) draw(*w);
+      if (wParam == kRepaintTimer) w->controller.draw();
       return TRUE;
     case kQuestionMessage:
       answerQuestion(*w);
       return TRUE;
-    case kFinishedMessage: {
-      draw(*w);
-      const desktop::Focus focus = w->state.finishRun(static_cast<generator::RunResult::Status>(wParam));
-      setInputEnabled(*w);
-      applyFocus(*w, focus);
+    case kFinishedMessage:
+      w->controller.finished({static_cast<generator::RunResult::Status>(wParam)});
       return TRUE;
-    }
     case kReportedMessage:
       reported(*w);
       return TRUE;
     case kClosedMessage:
-      w->state.closed();
-      *w->done = true;
+      w->controller.closed();
       return TRUE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDC_GERAR:
-          gerar(*w);
+          w->controller.gerar(chosenCodepage(*w));
           return TRUE;
         case IDC_FECHAR:
         case IDCANCEL:  // Escape and the close box
-          fechar(*w);
+          w->controller.fechar();
           return TRUE;
         case IDC_HELP_GERA:
           showHelp(hwnd, desktop::HelpTopic::Generation);
           return TRUE;
         case IDC_CONFERENCIA:
-          conferir(*w);
+          w->controller.conferir();
           return TRUE;
       }
       break;
