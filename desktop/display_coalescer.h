@@ -2,7 +2,7 @@
 // The display interface of a run as a desktop window receives it. The run calls it on the worker
 // thread; each call only updates a model under a lock and, for the first change since the window
 // last took it, calls `wake`, with which the view posts itself a message. The view then takes
-// everything at once on its own thread, at most about 30 times a second (RepaintPacer), so a run
+// everything at once on its own thread, paced by RepaintPacer, so a run
 // that logs thousands of lines costs a handful of repaints, and what the view takes last is the
 // run's exact final state.
 
@@ -13,6 +13,7 @@
 #include "desktop/generation_state.h"
 #include "desktop/operator_answer.h"
 #include "generator/display.h"
+#include "generator/display_pace.h"
 
 namespace desktop {
 
@@ -49,19 +50,7 @@ class DisplayCoalescer : public generator::Display {
   bool woken_ = false;
 };
 
-// Paces repaints: at most one per kInterval, however fast the run reports. The view calls due()
-// when woken: zero means draw now, anything else is how long to wait (a single-shot timer) before
-// drawing. drawn() records a repaint.
-class RepaintPacer {
- public:
-  using Clock = std::chrono::steady_clock;
-  static constexpr std::chrono::milliseconds kInterval{50};  // 20 repaints a second
-
-  std::chrono::milliseconds due(Clock::time_point now) const;
-  void drawn(Clock::time_point now) { last_ = now; }
-
- private:
-  std::optional<Clock::time_point> last_;
-};
+// Paces repaints at most one per interval (the engine's pacer, which the console shares).
+using generator::RepaintPacer;
 
 }  // namespace desktop
