@@ -19,6 +19,7 @@
 #include "app/help.h"
 #include "app/log_model.h"
 #include "app/look.h"
+#include "desktop/codepage_choice.h"
 #include "generator/run.h"
 
 namespace app {
@@ -107,10 +108,14 @@ Gera_Texto_Contabilidade::Gera_Texto_Contabilidade(const QString& directory, Fat
   codepageLabel->setObjectName(QStringLiteral("CODEPAGE:PROMPT"));
   codepage_ = new QComboBox(this);
   codepage_->setObjectName(QStringLiteral("CODEPAGE"));
-  codepage_->addItem(QStringLiteral("Nenhuma"), static_cast<int>(legacy::Codepage::None));
-  codepage_->addItem(QStringLiteral("CP 850"), static_cast<int>(legacy::Codepage::Cp850));
-  codepage_->addItem(QStringLiteral("CP 437"), static_cast<int>(legacy::Codepage::Cp437));
+  for (const desktop::CodepageEntry& e : desktop::kCodepageEntries) {
+    codepage_->addItem(QString::fromUtf8(e.label.data(), static_cast<qsizetype>(e.label.size())),
+                       static_cast<int>(e.codepage));
+  }
   codepageLabel->setBuddy(codepage_);
+  // What the texts of the tables look like, once surveyed; the choice stays the operator's.
+  codepageSuggestion_ = new QLabel(this);
+  codepageSuggestion_->setObjectName(QStringLiteral("CODEPAGE:SUGESTAO"));
 
   // The list on top; below it the bars with their label and the caption on the left, the buttons
   // on the right, in the order the operator reads them.
@@ -126,6 +131,7 @@ Gera_Texto_Contabilidade::Gera_Texto_Contabilidade(const QString& directory, Fat
   choice->setSpacing(1);
   choice->addWidget(codepageLabel);
   choice->addWidget(codepage_);
+  choice->addWidget(codepageSuggestion_);
   choice->addWidget(conferencia_);
 
   auto* bottom = new QHBoxLayout;
@@ -174,6 +180,14 @@ Gera_Texto_Contabilidade::Gera_Texto_Contabilidade(const QString& directory, Fat
           emit runFinished();
         },
         Qt::QueuedConnection);
+  };
+  callbacks.detected = [this](legacy::CodepageGuess g) {
+    const QString text = QString::fromStdString(desktop::suggestionText(g));
+    const QString detail = QString::fromStdString(desktop::suggestionDetail(g));
+    QMetaObject::invokeMethod(this, [this, text, detail] {
+      codepageSuggestion_->setText(text);
+      codepageSuggestion_->setToolTip(detail);
+    }, Qt::QueuedConnection);
   };
   callbacks.closed = [this] { QMetaObject::invokeMethod(this, [this] { controller_.closed(); }, Qt::QueuedConnection); };
   callbacks.reported = [this](reconcile::ConferenciaResult r) {

@@ -92,6 +92,7 @@ class Gera_Texto_Contabilidade : public QDialog, private desktop::GenerationView
   QPushButton* help_;
   QPushButton* conferencia_;
   QComboBox* codepage_;
+  QLabel* codepageSuggestion_;
 };
 
 }  // namespace app

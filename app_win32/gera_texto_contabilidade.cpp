@@ -21,6 +21,7 @@
 #include "app_win32/resource.h"
 #include "app_win32/views.h"
 #include "app_win32/win32_text.h"
+#include "desktop/codepage_choice.h"
 #include "desktop/directory_rules.h"
 #include "desktop/display_coalescer.h"
 #include "desktop/generation_controller.h"
@@ -54,8 +55,9 @@ struct Window : desktop::GenerationView {
   desktop::DisplayCoalescer display{[this] { PostMessageW(hwnd, kWakeMessage, 0, 0); }, questions};
   desktop::GenerationController controller{*this, display};
   std::unique_ptr<desktop::GenerationWorker> worker;
-  std::mutex reportMutex;
+  std::mutex reportMutex;  // guards what the worker hands over: the report and the suggestion
   std::optional<reconcile::ConferenciaResult> report;  // from the worker, for kReportedMessage
+  std::string suggestion;                               // from the worker, for kDetectedMessage
   HFONT buttonFont = nullptr;
   HIMAGELIST buttonImages[3]{};
   std::wstring tipText;  // the whole entry under the mouse
@@ -107,8 +109,10 @@ const struct {
 } kCodepages[] = {
     {IDC_CODEPAGE_NENHUMA, legacy::Codepage::None},
     {IDC_CODEPAGE_850, legacy::Codepage::Cp850},
+    {IDC_CODEPAGE_860, legacy::Codepage::Cp860},
     {IDC_CODEPAGE_437, legacy::Codepage::Cp437},
 };
+static_assert(std::size(kCodepages) == std::size(desktop::kCodepageEntries));
 
 void Window::setInputEnabled(bool input, bool reportOn) {
   const BOOL on = input ? TRUE : FALSE;
@@ -299,7 +303,9 @@ void setUp(HWND hwnd, Window& w, Start& start) {
     SendDlgItemMessageW(hwnd, buttons[i].control, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
   }
 
-  CheckRadioButton(hwnd, IDC_CODEPAGE_NENHUMA, IDC_CODEPAGE_437, IDC_CODEPAGE_NENHUMA);
+  for (const auto& c : kCodepages) {
+    CheckDlgButton(hwnd, c.control, c.codepage == legacy::Codepage::None ? BST_CHECKED : BST_UNCHECKED);
+  }
 
   w.setInputEnabled(false, false);
   desktop::GenerationWorker::Callbacks callbacks;
@@ -308,6 +314,13 @@ void setUp(HWND hwnd, Window& w, Start& start) {
     PostMessageW(hwnd, kFinishedMessage, static_cast<WPARAM>(result.status), 0);
   };
   callbacks.closed = [hwnd] { PostMessageW(hwnd, kClosedMessage, 0, 0); };
+  callbacks.detected = [&w, hwnd](legacy::CodepageGuess guess) {
+    {
+      std::lock_guard lock(w.reportMutex);
+      w.suggestion = desktop::suggestionText(guess);
+    }
+    PostMessageW(hwnd, kDetectedMessage, 0, 0);
+  };
   callbacks.reported = [&w, hwnd](reconcile::ConferenciaResult result) {
     {
       std::lock_guard lock(w.reportMutex);
@@ -348,6 +361,15 @@ INT_PTR CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case kReportedMessage:
       reported(*w);
       return TRUE;
+    case kDetectedMessage: {
+      std::string text;
+      {
+        std::lock_guard lock(w->reportMutex);
+        text = w->suggestion;
+      }
+      SetDlgItemTextW(hwnd, IDC_CODEPAGE_SUGESTAO, widen(text).c_str());
+      return TRUE;
+    }
     case kClosedMessage:
       w->controller.closed();
       return TRUE;

@@ -43,6 +43,7 @@ enum : UINT {
   kFinishedMessage = WM_APP + 4,  // wParam: generator::RunResult::Status
   kClosedMessage = WM_APP + 5,    // the tables are closed
   kReportedMessage = WM_APP + 6,  // the reconciliation report is written (or could not be)
+  kDetectedMessage = WM_APP + 7,  // the texts' code page has been surveyed
 };
 
 // "&Ajuda": the help page beside the program, at the section of `topic`, in the browser; a box

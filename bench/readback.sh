@@ -11,7 +11,11 @@
 # REPEATS    how many times each measure is taken (default 3); the median is reported
 #
 # The tree is shared with bench/run.sh (BUILD_DIR/bench-trees, or $CTB_BENCH_WORK); CTB.TXT and
-# the reports are deleted at the end. Uses only /usr/bin/time and coreutils.
+# the reports are deleted at the end. Uses only /usr/bin/time and coreutils (and taskset, from
+# util-linux, with CTB_BENCH_CPUS).
+#
+# CTB_BENCH_CPUS=0,1 runs every measure on those processors only (taskset -c), as on a CI machine
+# of two cores. --validar ends with 0, or 3 when the tree has values the file could not hold.
 set -euo pipefail
 
 build=${1:-build}
@@ -28,6 +32,11 @@ for exe in bench/make_legacy_tree cli/ctbgen; do
   [[ -x "$build/$exe" ]] || die "$build/$exe not found: configure with -DCTB_BUILD_BENCH=ON and build first"
 done
 [[ -x /usr/bin/time ]] || die "/usr/bin/time not found: install the package 'time' (apt-get install time)"
+pin=()
+if [[ -n "${CTB_BENCH_CPUS:-}" ]]; then
+  command -v taskset >/dev/null || die "taskset not found: install the package 'util-linux'"
+  pin=(taskset -c "$CTB_BENCH_CPUS")
+fi
 
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
@@ -42,13 +51,14 @@ cleanup() { rm -f "$tree/CTB.TXT" "$tree/CONFERENCIA.html" "$tree/CONFERENCIA.cs
 samples=$(mktemp)
 trap cleanup EXIT
 
-# measure NAME EXPECTED_EXIT CMD...: one timed run; appends "NAME seconds KiB" to the samples.
+# measure NAME EXPECTED_EXITS CMD...: one timed run; appends "NAME seconds KiB" to the samples.
+# EXPECTED_EXITS: the exit codes that count as a normal end, as "0" or "0|3".
 measure() {
   local name=$1 expected=$2 rc=0
   shift 2
   sync
-  /usr/bin/time -f "$name %e %M" -a -o "$samples" "$@" >/dev/null 2>&1 || rc=$?
-  [[ $rc -eq $expected ]] || die "$name ended with exit code $rc, expected $expected"
+  "${pin[@]}" /usr/bin/time -f "$name %e %M" -a -o "$samples" "$@" >/dev/null 2>&1 || rc=$?
+  [[ "|$expected|" == *"|$rc|"* ]] || die "$name ended with exit code $rc, expected $expected"
 }
 median() { grep "^$1 " "$samples" | awk '{print $'"$2"'}' | sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 
@@ -57,12 +67,12 @@ for ((i = 0; i < repeats; i++)); do
 done
 lines=$(wc -l <"$tree/CTB.TXT")
 for ((i = 0; i < repeats; i++)); do
-  measure validar 0 "$build/cli/ctbgen" --validar "$tree/CTB.TXT"
+  measure validar "0|3" "$build/cli/ctbgen" --validar "$tree/CTB.TXT"
   measure conferir 0 "$build/cli/ctbgen" --conferir "$tree"
 done
 
 run=$(median run 2)
-echo "tree: $tree ($lines lines of CTB.TXT), $repeats repeat(s), medians"
+echo "tree: $tree ($lines lines of CTB.TXT), $repeats repeat(s), medians${CTB_BENCH_CPUS:+, on processors $CTB_BENCH_CPUS}"
 printf '%-10s %9s %11s %9s\n' measure seconds "peak KiB" "of run"
 for name in run validar conferir; do
   s=$(median "$name" 2)

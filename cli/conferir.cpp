@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "cli/codepage_choice.h"
 #include "cli/console_display.h"
 #include "cli/console_errors.h"
 #include "cli/readback_commands.h"
@@ -64,8 +65,11 @@ int conferir(int argc, char** argv) {
     std::fprintf(stderr, "Atenção!!! Diretório não encontrado!!!\n");
     return kExitUsage;
   }
-  const legacy::Codepage codepage =
-      codepageName.empty() ? legacy::Codepage::None : *legacy::parseCodepage(codepageName);
+  const CodepageChoice choice = chooseCodepage(codepageName, generator::withTrailingSeparator(directory));
+  for (const std::string& line : {choice.choice, choice.suggestion}) {
+    if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
+  }
+  const legacy::Codepage codepage = choice.page;
   if (run && !generate(directory, codepage)) {
     std::fprintf(stderr, "ctbgen --conferir: a geração não foi concluída; a conferência mostra o que foi gravado.\n");
   }
@@ -78,6 +82,7 @@ int conferir(int argc, char** argv) {
   std::int64_t warnings = r.generalWarnings.total();
   for (const auto& [code, c] : r.companies) warnings += c.warnings.total();
   std::printf("Conferência de %s\n", r.directory.c_str());
+  if (!r.codepageNote.empty()) std::printf("%s\n", r.codepageNote.c_str());
   std::printf("Empresas: %zu\n", r.companies.size());
   std::printf("Lançamentos: %lld nas tabelas, %lld no CTB.TXT\n", static_cast<long long>(entries.legacy),
               static_cast<long long>(entries.file));

@@ -74,7 +74,8 @@ void ConsoleDisplay::advanceBar(generator::Bar bar) {
   maybeRedraw();
 }
 
-void ConsoleDisplay::completionNotice(std::int64_t) {
+// The summary of warnings and losses is in the log just before: the notice is its last line.
+void ConsoleDisplay::completionNotice(std::int64_t, const legacy::LossCount&) {
   finish();
   std::fwrite(generator::kCompletionText.data(), 1, generator::kCompletionText.size(), out_);
   std::fputc('\n', out_);

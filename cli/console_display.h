@@ -33,7 +33,7 @@ class ConsoleDisplay : public generator::Display {
   void setBarMaximum(generator::Bar bar, std::int64_t maximum) override;
   void setBarPosition(generator::Bar bar, std::int64_t position) override;
   void advanceBar(generator::Bar bar) override;
-  void completionNotice(std::int64_t warnings) override;
+  void completionNotice(std::int64_t warnings, const legacy::LossCount& losses) override;
 
   // Flushes the log and takes the progress line off the terminal, so that a message written to
   // stderr now comes after both; the next step draws the line again.

@@ -47,7 +47,7 @@ TEST(ConsoleDisplay, WritesTheLogAndTheCompletionNoticeLast) {
     display.setBarMaximum(Bar::Table, 2);
     display.advanceBar(Bar::Table);
     display.addLogLine("Registro do tipo 080 gerado com sucesso.2 de 2");
-    display.completionNotice(0);
+    display.completionNotice(0, {});
   }
   EXPECT_EQ(out.text(),
             "Gerando registro do tipo 080.\n"
@@ -105,7 +105,7 @@ TEST(ConsoleDisplay, ClearsTheBarsLineAtTheEnd) {
   fakeNow += std::chrono::seconds(1);
   ConsoleDisplay display(out.get(), err.get(), true, false, 80, &readFakeClock);
   display.setCaption("Histórico Geral");
-  display.completionNotice(0);
+  display.completionNotice(0, {});
   const std::string e = err.text();
   ASSERT_GE(redraws(e), 3u);
   const std::size_t last = e.rfind('\r', e.size() - 2);

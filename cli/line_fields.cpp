@@ -35,13 +35,6 @@ std::string typeText(const generator::ReadLine& line) {
   return shown;
 }
 
-std::string companyText(std::int64_t code) {
-  if (code < 0) return {};
-  std::string digits = std::to_string(code);
-  while (digits.size() < 5) digits.insert(digits.begin(), '0');
-  return digits;
-}
-
 std::string integrationFilePath(const std::string& fileOrDirectory) {
   std::error_code ec;
   if (std::filesystem::is_directory(fileOrDirectory, ec))

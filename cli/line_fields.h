@@ -21,8 +21,6 @@ std::string columnsText(int first, int width);
 std::string shownValue(std::string_view text);
 // The record type of columns 1-3, or those columns in parentheses when they are none.
 std::string typeText(const generator::ReadLine& line);
-// Five digits, or empty before the first company.
-std::string companyText(std::int64_t code);
 // A path that names a directory means the CTB.TXT in it.
 std::string integrationFilePath(const std::string& fileOrDirectory);
 // The file opened for reading, or nullptr after saying why on stderr.

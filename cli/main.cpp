@@ -1,6 +1,7 @@
 // ctbgen: the console front end. Reads the legacy tables of DIR and writes DIR/CTB.TXT, the log on
-// stdout, progress and errors on stderr. Exit codes: 0 success, 3 success with warnings, 1 the run
-// failed, 2 bad usage or DIR not found.
+// stdout, progress and errors on stderr. Exit codes: 0 success, 3 success with warnings (losses
+// among them: values that did not reach CTB.TXT as the tables hold them), 1 the run failed, 2 bad
+// usage or DIR not found.
 
 #include <CLI/CLI.hpp>
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "cli/codepage_choice.h"
 #include "cli/console_display.h"
 #include "cli/console_errors.h"
 #include "cli/readback.h"
@@ -32,6 +34,8 @@ namespace {
 constexpr int kExitSuccess = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+// Losses are warnings too: scripts written for "3 = completed with warnings" keep working, and the
+// end of the log counts the losses apart.
 constexpr int kExitWarnings = 3;
 
 constexpr const char* kVersion = "ctbgen 1.0.0";
@@ -93,15 +97,18 @@ int main(int argc, char** argv) {
   app.add_option("--codepage", codepageName,
                  "Página de código DOS em que as tabelas guardam os textos:\n"
                  "eles são convertidos dela para Windows-1252 ao gravar.\n"
-                 "Sem esta opção, são gravados byte a byte. Acentos errados\n"
-                 "no log indicam que a opção --codepage cp850 é necessária.")
-      ->type_name("cp850|cp437")
+                 "auto: a página que os textos mostram (dita na saída de erros).\n"
+                 "Sem esta opção, são gravados byte a byte; quando os textos\n"
+                 "parecem estar numa página DOS, um aviso diz qual usar.")
+      ->type_name(std::string(cli::kCodepageTypeName))
       ->check(cli::codepageValidator());
 
   app.footer(
       "Códigos de saída:\n"
       "  0  geração concluída\n"
-      "  3  geração concluída, com avisos no log (linhas \"Aviso: \")\n"
+      "  3  geração concluída, com avisos no log (linhas \"Aviso: \"); as perdas,\n"
+      "     dados das tabelas que não chegaram ao CTB.TXT como estão nelas, são\n"
+      "     contadas no fim do log, e ctbgen --conferir DIR lista cada uma\n"
       "  1  a geração falhou ou foi interrompida por erro de tabela\n"
       "  2  uso incorreto ou diretório não encontrado\n"
       "\n"
@@ -135,8 +142,13 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
 
+  const cli::CodepageChoice codepage =
+      cli::chooseCodepage(codepageName, generator::withTrailingSeparator(directory));
   generator::RunOptions options;
-  if (!codepageName.empty()) options.codepage = *legacy::parseCodepage(codepageName);
+  options.codepage = codepage.page;
+  for (const std::string& line : {codepage.choice, codepage.suggestion}) {
+    if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
+  }
 
   bufferStdout();
   const bool progress = cli::isTerminal(stderr);
@@ -155,6 +167,8 @@ int main(int argc, char** argv) {
     }
   }
   display.finish();
+  // Said again where the operator looks last.
+  if (!codepage.suggestion.empty()) std::fprintf(stderr, "%s\n", codepage.suggestion.c_str());
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     // Tools read the log from stdout: a log that did not get out is a failed run for them.
     std::fprintf(stderr, "ctbgen: não foi possível escrever o log na saída padrão\n");

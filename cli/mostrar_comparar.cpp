@@ -87,7 +87,7 @@ int mostrar(int argc, char** argv) {
     const auto n = static_cast<std::int64_t>(line.number());
     if (!lineRanges.empty() && n > lastWanted) break;  // nothing after the last range is wanted
     const std::string type = typeText(line);
-    const std::string company = companyText(line.company());
+    const std::string company(line.companyCode());
     const bool inRange = lineRanges.empty() || std::any_of(lineRanges.begin(), lineRanges.end(), [&](const LineRange& r) {
                            return n >= r.first && n <= r.last;
                          });
@@ -100,11 +100,13 @@ int mostrar(int argc, char** argv) {
                shownValue(line.text())});
     for (const generator::ReadField& f : line.fields()) {
       if (f.kind == generator::ValueKind::Fixed && f.valid && f.first() != 1 && !all) continue;
-      out.add({number, type, company, columnsText(f.first(), f.width()), fieldName(f) + (f.valid ? "" : " (inválido)"),
-               shownValue(f.text)});
+      const char* state = f.mark != generator::FormatProblem::None ? " (perda)" : f.valid ? "" : " (inválido)";
+      out.add({number, type, company, columnsText(f.first(), f.width()), fieldName(f) + state, shownValue(f.text)});
     }
     for (const generator::LineProblem& p : line.problems())
       out.add({number, type, company, "", "(problema)", generator::describeProblem(p)});
+    for (const generator::LineLoss& l : line.losses())
+      out.add({number, type, company, "", "(perda)", generator::describeLoss(l)});
   }
   out.flush();
   if (shown == 0) std::fprintf(stderr, "Nenhuma linha selecionada em %s.\n", filePath.c_str());

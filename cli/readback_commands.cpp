@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "cli/codepage_choice.h"
 #include "legacy/codepage.h"
+#include "legacy/paths.h"
 
 namespace cli {
 
@@ -39,15 +41,15 @@ void portugueseHelp(CLI::App& app) {
 CLI::Validator codepageValidator() {
   return CLI::Validator(
       [](std::string& value) -> std::string {
-        if (legacy::parseCodepage(value)) return {};
-        return "página de código desconhecida: " + value + " (use cp850 ou cp437)";
+        if (legacy::parseCodepage(value) || legacy::equalsIgnoringAsciiCase(value, kAutoCodepage)) return {};
+        return "página de código desconhecida: " + value + " (use cp850, cp860, cp437 ou auto)";
       },
       "", "codepage");
 }
 
 void addCodepageOption(CLI::App& app, std::string& name) {
-  app.add_option("--codepage", name, "Página de código DOS das tabelas, a mesma da geração")
-      ->type_name("cp850|cp437")
+  app.add_option("--codepage", name, "Página de código DOS das tabelas, a mesma da geração (auto: a que os textos\nmostram)")
+      ->type_name(std::string(kCodepageTypeName))
       ->check(codepageValidator());
 }
 

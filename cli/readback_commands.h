@@ -13,7 +13,8 @@ inline constexpr int kExitUsage = 2;
 // CLI11 speaks English; the operator reads Portuguese: labels, help flag and error messages, for
 // the generation's own grammar and for each read-back command.
 void portugueseHelp(CLI::App& app);
-// Accepts cp850 and cp437, with the Portuguese message for anything else.
+// Accepts cp850, cp860, cp437 and auto, with the Portuguese message for anything else.
+inline constexpr std::string_view kCodepageTypeName = "cp850|cp860|cp437|auto";
 CLI::Validator codepageValidator();
 void addCodepageOption(CLI::App& app, std::string& name);
 // Parses the command's arguments: -1 to go on, else the exit code (0 after --help, 2 for a

@@ -42,7 +42,9 @@ void DisplayCoalescer::advanceBar(generator::Bar which) {
   update([&] { ++bar(which).position; });
 }
 
-void DisplayCoalescer::completionNotice(std::int64_t warnings) { questions_.ask(completionQuestion(warnings)); }
+void DisplayCoalescer::completionNotice(std::int64_t warnings, const legacy::LossCount& losses) {
+  questions_.ask(completionQuestion(warnings, losses));
+}
 
 DisplayUpdate DisplayCoalescer::take() {
   std::lock_guard lock(mutex_);

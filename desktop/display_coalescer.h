@@ -2,7 +2,7 @@
 // The display interface of a run as a desktop window receives it. The run calls it on the worker
 // thread; each call only updates a model under a lock and, for the first change since the window
 // last took it, calls `wake`, with which the view posts itself a message. The view then takes
-// everything at once on its own thread, paced by RepaintPacer, so a run
+// everything at once on its own thread, at most once per RepaintPacer::kInterval, so a run
 // that logs thousands of lines costs a handful of repaints, and what the view takes last is the
 // run's exact final state.
 
@@ -32,8 +32,8 @@ class DisplayCoalescer : public generator::Display {
   void setBarMaximum(generator::Bar bar, std::int64_t maximum) override;
   void setBarPosition(generator::Bar bar, std::int64_t position) override;
   void advanceBar(generator::Bar bar) override;
-  // Asks completionQuestion(warnings) and returns when the operator has answered it.
-  void completionNotice(std::int64_t warnings) override;
+  // Asks completionQuestion(warnings, losses) and returns when the operator has answered it.
+  void completionNotice(std::int64_t warnings, const legacy::LossCount& losses) override;
 
   // View thread: everything since the previous take(). The next change calls wake again.
   DisplayUpdate take();

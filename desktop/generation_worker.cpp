@@ -1,5 +1,8 @@
 #include "desktop/generation_worker.h"
 
+#include "generator/codepage_survey.h"
+#include "legacy/file_io.h"
+
 namespace desktop {
 
 GenerationWorker::GenerationWorker(std::string directory, generator::Display& display, legacy::ErrorReporter& errors,
@@ -49,6 +52,9 @@ void GenerationWorker::open() {
     const bool ok = session_->open();
     if (!ok) session_.reset();
     if (callbacks_.opened) callbacks_.opened(ok);
+    // After the window is shown: the survey reads only a sample, and nothing waits for it but
+    // the suggestion beside the choice.
+    if (ok && callbacks_.detected) callbacks_.detected(generator::surveyCodepage(legacy::systemFileIo(), directory_));
   });
 }
 

@@ -15,6 +15,7 @@
 
 #include "desktop/generation_controller.h"
 #include "generator/run.h"
+#include "legacy/codepage_detector.h"
 #include "reconcile/conferencia.h"
 
 namespace desktop {
@@ -26,6 +27,8 @@ class GenerationWorker : public GenerationTasks {
     std::function<void(generator::RunResult)> finished;     // after run()
     std::function<void()> closed;                           // after close()
     std::function<void(reconcile::ConferenciaResult)> reported;  // after conferir()
+    // After a successful open(): the code page the texts of the tables look to be in.
+    std::function<void(legacy::CodepageGuess)> detected = nullptr;
   };
 
   // directory: the chosen root directory (native bytes, with its trailing separator). display and
@@ -37,7 +40,7 @@ class GenerationWorker : public GenerationTasks {
   GenerationWorker(const GenerationWorker&) = delete;
   GenerationWorker& operator=(const GenerationWorker&) = delete;
 
-  // The window's opening: binds and opens the tables.
+  // The window's opening: binds and opens the tables, then surveys their texts' code page.
   void open() override;
   // One "&Gerar" with the code page chosen in the window. A run without open tables fails.
   void run(legacy::Codepage codepage) override;

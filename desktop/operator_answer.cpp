@@ -4,12 +4,17 @@
 
 namespace desktop {
 
-Question completionQuestion(std::int64_t warnings) {
+Question completionQuestion(std::int64_t warnings, const legacy::LossCount& losses) {
   Question q;
   q.kind = Question::Kind::Completion;
   q.title = generator::kCompletionTitle;
   q.text = generator::kCompletionText;
   if (warnings > 0) q.detail = std::to_string(warnings) + " aviso(s) durante a geração.";
+  for (const std::string& line : legacy::lossSummary(losses)) q.detail += "\n" + line;
+  if (losses.total() > 0) {
+    q.detail += "\nCada perda (tabela, registro, campo e valor) é listada pelo botão \"Conferência\" e nas linhas "
+                "\"Aviso: \" do log.";
+  }
   return q;
 }
 

@@ -28,8 +28,9 @@ struct Question {
   std::string detail;  // a second paragraph, possibly empty (the completion's warning count)
 };
 
-// The completion notice of a run that logged `warnings` warnings.
-Question completionQuestion(std::int64_t warnings);
+// The completion notice of a run that logged `warnings` warnings, `losses` of them losses: the
+// text as always, and a second paragraph with the counts and where each loss is listed.
+Question completionQuestion(std::int64_t warnings, const legacy::LossCount& losses = {});
 
 class OperatorQuestions {
  public:

@@ -4,7 +4,8 @@
 // (success or a reported fatal error), the output must hold whole lines only, the log must agree
 // with the warnings counted, a second run from the same state must write the same file, and no
 // legacy file may change. The reconciliation of a run's own file with its tables must then read
-// every line and, where the reader finds no line invalid, find nothing that differs.
+// every line, find none invalid and, where no value is shown only by the writer's mark, find
+// nothing that differs.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/memory_fs.h"
 #include "generator/display.h"
+#include "generator/line_reader.h"
 #include "generator/run.h"
 #include "legacy/tables.h"
 #include "reconcile/reconcile.h"
@@ -68,9 +70,10 @@ class CheckingDisplay final : public generator::Display {
   void setBarMaximum(generator::Bar, std::int64_t maximum) override { FUZZ_CHECK(maximum >= 0); }
   void setBarPosition(generator::Bar, std::int64_t position) override { FUZZ_CHECK(position >= 0); }
   void advanceBar(generator::Bar) override {}
-  void completionNotice(std::int64_t w) override {
+  void completionNotice(std::int64_t w, const legacy::LossCount& losses) override {
     ++notices;
     warnings = w;
+    FUZZ_CHECK(losses.total() <= w);  // every loss is one of the warnings
   }
   std::vector<std::string> log;
   int notices = 0;
@@ -175,7 +178,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(io.files == tree);  // nothing written, nothing created
     FUZZ_CHECK(!r.fileMissing && r.fileError.empty() && !r.legacyFailed);
     FUZZ_CHECK(r.fileLines == generated->result.lines);
-    if (r.invalidLines == 0) FUZZ_CHECK(r.allMatch());
+    // The run's own file holds no line the reader calls invalid. A value the file shows only by the
+    // writer's mark ('#', or the sign of a code) has nothing to be reconciled by; where there is
+    // none, nothing may differ. A negative amount is a value read back, and reconciled.
+    FUZZ_CHECK(r.invalidLines == 0);
+    std::size_t unreadable = 0;
+    generator::ReadLine line;
+    for (std::size_t at = 0; at + generator::kLineWidth <= generated->file.size(); at += generator::kLineWidth + 2) {
+      generator::readLine(std::string_view(generated->file).substr(at, generator::kLineWidth), 1, true, line);
+      for (const generator::LineLoss& l : line.losses())
+        if (l.mark == generator::FormatProblem::Overflow || l.field->rule.kind != generator::layouts::RuleKind::Hundredths)
+          ++unreadable;
+    }
+    if (unreadable == 0) FUZZ_CHECK(r.allMatch());
   }
   return 0;
 }

@@ -33,6 +33,19 @@ QueEmpresa entryFromRow(const legacy::EMPDOS& row) {
   return e;
 }
 
+std::optional<std::size_t> FirstOfCode::add(const QueEmpresa& entry, std::size_t position) {
+  const legacy::WholeNumber code = entry.CODEMP.rounded(0);
+  const auto [first, isNew] = first_.try_emplace({code.negative && code.magnitude != 0, code.magnitude}, position);
+  if (isNew) return std::nullopt;
+  return first->second;
+}
+
+legacy::Finding duplicateCodeFinding(const std::string& file, const QueEmpresa& kept, std::uint64_t keptRow,
+                                     const QueEmpresa& later, std::uint64_t row) {
+  return legacy::Finding{kept == later ? legacy::Finding::Kind::DuplicateCopy : legacy::Finding::Kind::DuplicateCode,
+                         file, row, {}, later.CODEMP.text(), {}, {keptRow}};
+}
+
 bool companyCodeFits(const QueEmpresa& entry) {
   const legacy::WholeNumber code = entry.CODEMP.rounded(0);
   return !(code.negative && code.magnitude != 0) && code.magnitude <= 99999;

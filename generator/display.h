@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "legacy/findings.h"
+
 namespace generator {
 
 enum class Bar {
@@ -34,8 +36,8 @@ class Display {
   virtual void setBarPosition(Bar bar, std::int64_t position) = 0;
   virtual void advanceBar(Bar bar) = 0;
   // kCompletionText under kCompletionTitle; the run waits until it returns. `warnings` is how many
-  // "Aviso: " lines the run logged (0 for a clean run).
-  virtual void completionNotice(std::int64_t warnings) = 0;
+  // "Aviso: " lines the run logged (0 for a clean run), `losses` how many of them are losses.
+  virtual void completionNotice(std::int64_t warnings, const legacy::LossCount& losses) = 0;
 };
 
 }  // namespace generator

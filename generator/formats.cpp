@@ -97,6 +97,50 @@ FormatProblem formatSpacePadded(const legacy::WholeNumber& value, char* out, int
   return sign ? FormatProblem::Negative : FormatProblem::None;
 }
 
+PictureRead readZeroPadded(std::string_view text, bool canBeNegative) {
+  PictureRead r;
+  if (text.empty()) return r;
+  if (text[0] == '#') {
+    if (text.find_first_not_of('#') == std::string_view::npos) {
+      r.written = true;
+      r.mark = FormatProblem::Overflow;
+    }
+    return r;
+  }
+  std::size_t i = 0;
+  const bool negative = canBeNegative && text.size() > 1 && text[0] == '-';
+  if (negative) i = 1;
+  // Every picture of the file has at most 14 digits: 64 bits hold them, and its multiplication is
+  // one instruction where the 128-bit one is several.
+  std::uint64_t low = 0;
+  for (; i < text.size() && i < 19; ++i) {
+    const auto d = static_cast<unsigned>(static_cast<unsigned char>(text[i])) - unsigned{'0'};
+    if (d > 9) {
+      r.at = i;
+      return r;
+    }
+    low = low * 10 + d;
+  }
+  r.value.magnitude = low;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c < '0' || c > '9') {
+      r.at = i;
+      return r;
+    }
+    // Past 38 digits the value saturates.
+    if (i <= kMaxExactWidth) r.value.magnitude = r.value.magnitude * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (negative && r.value.magnitude == 0) {
+    r.at = 0;  // the sign of a zero: showsSign never writes it
+    return r;
+  }
+  r.written = true;
+  r.value.negative = negative;
+  r.mark = negative ? FormatProblem::Negative : FormatProblem::None;
+  return r;
+}
+
 void formatDate(const legacy::Date& date, char* out) {
   if (date.empty()) {
     std::memset(out, ' ', kDateWidth);
@@ -111,6 +155,75 @@ void formatDate(const legacy::Date& date, char* out) {
   const int year = date.year < 0 ? 0 : date.year % 10000;
   writeTwoDigits(year / 100, out + 6);
   writeTwoDigits(year % 100, out + 8);
+}
+
+void formatDateOrZeros(const legacy::Date& date, char* out) {
+  if (date.empty())
+    std::memcpy(out, kNoDateZeros.data(), kDateWidth);
+  else
+    formatDate(date, out);
+}
+
+DateRead readDate(std::string_view t, std::string_view noDate, legacy::Date& out) {
+  out = legacy::Date{};
+  if (t == noDate) return DateRead::NoDate;
+  if (t.size() != kDateWidth || t[2] != '/' || t[5] != '/') return DateRead::NotWritten;
+  for (std::size_t i : {0, 1, 3, 4, 6, 7, 8, 9})
+    if (t[i] < '0' || t[i] > '9') return DateRead::NotWritten;
+  const auto two = [&](std::size_t at) { return (t[at] - '0') * 10 + (t[at + 1] - '0'); };
+  const legacy::Date d{two(6) * 100 + two(8), two(3), two(0)};
+  if (!legacy::isCalendarDate(d.year, d.month, d.day)) return DateRead::NotWritten;
+  out = d;
+  return DateRead::Date;
+}
+
+std::size_t copyFillFault(std::string_view text, std::size_t sourceSize) {
+  if (sourceSize == 0 || sourceSize >= text.size()) return std::string_view::npos;
+  // Every line has its fills blank: one compare against a run of blanks, the search only for a fault.
+  static constexpr std::array<char, 256> kBlanks = [] {
+    std::array<char, 256> b{};
+    b.fill(' ');
+    return b;
+  }();
+  for (std::size_t at = sourceSize; at < text.size(); at += kBlanks.size()) {
+    const std::size_t n = std::min(kBlanks.size(), text.size() - at);
+    if (std::memcmp(text.data() + at, kBlanks.data(), n) != 0) return text.find_first_not_of(' ', at);
+  }
+  return std::string_view::npos;
+}
+
+void copyUpper(std::string_view text, char* out, int width) {
+  copyInto(text, out, width);
+  for (int i = 0; i < width; ++i)
+    if (out[i] >= 'a' && out[i] <= 'z') out[i] = static_cast<char>(out[i] - 'a' + 'A');
+}
+
+std::size_t lowerCaseAt(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] >= 'a' && text[i] <= 'z') return i;
+  return std::string_view::npos;
+}
+
+void formatLot(const legacy::WholeNumber& lot, char* out) {
+  char digits[kMaxExactWidth + 3];
+  const int n = digitCount(lot.magnitude);
+  int at = 0;
+  if (lot.negative && lot.magnitude != 0) digits[at++] = '-';
+  writeZeroPadded(lot.magnitude, digits + at, n);
+  copyInto(std::string_view(digits, static_cast<std::size_t>(at + n)), out, kLotWidth);
+}
+
+std::size_t lotFault(std::string_view t) {
+  const std::size_t first = !t.empty() && t[0] == '-' ? 1 : 0;  // the first digit's place
+  std::size_t i = first;
+  while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+  const std::size_t n = i - first;
+  // No digit: blanks only, or the text starts where a digit should.
+  if (n == 0) return t.find_first_not_of(' ') == std::string_view::npos ? std::string_view::npos : 0;
+  // No leading zero: a lot of 0 (from one that rounds to it) is the digit 0 alone, and unsigned.
+  if (n > 1 && t[first] == '0') return first;
+  if (n == 1 && t[first] == '0' && first == 1) return 0;
+  return t.find_first_not_of(' ', i);
 }
 
 TextNumber textAsNumber(std::string_view text) {

@@ -1,7 +1,9 @@
 #pragma once
 // The field formats of the integration file: numeric pictures, the date picture, copies into a
-// fixed number of columns, texts read as numbers, and counts written as text. Each writes into a
-// caller's buffer of exactly its width.
+// fixed number of columns, the journal's lot text, texts read as numbers, and counts written as
+// text. Each writes into a caller's buffer of exactly its width, and each picture's reading sits
+// beside its writing: the line reader takes back exactly what these functions write, the marks of
+// a value they could not show included.
 
 #include <array>
 #include <cstdint>
@@ -63,12 +65,34 @@ inline FormatProblem formatZeroPadded(const legacy::WholeNumber& value, char* ou
   }
   return detail::formatZeroPaddedAny(value, out, width);
 }
+// The columns of a picture read back.
+struct PictureRead {
+  bool written = false;  // the text is one the picture writes
+  std::size_t at = 0;    // not written: the first position no writing of the picture holds so
+  FormatProblem mark = FormatProblem::None;  // Negative: `value` has its sign; Overflow: no value
+  legacy::WholeNumber value;
+};
+// @n0W read back: W digits; with `canBeNegative` (a number column, which may hold a sign) also '-'
+// and W-1 digits of a magnitude other than zero; W '#' for a value too large. A negative zero is
+// never written: "-0000" is not read as a value.
+PictureRead readZeroPadded(std::string_view text, bool canBeNegative);
+
 // @n5: right-aligned with leading spaces, no grouping; the same rules for sign and overflow.
 FormatProblem formatSpacePadded(const legacy::WholeNumber& value, char* out, int width);
 
 // @d06b: DD/MM/YYYY; no date gives 10 spaces.
 void formatDate(const legacy::Date& date, char* out);
 inline constexpr int kDateWidth = 10;
+// The date rule of the company record: @d06b, but no date gives "00/00/0000", so the column never
+// stays blank.
+void formatDateOrZeros(const legacy::Date& date, char* out);
+inline constexpr std::string_view kNoDateBlanks = "          ";
+inline constexpr std::string_view kNoDateZeros = "00/00/0000";
+
+// @d06b read back: a day of the calendar (legacy::isCalendarDate) as DD/MM/YYYY, or `noDate` (the
+// form the field's rule writes for no date: kNoDateBlanks or kNoDateZeros).
+enum class DateRead { Date, NoDate, NotWritten };
+DateRead readDate(std::string_view text, std::string_view noDate, legacy::Date& out);
 
 // Copy into W columns: the text unchanged, left-aligned, blank-filled; a longer one keeps its first W.
 // Inline: a builder's text and width are constants, and so become its copy's sizes.
@@ -79,6 +103,23 @@ inline void copyInto(std::string_view text, char* out, int width) {
   std::memcpy(out, text.data(), n);
   std::memset(out + n, ' ', w - n);
 }
+
+// Copy into W columns read back: the columns past a source text of `sourceSize` characters are the
+// blank fill. The position of the first that is not, or npos. A `sourceSize` of 0 (a text of no
+// fixed size) or of W and more leaves every column to the text.
+std::size_t copyFillFault(std::string_view text, std::size_t sourceSize);
+// The upper-case copy (ASCII letters only, other bytes unchanged) and its reading: the position of
+// the first lower-case ASCII letter, or npos.
+void copyUpper(std::string_view text, char* out, int width);
+std::size_t lowerCaseAt(std::string_view text);
+
+// The journal's lot text: the lot number in plain decimal digits (with '-' for a negative one),
+// left-aligned and blank-filled in 15 columns, its first 15 characters when longer.
+inline constexpr int kLotWidth = 15;
+void formatLot(const legacy::WholeNumber& lot, char* out);
+// The lot text read back: 15 blanks (no lot yet), or "0" or an optional '-' and digits without a
+// leading zero, then blanks. The position of the first character that no lot text holds, or npos.
+std::size_t lotFault(std::string_view text);
 
 // Text read as a number: every character other than 0-9 is ignored and the digits, in order, form
 // the number (exact up to 18 digits; more than 18 give an overflow under any picture); no digit is 0.

@@ -94,6 +94,11 @@ struct Rule {
   const legacy::Decimal& (*number)(const void*) = nullptr;  // Number, Hundredths
   const legacy::Date& (*date)(const void*) = nullptr;       // Date, DateOrZeros
   int (*digit)(const void*) = nullptr;                      // Digit
+  int digitMin = 0, digitMax = 9;                           // Digit: the values it gives
+  // Digit: whether a value agrees with the rest of the line it stands in (nullptr: always), and
+  // what of the line it depends on, for the reader's sentence.
+  bool (*agrees)(std::string_view line, int digit) = nullptr;
+  std::string_view agreesWith = {};
   int sameAs = 0;                                           // SameAs: first column of the field repeated
   std::size_t textSize = 0;  // Copy, Upper, TextNumber, Telephone of a column: its fixed size; 0 when it varies
 };
@@ -168,14 +173,17 @@ inline constexpr Rule date{.kind = RuleKind::Date, .row = rowName<RowOf<M>>(), .
 template <auto M>
 inline constexpr Rule dateOrZeros{.kind = RuleKind::DateOrZeros, .row = rowName<RowOf<M>>(), .date = &dateOf<M>};
 
-// A rule computed by a function of the row: digit<&accountKind>.
+// A one-digit code computed by a function of the row, with the values it gives: digit<&planType, 1, 2>.
 template <auto F>
 int digitOf(const void* row) {
   return F(*static_cast<const typename ArgumentOf<decltype(F)>::Row*>(row));
 }
-template <auto F>
-inline constexpr Rule digit{.kind = RuleKind::Digit, .row = rowName<typename ArgumentOf<decltype(F)>::Row>(),
-                            .digit = &digitOf<F>};
+template <auto F, int Min, int Max>
+inline constexpr Rule digit{.kind = RuleKind::Digit,
+                            .row = rowName<typename ArgumentOf<decltype(F)>::Row>(),
+                            .digit = &digitOf<F>,
+                            .digitMin = Min,
+                            .digitMax = Max};
 // A text computed by a function of the row, read as a number: textNumberBy<&documentNumber>.
 template <auto F>
 SourceText computedText(const void* row) {
@@ -216,6 +224,15 @@ using legacy::PLCDOS;
 // Account kind: 2 when the account code without its trailing spaces has 8 characters (an
 // analytic account of the five-level chart), else 1. Leading spaces count.
 inline int accountKind(const PLCDOS& row) { return row.CODCTA.trimmed().size() == 8 ? 2 : 1; }
+// Read back: kind 1 means the code's eighth character (column 11) was a space. Kind 2 agrees with
+// any column 11, since a line break there was written as a space.
+inline bool accountKindAgrees(std::string_view line, int kind) { return kind != 1 || line[10] == ' '; }
+inline constexpr Rule accountKindDigit = [] {
+  Rule r = digit<&accountKind, 1, 2>;
+  r.agrees = &accountKindAgrees;
+  r.agreesWith = "o código da conta (colunas 4-11)";
+  return r;
+}();
 // Document kind: 1 (CGC) when the CGC holds a character other than a space, else 2 (CPF).
 inline int documentKind(const QueEmpresa& e) { return e.CGC.isBlank() ? 2 : 1; }
 // Document number: the CGC for document kind 1, the CPF for kind 2.
@@ -249,7 +266,7 @@ inline constexpr std::array k090{
     field(44, 40, "DESCR", Picture::x, copy<&PLCDOS::DESCR>),
     field(84, 5, "CODRED", Picture::n05, textNumber<&PLCDOS::CODRED>),
     spaces(89, 20),
-    field(109, 1, "account kind", Picture::n01, digit<&accountKind>),
+    field(109, 1, "account kind", Picture::n01, accountKindDigit),
     literal(110, 5, "00000"),
     spaces(115, 1086),
 };
@@ -284,7 +301,7 @@ inline constexpr std::array k500{
     field(194, 8, "FAX", Picture::n08, telephone<&QueEmpresa::FAX>),
     literal(202, 5, "00000"),
     spaces(207, 60),
-    field(267, 1, "document kind", Picture::n01, digit<&documentKind>),
+    field(267, 1, "document kind", Picture::n01, digit<&documentKind, 1, 2>),
     field(268, 14, "CGC/CPF", Picture::n014, textNumberBy<&documentNumber>),
     zeros(282, 27),
     spaces(309, 40),
@@ -300,7 +317,7 @@ inline constexpr std::array k500{
     literal(555, 1, "1"),
     field(556, 20, "SOBNU", Picture::x, copy<&QueEmpresa::SOBNU>),  // its first 20 characters
     field(576, 10, "DTAREG", Picture::d06b, dateOrZeros<&QueEmpresa::DTAREG>),
-    field(586, 1, "PLANO", Picture::n01, digit<&planType>),
+    field(586, 1, "PLANO", Picture::n01, digit<&planType, 1, 2>),
     literal(587, 4, "2711"),
     spaces(591, 610),
 };

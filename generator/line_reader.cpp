@@ -1,5 +1,6 @@
 #include "generator/line_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "generator/formats.h"
@@ -48,28 +49,6 @@ std::size_t fixedDifference(const Field& f, std::string_view text) {
   return std::string_view::npos;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-int daysInMonth(int year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month == 2 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0)) return 29;
-  return kDays[month - 1];
-}
-
-int twoDigits(const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
-
-// DD/MM/YYYY of a real calendar date (year 1 to 9999).
-bool parseDate(std::string_view t, legacy::Date& date) {
-  if (t.size() != kDateWidth || t[2] != '/' || t[5] != '/') return false;
-  for (std::size_t i : {0, 1, 3, 4, 6, 7, 8, 9})
-    if (!isDigit(t[i])) return false;
-  const int day = twoDigits(t.data()), month = twoDigits(t.data() + 3);
-  const int year = twoDigits(t.data() + 6) * 100 + twoDigits(t.data() + 8);
-  if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month)) return false;
-  date = legacy::Date{year, month, day};
-  return true;
-}
-
 // Whether a field holds an amount in hundredths, itself or as the repetition of one.
 bool holdsHundredths(std::span<const Field> layout, const Field& f) {
   if (f.rule.kind == RuleKind::Hundredths) return true;
@@ -101,6 +80,12 @@ std::string columnsOf(const Field& f) {
   return r;
 }
 
+// Whether a number field may hold a sign: a number column's value may be negative, a text read as
+// a number, a one-digit code or the record type never is.
+bool canBeNegative(std::span<const Field> layout, const Field& f) {
+  return f.rule.kind == RuleKind::Number || holdsHundredths(layout, f);
+}
+
 }  // namespace
 
 void ReadLine::addProblem(LineFault fault, const layouts::Field* field, int column, std::string_view found) {
@@ -124,7 +109,11 @@ void readLine(std::string_view text, std::uint64_t number, bool crLf, ReadLine& 
   out.text_ = text;
   out.length_ = text.size();
   out.problems_.clear();
+  out.losses_.clear();
   out.fieldCount_ = 0;
+  out.companyLine_ = 0;
+  out.companyCodeSize_ = 0;
+  out.company_ = -1;
   out.typeKnown_ = text.size() >= 3 && recordTypeOf(text.substr(0, 3), out.type_);
 
   if (!crLf) out.addProblem(LineFault::LineEnd, nullptr, static_cast<int>(text.size()) + 1, {});
@@ -144,6 +133,7 @@ void readLine(std::string_view text, std::uint64_t number, bool crLf, ReadLine& 
       r.valid = false;
       r.number = 0;
       r.date = {};
+      r.mark = FormatProblem::None;
       out.addProblem(kind, &f, f.first + static_cast<int>(at), r.text);
     };
 
@@ -153,41 +143,123 @@ void readLine(std::string_view text, std::uint64_t number, bool crLf, ReadLine& 
     }
     if (f.picture == Picture::x) {
       r.kind = ValueKind::Text;
-    } else if (f.picture == Picture::d06b) {
-      r.kind = ValueKind::Date;
-      if ((f.rule.kind == RuleKind::Date && r.text == "          ") ||
-          (f.rule.kind == RuleKind::DateOrZeros && r.text == "00/00/0000")) {
-        r.kind = ValueKind::NoDate;
-      } else if (!parseDate(r.text, r.date)) {
-        fault(LineFault::ImpossibleDate, 0);
-      }
-    } else {
-      const bool amount = holdsHundredths(layout, f);
-      r.kind = amount ? ValueKind::Hundredths : ValueKind::Integer;
-      // The builders show a negative amount as '-' and the magnitude; codes have no sign.
-      const bool negative = amount && r.text[0] == '-';
-      std::int64_t value = 0;
-      std::size_t bad = std::string_view::npos;
-      for (std::size_t i = negative ? 1 : 0; i < r.text.size(); ++i) {
-        if (!isDigit(r.text[i])) {
-          bad = i;
-          break;
-        }
-        value = value * 10 + (r.text[i] - '0');  // 14 digits at the most: no overflow
-      }
-      if (bad != std::string_view::npos || (negative && r.text.size() == 1)) {
-        fault(LineFault::NotDigit, bad == std::string_view::npos ? 0 : bad);
+      if (f.rule.kind == RuleKind::Lot) {
+        if (const std::size_t at = lotFault(r.text); at != std::string_view::npos) fault(LineFault::LotText, at);
         continue;
       }
-      r.number = negative ? -value : value;
-      if (f.rule.kind == RuleKind::SameAs) {
-        const std::string_view first =
-            text.substr(static_cast<std::size_t>(f.rule.sameAs - 1), static_cast<std::size_t>(f.width));
-        if (first != r.text) fault(LineFault::AmountsDiffer, 0);
+      if (const std::size_t at = copyFillFault(r.text, f.rule.textSize); at != std::string_view::npos) {
+        fault(LineFault::TextFill, at);
+      } else if (f.rule.kind == RuleKind::Upper) {
+        if (const std::size_t lower = lowerCaseAt(r.text); lower != std::string_view::npos) fault(LineFault::LowerCase, lower);
+      }
+      continue;
+    }
+    if (f.picture == Picture::d06b) {
+      const std::string_view noDate = f.rule.kind == RuleKind::DateOrZeros ? kNoDateZeros : kNoDateBlanks;
+      switch (readDate(r.text, noDate, r.date)) {
+        case DateRead::Date: r.kind = ValueKind::Date; break;
+        case DateRead::NoDate: r.kind = ValueKind::NoDate; break;
+        case DateRead::NotWritten:
+          r.kind = ValueKind::Date;
+          fault(LineFault::ImpossibleDate, 0);
+          break;
+      }
+      continue;
+    }
+    const bool amount = holdsHundredths(layout, f);
+    r.kind = amount ? ValueKind::Hundredths : ValueKind::Integer;
+    if (f.rule.kind == RuleKind::RecordType) {
+      r.number = static_cast<int>(out.type_);  // the columns the type was recognised by
+      continue;
+    }
+    if (f.rule.kind == RuleKind::SameAs) {
+      // The repetition of an earlier field: the same text, so the same value and mark.
+      const ReadField* repeated = out.fieldAt(f.rule.sameAs);
+      if (repeated->text != r.text) {
+        fault(LineFault::AmountsDiffer, 0);
+      } else {
+        r.valid = repeated->valid;
+        r.number = repeated->number;
+        r.mark = repeated->mark;
+      }
+      if (repeated->valid || repeated->mark != FormatProblem::None || repeated->text != r.text) continue;
+      // The first is invalid and this one says the same: fall through to name its own fault too.
+    }
+    const bool signable = canBeNegative(layout, f);
+    const PictureRead p = readZeroPadded(r.text, signable);
+    if (!p.written) {
+      const bool signedZero =
+          signable && r.text.size() > 1 && r.text[0] == '-' && r.text.find_first_not_of('0', 1) == std::string_view::npos;
+      fault(signedZero ? LineFault::NegativeZero : LineFault::NotDigit, p.at);
+      continue;
+    }
+    if (f.rule.kind == RuleKind::Digit) {
+      // A code of one digit is always one of its rule's values: never a sign nor an overflow.
+      const int digit = p.mark == FormatProblem::None ? static_cast<int>(p.value.magnitude) : -1;
+      if (digit < f.rule.digitMin || digit > f.rule.digitMax) {
+        fault(p.mark == FormatProblem::None ? LineFault::Domain : LineFault::NotDigit, 0);
+        continue;
+      }
+      if (f.rule.agrees != nullptr && !f.rule.agrees(text, digit)) {
+        fault(LineFault::Disagrees, 0);
+        continue;
       }
     }
+    r.mark = p.mark;
+    if (p.mark == FormatProblem::Overflow) {
+      r.valid = false;
+    } else {
+      // 14 digits at the most in any picture of the file: no overflow.
+      const auto m = static_cast<std::int64_t>(p.value.magnitude);
+      r.number = p.value.negative ? -m : m;
+    }
+    if (f.rule.kind == RuleKind::SameAs) continue;  // the first amount's loss is the one loss of the two
+    if (p.mark != FormatProblem::None) out.losses_.push_back(LineLoss{number, &f, p.mark, r.text});
   }
 }
+
+namespace {
+
+std::string digitValues(const layouts::Rule& rule) {
+  std::string r;
+  for (int d = rule.digitMin; d <= rule.digitMax; ++d) {
+    if (d > rule.digitMin) r += d == rule.digitMax ? " ou " : ", ";
+    r += countText(d);
+  }
+  return r;
+}
+
+std::string codeText(const std::array<char, 5>& code) { return shown(std::string_view(code.data(), code.size())); }
+
+// The sentences of the file's order, which name no field.
+std::string describeOrder(const LineProblem& p, const std::string& line) {
+  const std::string type = std::string(p.found);
+  const std::string at500 = " do registro 500 da linha " + countText(static_cast<std::int64_t>(p.otherLine));
+  switch (p.fault) {
+    case LineFault::NotFirst070: return line + ": a primeira linha do arquivo deveria ser o registro 070.";
+    case LineFault::Another070: return line + ": registro 070 repetido; só a primeira linha do arquivo é 070.";
+    case LineFault::OutOfOrder:
+      return line + ": registro " + type + " depois de um registro " + std::string(typeCode(p.after)) +
+             "; a geração grava 070, 080, 090 e 100, e por empresa 500, 506, 520, 530, 540 e 550, nessa ordem.";
+    case LineFault::BeforeCompany: return line + ": registro " + type + " antes de qualquer registro 500.";
+    case LineFault::CompanyOrder:
+      return line + ": empresa " + shown(p.found) + " depois da empresa " + codeText(p.otherCode) + " (linha " +
+             countText(static_cast<std::int64_t>(p.otherLine)) +
+             "); a geração grava as empresas em ordem crescente de código.";
+    case LineFault::OtherCompany:
+      return line + ", colunas 4-8 (CODEMP): " + shown(p.found) + " difere do código " + codeText(p.otherCode) + at500 + ".";
+    case LineFault::GeneralPlan:
+      return line + ": registro " + type + " de uma empresa de plano geral (coluna 586" + at500 +
+             " é 1); a geração só grava 520, 530 e 540 para as demais empresas.";
+    default: return line + ".";
+  }
+}
+
+std::string fieldWhere(const std::string& line, const Field& f) {
+  return line + ", " + columnsOf(f) + (f.fill == Fill::Source ? " (" + std::string(f.text) + ")" : "") + ": ";
+}
+
+}  // namespace
 
 std::string describeProblem(const LineProblem& p) {
   const std::string line = std::string("Linha ").append(countText(static_cast<std::int64_t>(p.line)));
@@ -203,23 +275,50 @@ std::string describeProblem(const LineProblem& p) {
     default:
       break;
   }
+  if (p.field == nullptr) return describeOrder(p, line);
   const Field& f = *p.field;
-  const std::string where = line + ", " + columnsOf(f) + (f.fill == Fill::Source ? " (" + std::string(f.text) + ")" : "") + ": ";
+  const std::string where = fieldWhere(line, f);
+  const std::string column = countText(p.column);
+  const auto fromColumn = [&] { return shown(p.found.substr(static_cast<std::size_t>(p.column - f.first))); };
   switch (p.fault) {
     case LineFault::NotDigit:
-      return where + shown(p.found) + " contém caractere que não é dígito na coluna " + countText(p.column) + ".";
+      return where + shown(p.found) + " contém caractere que não é dígito na coluna " + column + ".";
     case LineFault::ImpossibleDate:
       return where + shown(p.found) + " não é uma data válida.";
     case LineFault::AmountsDiffer:
       return where + shown(p.found) + " difere do valor das colunas " + countText(f.rule.sameAs) + "-" +
              countText(f.rule.sameAs + f.width - 1) + ".";
     case LineFault::FixedText:
-      return where + shown(p.found.substr(static_cast<std::size_t>(p.column - f.first))) + " na coluna " +
-             countText(p.column) + ", onde o leiaute tem " +
+      return where + fromColumn() + " na coluna " + column + ", onde o leiaute tem " +
              (f.fill == Fill::Spaces ? std::string("espaços") : f.fill == Fill::Zeros ? std::string("zeros") : shown(f.text)) + ".";
+    case LineFault::NegativeZero:
+      return where + shown(p.found) + " é zero com sinal; a geração grava o zero sem sinal.";
+    case LineFault::Domain:
+      return where + shown(p.found) + " não é um valor do campo (" + digitValues(f.rule) + ").";
+    case LineFault::Disagrees:
+      return where + shown(p.found) + " não condiz com " + std::string(f.rule.agreesWith) + ".";
+    case LineFault::TextFill:
+      return where + fromColumn() + " na coluna " + column + ", depois dos " +
+             countText(static_cast<std::int64_t>(f.rule.textSize)) +
+             " caracteres do campo da tabela, onde a geração grava espaços.";
+    case LineFault::LowerCase:
+      return where + shown(p.found) + " tem letra minúscula na coluna " + column +
+             "; a geração grava este campo em maiúsculas.";
+    case LineFault::LotText:
+      return where + shown(p.found) +
+             " não é um lote como a geração grava (o número em dígitos, sem zeros à esquerda, alinhado à esquerda, "
+             "ou só espaços).";
     default:
       return where;
   }
+}
+
+std::string describeLoss(const LineLoss& loss) {
+  const std::string where =
+      fieldWhere(std::string("Linha ").append(countText(static_cast<std::int64_t>(loss.line))), *loss.field);
+  if (loss.mark == FormatProblem::Overflow)
+    return where + shown(loss.found) + ": valor que não cabe na coluna, gravado como \"#\" (perda).";
+  return where + shown(loss.found) + ": valor negativo, gravado com o sinal \"-\" (perda).";
 }
 
 LineReader::LineReader(legacy::ReadFile& file, std::size_t bufferSize)
@@ -277,12 +376,89 @@ bool LineReader::next(ReadLine& line) {
       for (LineProblem& p : line.problems_)
         if (p.fault == LineFault::Width) p.length = line.length_;
     }
-    if (line.typeKnown() && line.type() == RecordType::k500) {
-      if (const ReadField* code = line.field("CODEMP"); code != nullptr && code->valid) company_ = code->number;
-    }
-    line.company_ = company_;
+    checkOrder(line);
     return true;
   }
+}
+
+namespace {
+
+// The place of each record type in the file: the general records once, then per company.
+int rankOf(RecordType t) {
+  switch (t) {
+    case RecordType::k070: return 0;
+    case RecordType::k080: return 1;
+    case RecordType::k090: return 2;
+    case RecordType::k100: return 3;
+    case RecordType::k500: return 4;
+    case RecordType::k506: return 5;
+    case RecordType::k520: return 6;
+    case RecordType::k530: return 7;
+    case RecordType::k540: return 8;
+    case RecordType::k550: return 9;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void LineReader::checkOrder(ReadLine& line) {
+  const auto problem = [&](LineFault fault, int column, std::string_view found) {
+    line.addProblem(fault, nullptr, column, found);
+    return &line.problems_.back();
+  };
+  const std::string_view text = line.text();
+  if (line.number() == 1 && !(line.typeKnown() && line.type() == RecordType::k070))
+    problem(LineFault::NotFirst070, 1, text.substr(0, 3));
+  if (line.typeKnown()) {
+    const RecordType type = line.type();
+    const int rank = rankOf(type);
+    const std::string_view typeText = text.substr(0, 3);
+    const std::string_view code = text.size() >= 8 ? text.substr(3, 5) : std::string_view{};
+    if (type == RecordType::k070) {
+      if (line.number() > 1) problem(LineFault::Another070, 1, typeText);
+    } else if (type == RecordType::k500) {
+      const ReadField* f = line.field("CODEMP");
+      const bool known = f != nullptr && f->valid;
+      const bool overflow = f != nullptr && f->mark == FormatProblem::Overflow;
+      if (known && (codeOrder_ == CodeOrder::HighOverflow || (codeOrder_ == CodeOrder::Known && f->number < lastCode_))) {
+        LineProblem* p = problem(LineFault::CompanyOrder, 4, code);
+        p->otherLine = lastCodeLine_;
+        p->otherCode = lastCodeText_;
+      }
+      // A "#####" is a code below -9999 or above 99999; after a code with a value, only the latter.
+      if (known || (overflow && codeOrder_ != CodeOrder::None)) {
+        codeOrder_ = known ? CodeOrder::Known : CodeOrder::HighOverflow;
+        lastCode_ = known ? f->number : lastCode_;
+        lastCodeLine_ = line.number();
+        std::copy(code.begin(), code.end(), lastCodeText_.begin());
+      }
+      companyLine_ = line.number();
+      companyCodeSize_ = code.size();
+      std::copy(code.begin(), code.end(), companyCode_.begin());
+      company_ = known ? f->number : -1;
+      const ReadField* plan = line.field("PLANO");
+      generalPlan_ = plan != nullptr && plan->valid && plan->number == 1;
+    } else if (rank > rankOf(RecordType::k500) && companyLine_ == 0) {
+      problem(LineFault::BeforeCompany, 1, typeText);
+    } else if (rank < rank_ || (type == RecordType::k506 && rank_ != rankOf(RecordType::k500))) {
+      // A 506 only right after its 500: one per company at the most.
+      problem(LineFault::OutOfOrder, 1, typeText)->after = lastType_;
+    } else if (type == RecordType::k506 && !line.fields().empty() && companyCodeSize_ == code.size() &&
+               !std::equal(code.begin(), code.end(), companyCode_.begin())) {
+      LineProblem* p = problem(LineFault::OtherCompany, 4, code);
+      p->otherLine = companyLine_;
+      p->otherCode = companyCode_;
+    } else if (generalPlan_ && rank >= rankOf(RecordType::k520) && rank <= rankOf(RecordType::k540)) {
+      problem(LineFault::GeneralPlan, 1, typeText)->otherLine = companyLine_;
+    }
+    rank_ = rank;
+    lastType_ = type;
+  }
+  line.companyLine_ = companyLine_;
+  line.companyCode_ = companyCode_;
+  line.companyCodeSize_ = companyCodeSize_;
+  line.company_ = company_;
 }
 
 }  // namespace generator

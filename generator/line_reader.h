@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "generator/formats.h"
 #include "generator/layouts.h"
 #include "generator/records.h"
 #include "legacy/file_io.h"
@@ -48,7 +49,13 @@ struct ReadField {
   ValueKind kind = ValueKind::Fixed;
   std::int64_t number = 0;  // Integer and Hundredths
   legacy::Date date;        // Date
-  bool valid = true;        // false when a problem of the line names this field
+  // False when the field holds no value: a problem of the line names it, or it holds the writer's
+  // overflow mark (mark is then Overflow, and the line is still as the writer writes it).
+  bool valid = true;
+  // The writer's own mark of a value it could not show as it stands (a loss, listed by losses()):
+  // Negative, the value with its sign in a picture that has none ("-0003"; number holds it);
+  // Overflow, a value too large for its columns ("#####"; no value).
+  FormatProblem mark = FormatProblem::None;
 
   // The field's name as the layout gives it (CODHIS, VALOR, ...); empty for a fixed field.
   std::string_view name() const { return layout->fill == layouts::Fill::Source ? layout->text : std::string_view{}; }
@@ -57,30 +64,60 @@ struct ReadField {
   int width() const { return layout->width; }
 };
 
-// Why a line is not valid.
+// Why a line is not one the generator writes.
 enum class LineFault : std::uint8_t {
   Width,           // not 1200 characters before its line end
   LineEnd,         // not ended by CR LF (a bare LF, or a last line without any), or a CR inside it
   UnknownType,     // columns 1-3 hold no record type of the file
-  NotDigit,        // a number field with a character other than a digit (an amount may start with '-')
+  NotDigit,        // a number field with a character its picture never writes there
   ImpossibleDate,  // a date field with neither a real DD/MM/YYYY date nor the form of no date
   AmountsDiffer,   // the second amount of a 550 line (columns 125-135) differs from the first (114-124)
   FixedText,       // a literal, spaces or zeros field with other characters
+  NegativeZero,    // a signed zero ("-0000000000"): the writer shows a zero without a sign
+  Domain,          // a one-digit code other than the values its rule gives (account kind 7)
+  Disagrees,       // a one-digit code that the rest of the line contradicts (account kind 1 of an 8-character code)
+  TextFill,        // a non-blank character in the blank fill of a copied text, past its source's width
+  LowerCase,       // a lower-case letter in a field copied in upper case (ESTAD)
+  LotText,         // a lot text that is not a lot number as the journal phase writes it
+  // The file's order (LineReader): 070, 080, 090, 100, then per company in ascending code 500, 506,
+  // 520, 530, 540, 550.
+  NotFirst070,     // the first line is not the 070 line
+  Another070,      // a 070 line after the first line
+  OutOfOrder,      // a record type after one that the writer writes later (`after`)
+  BeforeCompany,   // a company's line (506, 520, 530, 540, 550) before any 500 line
+  CompanyOrder,    // a 500 line whose code is lower than the previous company's (`otherCode`, `otherLine`)
+  OtherCompany,    // a 506 line whose code differs from its 500 line's (`otherCode`, `otherLine`)
+  GeneralPlan,     // a 520, 530 or 540 line of a company of general plan (its 500 line, `otherLine`, column 586 is 1)
 };
 
 // One problem of a line. Views point into the line as read: valid until the reader's next line.
 struct LineProblem {
   std::uint64_t line = 0;                  // line number, from 1
   LineFault fault = LineFault::Width;
-  const layouts::Field* field = nullptr;   // the field; nullptr for Width, LineEnd and UnknownType
+  const layouts::Field* field = nullptr;   // the field; nullptr for Width, LineEnd, UnknownType and the order
   int column = 0;                          // first column concerned, from 1 (LineEnd: the CR; Width: 0)
   std::string_view found;                  // what the line holds there (Width: the whole line as read)
   std::uint64_t length = 0;                // Width: the characters found before the line end
+  RecordType after = RecordType::k070;     // OutOfOrder: the type of the line before
+  std::uint64_t otherLine = 0;             // CompanyOrder, OtherCompany, GeneralPlan: the 500 line concerned
+  std::array<char, 5> otherCode{};         // CompanyOrder, OtherCompany: that 500 line's code as it stands
+};
+
+// A field that holds the writer's mark of a value it could not show (ReadField::mark): not a fault
+// of the line, a loss of the tables' value. Views as in LineProblem.
+struct LineLoss {
+  std::uint64_t line = 0;
+  const layouts::Field* field = nullptr;
+  FormatProblem mark = FormatProblem::Negative;
+  std::string_view found;  // the field's columns
 };
 
 // The operator's sentence for a problem, in Portuguese, naming the line, the columns and the field:
 // "Linha 12, colunas 114-124 (VALOR): \"00000-12345\" contém caractere que não é dígito."
 std::string describeProblem(const LineProblem& problem);
+// The sentence for a loss: "Linha 12, colunas 94-98 (CODHIS): \"-0003\": valor negativo, gravado
+// com o sinal \"-\" (perda)."
+std::string describeLoss(const LineLoss& loss);
 
 // The largest number of fields of any layout.
 inline constexpr std::size_t kMaxFields = [] {
@@ -106,10 +143,19 @@ class ReadLine {
   // The field that holds a column (1..1200), or nullptr.
   const ReadField* fieldAt(int column) const;
   std::span<const LineProblem> problems() const { return problems_; }
+  // True when the line is one the generator writes (it may still carry losses).
   bool valid() const { return problems_.empty(); }
-  // The company code (CODEMP) of the latest 500 line up to and including this one whose code
-  // reads, -1 before the first: the company a 506, 520, 530, 540 or 550 line belongs to. Set by
-  // LineReader.
+  // The fields that hold the writer's marks of values it could not show, in column order.
+  std::span<const LineLoss> losses() const { return losses_; }
+  // The company a line belongs to: that of the latest 500 line up to and including it. Set by
+  // LineReader; a line read alone belongs to none.
+  // Its line number, 0 before the first 500 line.
+  std::uint64_t companyLine() const { return companyLine_; }
+  // Its code (columns 4-8) as it stands, as "00027", "-0007" or "#####"; empty before the first
+  // 500 line or when that line is too short to hold one.
+  std::string_view companyCode() const { return {companyCode_.data(), companyCodeSize_}; }
+  // Its code as a number; -1 before the first 500 line and when that line's code holds no value
+  // (not a number, or the writer's overflow mark). Tell a code of -1 apart by companyCode().
   std::int64_t company() const { return company_; }
 
  private:
@@ -124,7 +170,11 @@ class ReadLine {
   std::array<ReadField, kMaxFields> fields_{};
   std::size_t fieldCount_ = 0;
   std::vector<LineProblem> problems_;
+  std::vector<LineLoss> losses_;
   std::uint64_t length_ = 0;
+  std::uint64_t companyLine_ = 0;
+  std::array<char, 5> companyCode_{};
+  std::size_t companyCodeSize_ = 0;
   std::int64_t company_ = -1;
 };
 
@@ -132,7 +182,9 @@ class ReadLine {
 void readLine(std::string_view text, std::uint64_t number, bool crLf, ReadLine& out);
 
 // Streams the lines of a file through one buffer: constant memory whatever the file's size. A
-// line longer than the buffer is reported as of the wrong width, with its first characters.
+// line longer than the buffer is reported as of the wrong width, with its first characters. Each
+// line is also held to the file's order (the LineFault values from NotFirst070 on), and is given
+// the company it belongs to.
 class LineReader {
  public:
   explicit LineReader(legacy::ReadFile& file, std::size_t bufferSize = std::size_t{1} << 20);
@@ -153,8 +205,24 @@ class LineReader {
   bool atEnd_ = false;
   bool failed_ = false;
   std::uint64_t lines_ = 0;
-  std::int64_t company_ = -1;
   std::string head_;  // the start of a line longer than the buffer
+
+  // The file's order so far.
+  void checkOrder(ReadLine& line);
+  int rank_ = -1;  // the rank of the latest line of a known type (070 is 0, 550 is 9)
+  RecordType lastType_ = RecordType::k070;
+  // The latest 500 line: the company of the lines after it.
+  std::uint64_t companyLine_ = 0;
+  std::array<char, 5> companyCode_{};
+  std::size_t companyCodeSize_ = 0;
+  std::int64_t company_ = -1;
+  bool generalPlan_ = false;  // its column 586 is 1: no 520, 530 or 540 lines follow it
+  // The ascending order of the codes: Known holds the latest code with a value; HighOverflow, a
+  // "#####" after it, which only a code above 99999 gives, so no code with a value may follow.
+  enum class CodeOrder : std::uint8_t { None, Known, HighOverflow } codeOrder_ = CodeOrder::None;
+  std::int64_t lastCode_ = 0;
+  std::uint64_t lastCodeLine_ = 0;
+  std::array<char, 5> lastCodeText_{};
 };
 
 }  // namespace generator

@@ -42,6 +42,33 @@ std::string line550(const legacy::DIADOS& row = journalEntry()) {
   return std::string(lineView(line));
 }
 
+std::string built080() {
+  Line line;
+  FieldIssues issues;
+  build080(legacy::HISDOS{dec(7), Text<30>("HISTORICO"), dec(0)}, line, issues);
+  return std::string(lineView(line));
+}
+std::string built090() {
+  Line line;
+  FieldIssues issues;
+  build090(legacy::PLCDOS{Text<8>("11101001"), Text<5>("  012"), Text<40>("CAIXA"), Text<1>("A"), dec(0)}, line, issues);
+  return std::string(lineView(line));
+}
+std::string built500(const QueEmpresa& e = company()) {
+  Line line;
+  FieldIssues issues;
+  build500(e, line, issues);
+  return std::string(lineView(line));
+}
+std::string built506() {
+  QueEmpresa e = company();
+  e.REPRES = Text<30>("JOAO DA SILVA");
+  Line line;
+  FieldIssues issues;
+  build506(e, line, issues);
+  return std::string(lineView(line));
+}
+
 std::string with(std::string line, int column, std::string_view text) {
   const auto at = static_cast<std::size_t>(column - 1);
   if (at + text.size() > line.size()) line.resize(at + text.size());
@@ -160,6 +187,7 @@ TEST(LineReader, ReportsEachKindOfInvalidLine) {
     std::size_t problems = 1;
   };
   const std::string ok = line550();
+  const std::string l080 = built080(), l090 = built090(), l500 = built500(), l506 = built506();
   const std::vector<Case> cases = {
       {"one character short", ok.substr(0, 1199), true, LineFault::Width, 0, ""},
       {"one character more", ok + " ", true, LineFault::Width, 0, ""},
@@ -167,7 +195,7 @@ TEST(LineReader, ReportsEachKindOfInvalidLine) {
       {"CR inside", with(ok, 300, "\r"), true, LineFault::LineEnd, 300, ""},
       {"unknown type", with(ok, 1, "999"), true, LineFault::UnknownType, 1, ""},
       {"letter in a code", with(ok, 96, "a"), true, LineFault::NotDigit, 96, "CODHIS"},
-      {"sign in a code", with(ok, 94, "-"), true, LineFault::NotDigit, 94, "CODHIS"},
+      {"sign inside a code", with(ok, 95, "-"), true, LineFault::NotDigit, 95, "CODHIS"},
       {"letter in an amount", with(with(ok, 120, "x"), 131, "x"), true, LineFault::NotDigit, 120, "VALOR", 2},
       {"sign inside an amount", with(with(ok, 118, "-"), 129, "-"), true, LineFault::NotDigit, 118, "VALOR", 2},
       {"31 February", with(ok, 4, "31/02/2009"), true, LineFault::ImpossibleDate, 4, "DTALAN"},
@@ -178,6 +206,24 @@ TEST(LineReader, ReportsEachKindOfInvalidLine) {
       {"amounts differ", with(ok, 135, "7"), true, LineFault::AmountsDiffer, 125, "VALOR"},
       {"fixed zeros changed", with(ok, 659, "1"), true, LineFault::FixedText, 659, ""},
       {"fixed spaces changed", with(ok, 1200, "x"), true, LineFault::FixedText, 1200, ""},
+      {"29 February of a century not a leap year", with(ok, 4, "29/02/1900"), true, LineFault::ImpossibleDate, 4, "DTALAN"},
+      {"part of an overflow mark", with(ok, 94, "##0##"), true, LineFault::NotDigit, 94, "CODHIS"},
+      {"a sign where the value has none", with(l090, 84, "-0012"), true, LineFault::NotDigit, 84, "CODRED"},
+      {"negative zero", with(with(ok, 114, "-0000000000"), 125, "-0000000000"), true, LineFault::NegativeZero, 114,
+       "VALOR", 2},
+      {"history text fill", with(l080, 45, "X"), true, LineFault::TextFill, 45, "DESCR"},
+      {"account code fill", with(l090, 20, "X"), true, LineFault::TextFill, 20, "CODCTA"},
+      {"representative fill", with(l506, 50, "X"), true, LineFault::TextFill, 50, "REPRES"},
+      {"complement fill", with(ok, 400, "X"), true, LineFault::TextFill, 400, "COMPLE"},
+      {"account kind 7", with(l090, 109, "7"), true, LineFault::Domain, 109, "account kind"},
+      {"account kind 1 of an 8-character code", with(l090, 109, "1"), true, LineFault::Disagrees, 109, "account kind"},
+      {"overflow mark in a one-digit code", with(l090, 109, "#"), true, LineFault::NotDigit, 109, "account kind"},
+      {"document kind 0", with(l500, 267, "0"), true, LineFault::Domain, 267, "document kind"},
+      {"plan type 9", with(l500, 586, "9"), true, LineFault::Domain, 586, "PLANO"},
+      {"state in lower case", with(l500, 144, "sp"), true, LineFault::LowerCase, 144, "ESTAD"},
+      {"lot of letters", with(ok, 99, "ABC"), true, LineFault::LotText, 99, "LOTE"},
+      {"lot after a blank", with(ok, 99, " 7"), true, LineFault::LotText, 99, "LOTE"},
+      {"lot with a leading zero", with(ok, 99, "07"), true, LineFault::LotText, 99, "LOTE"},
   };
   for (const Case& c : cases) {
     const ReadLine r = read(c.text, c.crLf);
@@ -202,6 +248,50 @@ TEST(LineReader, ReportsEachKindOfInvalidLine) {
   EXPECT_FALSE(r.typeKnown());
 }
 
+// The writer's own marks of a value it could not show read back as losses of a valid line: the
+// sign of a negative number column with its value, the '#' of one too large without any.
+TEST(LineReader, ReadsTheWritersMarksAsLosses) {
+  legacy::DIADOS negative = journalEntry();
+  negative.VALOR = dec(-1234, 2);
+  legacy::DIADOS huge = journalEntry();
+  huge.VALOR = dec(100000000000, 0);
+  QueEmpresa minus7 = company();
+  minus7.CODEMP = dec(-7);
+  minus7.CEP = Text<8>("");
+  struct Case {
+    std::string what;
+    std::string text;
+    std::string_view field;
+    FormatProblem mark;
+    std::int64_t number;
+  };
+  const std::vector<Case> cases = {
+      {"a negative history code", with(line550(), 94, "-0012"), "CODHIS", FormatProblem::Negative, -12},
+      {"a history code too large", with(line550(), 94, "#####"), "CODHIS", FormatProblem::Overflow, 0},
+      {"a negative amount, one loss for both columns", line550(negative), "VALOR", FormatProblem::Negative, -1234},
+      {"an amount too large", line550(huge), "VALOR", FormatProblem::Overflow, 0},
+      {"a negative company code", built500(minus7), "CODEMP", FormatProblem::Negative, -7},
+      {"a CEP too large", with(built500(), 171, "########"), "CEP", FormatProblem::Overflow, 0},
+  };
+  for (const Case& c : cases) {
+    const ReadLine r = read(c.text);
+    ASSERT_TRUE(r.valid()) << c.what << ": " << describeProblem(r.problems()[0]);
+    ASSERT_EQ(r.losses().size(), 1u) << c.what;
+    const LineLoss& loss = r.losses()[0];
+    EXPECT_EQ(loss.field->text, c.field) << c.what;
+    EXPECT_EQ(loss.mark, c.mark) << c.what;
+    const ReadField* f = r.field(c.field);
+    EXPECT_EQ(f->mark, c.mark) << c.what;
+    EXPECT_EQ(f->valid, c.mark != FormatProblem::Overflow) << c.what;
+    EXPECT_EQ(f->number, c.number) << c.what;
+  }
+  // The century's leap day is a date like any other.
+  const std::string leapDay = with(line550(), 4, "29/02/2000");
+  const ReadLine leap = read(leapDay);
+  ASSERT_TRUE(leap.valid());
+  EXPECT_EQ(leap.field("DTALAN")->date, (Date{2000, 2, 29}));
+}
+
 // The operator's sentences name the line, the columns, the field and what was found.
 TEST(LineReader, DescribesProblemsInPortuguese) {
   const std::string ok = line550();
@@ -216,9 +306,32 @@ TEST(LineReader, DescribesProblemsInPortuguese) {
   EXPECT_EQ(first(ok, false), "Linha 12: não termina com CR LF.");
   EXPECT_EQ(first(with(ok, 96, "\xe7")), "Linha 12, colunas 94-98 (CODHIS): \"00\xc3\xa7" "12\" contém caractere que não é dígito na coluna 96.");
   EXPECT_EQ(first(with(ok, 659, "1")), "Linha 12, colunas 656-660: \"10\" na coluna 659, onde o leiaute tem \"00000\".");
+  EXPECT_EQ(first(with(built080(), 45, "X")),
+            "Linha 12, colunas 9-48 (DESCR): \"X   \" na coluna 45, depois dos 30 caracteres do campo da tabela, onde "
+            "a geração grava espaços.");
+  EXPECT_EQ(first(with(built090(), 109, "7")), "Linha 12, coluna 109 (account kind): \"7\" não é um valor do campo (1 ou 2).");
+  EXPECT_EQ(first(with(built090(), 109, "1")),
+            "Linha 12, coluna 109 (account kind): \"1\" não condiz com o código da conta (colunas 4-11).");
+  const std::string negative = with(ok, 94, "-0012");  // a ReadLine shows the text it read: kept alive
+  ReadLine line;
+  readLine(negative, 12, true, line);
+  ASSERT_EQ(line.losses().size(), 1u);
+  EXPECT_EQ(describeLoss(line.losses()[0]),
+            "Linha 12, colunas 94-98 (CODHIS): \"-0012\": valor negativo, gravado com o sinal \"-\" (perda).");
 }
 
 using MemoryFile = testkit::MemoryReadFile;
+
+// The lines a company's journal line may follow: the 070 line and a 500 line.
+std::vector<std::string> head() {
+  Line line;
+  FieldIssues issues;
+  build070(line);
+  std::vector<std::string> lines{std::string(lineView(line))};
+  build500(company(), line, issues);
+  lines.emplace_back(lineView(line));
+  return lines;
+}
 
 std::string fileOf(const std::vector<std::string>& lines) {
   std::string file;
@@ -275,32 +388,34 @@ TEST(LineReader, StreamsAFileThroughItsBuffer) {
 TEST(LineReader, OddFilesAndFailedReads) {
   const std::string ok = line550();
   {
-    // A line far longer than the buffer, then a good one, then a last line without its end.
+    // After the lines a company's journal line follows, a line far longer than the buffer, then a
+    // good one, then a last line without its end.
     const std::string longLine(100000, 'x');
-    MemoryFile file(longLine + "\r\n" + ok + "\r\n" + ok);
+    MemoryFile file(fileOf(head()) + longLine + "\r\n" + ok + "\r\n" + ok);
     LineReader reader(file, 0);
     ReadLine line;
+    for (std::size_t i = 0; i < head().size(); ++i) ASSERT_TRUE(reader.next(line));
     ASSERT_TRUE(reader.next(line));
     ASSERT_FALSE(line.valid());
     EXPECT_EQ(line.problems()[0].fault, LineFault::Width);
     EXPECT_EQ(line.problems()[0].length, 100000u);
     ASSERT_TRUE(reader.next(line));
     EXPECT_TRUE(line.valid());
-    EXPECT_EQ(line.number(), 2u);
+    EXPECT_EQ(line.number(), 4u);
     ASSERT_TRUE(reader.next(line));
     ASSERT_EQ(line.problems().size(), 1u);
     EXPECT_EQ(line.problems()[0].fault, LineFault::LineEnd);
-    EXPECT_EQ(line.number(), 3u);
+    EXPECT_EQ(line.number(), 5u);
     EXPECT_FALSE(reader.next(line));
     EXPECT_FALSE(reader.readFailed());
   }
   {
     // A bare LF ends a line too, and an empty file has no line.
-    MemoryFile file(ok + "\n" + ok + "\r\n");
+    MemoryFile file(fileOf(head()) + ok + "\n" + ok + "\r\n");
     LineReader reader(file);
     std::vector<std::uint64_t> invalid;
-    EXPECT_EQ(readAll(reader, nullptr, &invalid).size(), 2u);
-    EXPECT_EQ(invalid, (std::vector<std::uint64_t>{1}));
+    EXPECT_EQ(readAll(reader, nullptr, &invalid).size(), 4u);
+    EXPECT_EQ(invalid, (std::vector<std::uint64_t>{3}));
     MemoryFile empty("");
     LineReader none(empty);
     EXPECT_TRUE(readAll(none).empty());

@@ -122,12 +122,6 @@ void telephone(std::string_view phone, std::string_view name, char* out, int wid
   textNumberPicture(digits, phone, name, out, width, issues);
 }
 
-void asciiUpper(std::string_view text, char* out, int width) {
-  copyInto(text, out, width);
-  for (int i = 0; i < width; ++i)
-    if (out[i] >= 'a' && out[i] <= 'z') out[i] = static_cast<char>(out[i] - 'a' + 'A');
-}
-
 void smallNumber(unsigned value, char* out, int width) {
   formatZeroPadded(legacy::WholeNumber{false, value}, out, width);
 }
@@ -162,7 +156,7 @@ inline void fillField(const void* row, const Context& ctx, char* line, FieldIssu
   } else if constexpr (f.rule.kind == RuleKind::Copy) {
     copyInto(f.rule.text(row).text, out, f.width);
   } else if constexpr (f.rule.kind == RuleKind::Upper) {
-    asciiUpper(f.rule.text(row).text, out, f.width);
+    copyUpper(f.rule.text(row).text, out, f.width);
   } else if constexpr (f.rule.kind == RuleKind::Number) {
     decimalPicture<f.width>(f.rule.number(row), 0, f.text, out, issues);
   } else if constexpr (f.rule.kind == RuleKind::Hundredths) {
@@ -176,11 +170,7 @@ inline void fillField(const void* row, const Context& ctx, char* line, FieldIssu
   } else if constexpr (f.rule.kind == RuleKind::Date) {
     formatDate(f.rule.date(row), out);
   } else if constexpr (f.rule.kind == RuleKind::DateOrZeros) {
-    const legacy::Date& d = f.rule.date(row);
-    if (d.empty())
-      std::memcpy(out, "00/00/0000", kDateWidth);
-    else
-      formatDate(d, out);
+    formatDateOrZeros(f.rule.date(row), out);
   } else if constexpr (f.rule.kind == RuleKind::Digit) {
     smallNumber(static_cast<unsigned>(f.rule.digit(row)), out, f.width);
   } else if constexpr (f.rule.kind == RuleKind::Lot) {
@@ -295,8 +285,15 @@ std::string_view typeCode(RecordType type) {
 }
 
 bool recordTypeOf(std::string_view code, RecordType& type) {
+  // Every line read comes here: the number of three digits, then whether it is a type.
+  if (code.size() != 3) return false;
+  int n = 0;
+  for (char c : code) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
   for (RecordType t : kRecordTypes) {
-    if (typeCode(t) == code) {
+    if (static_cast<int>(t) == n) {
       type = t;
       return true;
     }
@@ -307,12 +304,8 @@ bool recordTypeOf(std::string_view code, RecordType& type) {
 void JournalLot::take(const legacy::Decimal& LOTE) {
   if (LOTE.isZero() || LOTE == lot_) return;
   lot_ = LOTE;
-  const legacy::WholeNumber lot = LOTE.rounded(0);
-  char buf[48];
-  char* const end = buf + sizeof buf;
-  char* begin = digitsBefore(end, lot.magnitude);
-  if (lot.negative) *--begin = '-';
-  text_ = legacy::Text<15>(std::string_view(begin, static_cast<std::size_t>(end - begin)));
+  static_assert(legacy::Text<15>::size() == kLotWidth, "the lot text is the lot picture's width");
+  formatLot(LOTE.rounded(0), text_.bytes.data());
 }
 
 void build070(Line& line) {

@@ -83,6 +83,7 @@ class GenerationSession::Impl : public legacy::WarningReporter {
   void setOptions(const RunOptions& options) { options_ = options; }
 
   void warning(std::string_view message) override;
+  void finding(const legacy::Finding& f) override;
 
  private:
   // What a phase ends with, in the run's own words: Success lets the run go on.
@@ -101,7 +102,8 @@ class GenerationSession::Impl : public legacy::WarningReporter {
   bool reopen(TableBase& table, std::string path);
 
   void log(std::string_view line);
-  void warnOnce(const std::string& message);
+  // A header finding, once per run for each file and column whatever the number of scans.
+  void warnOnce(const legacy::Finding& f);
   void reportHeaderWarnings(const TableBase& table);
   // The issues of the line just built from this record.
   void reportIssues(const std::string& file, std::uint64_t record);
@@ -142,6 +144,7 @@ class GenerationSession::Impl : public legacy::WarningReporter {
 
   // Per run.
   std::int64_t warnings_ = 0;
+  legacy::LossCount losses_;
   std::int64_t lines_ = 0;
   std::unordered_set<std::string> warnedOnce_;
   EndedLine<kLineWidth> line_{};  // the line with its CR LF after it: one write, no copy
@@ -178,12 +181,17 @@ void GenerationSession::Impl::warning(std::string_view message) {
   log(std::string("Aviso: ") + std::string(message));
 }
 
-void GenerationSession::Impl::warnOnce(const std::string& message) {
-  if (warnedOnce_.insert(message).second) warning(message);
+void GenerationSession::Impl::finding(const legacy::Finding& f) {
+  losses_.add(f);
+  warning(legacy::describe(f));
+}
+
+void GenerationSession::Impl::warnOnce(const legacy::Finding& f) {
+  if (warnedOnce_.insert(legacy::describe(f)).second) finding(f);
 }
 
 void GenerationSession::Impl::reportHeaderWarnings(const TableBase& table) {
-  for (const legacy::Finding& finding : table.headerWarnings()) warnOnce(legacy::describe(finding));
+  for (const legacy::Finding& f : table.headerWarnings()) warnOnce(f);
 }
 
 void GenerationSession::Impl::reportIssues(const std::string& file, std::uint64_t record) {
@@ -329,6 +337,7 @@ void GenerationSession::Impl::streamAll(bool on) {
 
 RunResult GenerationSession::Impl::run() {
   warnings_ = 0;
+  losses_ = {};
   lines_ = 0;
   warnedOnce_.clear();
   legacy::LegacyTables& t = tables_;
@@ -340,7 +349,7 @@ RunResult GenerationSession::Impl::run() {
   auto finish = [&](RunResult::Status status) {
     streamAll(false);
     for (TableBase* table : all) table->setWarningReporter(nullptr);
-    return RunResult{status, warnings_, lines_};
+    return RunResult{status, warnings_, losses_, lines_};
   };
 
   // One run at a time per directory: taken before the old file goes, held until the run is over.
@@ -384,10 +393,18 @@ RunResult GenerationSession::Impl::run() {
     display_.advanceBar(Bar::Overall);
   }
 
+  // The last lines of the log, which the console shows last: the losses by kind, then the count
+  // of all warnings.
+  const std::vector<std::string> losses = legacy::lossSummary(losses_);
+  for (const std::string& line : losses) log(line);
+  if (!losses.empty()) {
+    log("Cada perda está numa linha \"Aviso: \" acima; a conferência (botão \"Conferência\" ou ctbgen --conferir) "
+        "lista todas, com tabela, registro, campo e valor.");
+  }
   if (warnings_ > 0) {
     log("Aviso: " + countText(warnings_) + " aviso(s) durante a geração.");
   }
-  display_.completionNotice(warnings_);
+  display_.completionNotice(warnings_, losses_);
   return finish(RunResult::Status::Success);
 }
 
@@ -413,22 +430,22 @@ RunResult::Status GenerationSession::Impl::loadRegister() {
   table.clear();
   table.rewind();
   reportHeaderWarnings(table);
-  // Inserting each row at its place in a vector would move the register once per row; a stable
-  // sort of the rows as read puts them in the same order (equal codes in physical order) in
-  // n log n, which a register of tens of thousands of companies needs.
-  const auto byCode = [](const Decimal& a, const Decimal& b) { return Decimal::compare(a, b) < 0; };
-  std::map<Decimal, std::uint64_t, decltype(byCode)> lastRowOfCode(byCode);
+  // A code given twice: the later rows are left out of the register, each with a warning.
+  FirstOfCode firstOfCode;
   while (table.next()) {
     RegisterEntry entry{entryFromRow(table.row()), table.recordNumber()};
-    const auto [seen, isNew] = lastRowOfCode.try_emplace(entry.data.CODEMP, entry.row);
-    if (!isNew) {
-      finding(legacy::Finding{legacy::Finding::Kind::DuplicateCode, table.openPath(), entry.row, {},
-                              entry.data.CODEMP.text(), {}, {seen->second}});
-      seen->second = entry.row;
+    if (const std::optional<std::size_t> kept = firstOfCode.add(entry.data, register_.size())) {
+      const RegisterEntry& first = register_[*kept];
+      finding(duplicateCodeFinding(table.openPath(), first.data, first.row, entry.data, entry.row));
+      continue;
     }
     register_.push_back(std::move(entry));
     ++loaded;
   }
+  // Inserting each row at its place in a vector would move the register once per row; a stable
+  // sort of the rows as read puts them in the same order in n log n, which a register of tens of
+  // thousands of companies needs.
+  const auto byCode = [](const Decimal& a, const Decimal& b) { return Decimal::compare(a, b) < 0; };
   std::stable_sort(register_.begin(), register_.end(), [&](const RegisterEntry& a, const RegisterEntry& b) {
     return byCode(a.data.CODEMP, b.data.CODEMP);
   });

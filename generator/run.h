@@ -42,7 +42,8 @@ struct RunResult {
   };
   Status status = Status::Success;
   std::int64_t warnings = 0;
-  std::int64_t lines = 0;  // lines written to CTB.TXT
+  legacy::LossCount losses;  // the warnings that are losses, by kind
+  std::int64_t lines = 0;    // lines written to CTB.TXT
 };
 
 class GenerationSession {

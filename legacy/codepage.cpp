@@ -8,7 +8,7 @@ namespace legacy {
 
 namespace {
 
-// The upper halves (0x80-0xFF) of the two DOS code pages, as Unicode code points.
+// The upper halves (0x80-0xFF) of the three DOS code pages, as Unicode code points.
 constexpr char16_t kCp850[128] = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80
     0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 88
@@ -35,6 +35,27 @@ constexpr char16_t kCp437[128] = {
     0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,  // 98
     0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0
     0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  // A8
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  // B8
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  // C8
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // D0
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  // D8
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // E0
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  // E8
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
+};
+
+// Portuguese: the letters of 850 that Portuguese needs, at the places of 437's other letters;
+// from 0xB0 on it is 437.
+constexpr char16_t kCp860[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E3, 0x00E0, 0x00C1, 0x00E7,  // 80
+    0x00EA, 0x00CA, 0x00E8, 0x00CD, 0x00D4, 0x00EC, 0x00C3, 0x00C2,  // 88
+    0x00C9, 0x00C0, 0x00C8, 0x00F4, 0x00F5, 0x00F2, 0x00DA, 0x00F9,  // 90
+    0x00CC, 0x00D5, 0x00DC, 0x00A2, 0x00A3, 0x00D9, 0x20A7, 0x00D3,  // 98
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0
+    0x00BF, 0x00D2, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  // A8
     0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0
     0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  // B8
     0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0
@@ -88,6 +109,7 @@ void appendUtf8(std::string& s, char32_t u) {
 
 std::optional<Codepage> parseCodepage(std::string_view name) {
   if (equalsIgnoringAsciiCase(name, "cp850")) return Codepage::Cp850;
+  if (equalsIgnoringAsciiCase(name, "cp860")) return Codepage::Cp860;
   if (equalsIgnoringAsciiCase(name, "cp437")) return Codepage::Cp437;
   return std::nullopt;
 }
@@ -95,10 +117,24 @@ std::optional<Codepage> parseCodepage(std::string_view name) {
 std::string_view codepageName(Codepage cp) {
   switch (cp) {
     case Codepage::Cp850: return "cp850";
+    case Codepage::Cp860: return "cp860";
     case Codepage::Cp437: return "cp437";
     case Codepage::None: break;
   }
   return "none";
+}
+
+char32_t toUnicode(Codepage cp, unsigned char in) {
+  if (in < 0x80) return in;
+  switch (cp) {
+    case Codepage::Cp850: return kCp850[in - 0x80];
+    case Codepage::Cp860: return kCp860[in - 0x80];
+    case Codepage::Cp437: return kCp437[in - 0x80];
+    case Codepage::None: break;
+  }
+  if (in >= 0xA0) return in;
+  const char16_t u = kWin1252High[in - 0x80];
+  return u != 0 ? u : 0xFFFD;
 }
 
 bool dosToWindows1252(Codepage cp, unsigned char in, char& out) {
@@ -106,8 +142,7 @@ bool dosToWindows1252(Codepage cp, unsigned char in, char& out) {
     out = static_cast<char>(in);
     return true;
   }
-  const char16_t* table = cp == Codepage::Cp850 ? kCp850 : kCp437;
-  return unicodeToWindows1252(table[in - 0x80], out);
+  return unicodeToWindows1252(static_cast<char16_t>(toUnicode(cp, in)), out);
 }
 
 std::string windows1252ToUtf8(std::string_view text) {
@@ -115,12 +150,7 @@ std::string windows1252ToUtf8(std::string_view text) {
   s.reserve(text.size() + text.size() / 4);
   for (char c : text) {
     const auto b = static_cast<unsigned char>(c);
-    if (b < 0x80 || b >= 0xA0) {
-      appendUtf8(s, b);
-    } else {
-      const char16_t u = kWin1252High[b - 0x80];
-      appendUtf8(s, u != 0 ? u : 0xFFFD);
-    }
+    appendUtf8(s, toUnicode(Codepage::None, b));
   }
   return s;
 }

@@ -9,15 +9,20 @@
 namespace legacy {
 
 // Code page of the legacy tables' texts. None: texts are taken byte for byte.
-enum class Codepage { None, Cp850, Cp437 };
+enum class Codepage { None, Cp850, Cp860, Cp437 };
+inline constexpr Codepage kDosCodepages[] = {Codepage::Cp850, Codepage::Cp860, Codepage::Cp437};
 
-// "cp850", "cp437" (case-insensitive); nothing for any other name.
+// "cp850", "cp860", "cp437" (case-insensitive); nothing for any other name.
 std::optional<Codepage> parseCodepage(std::string_view name);
 std::string_view codepageName(Codepage cp);
 
 // One DOS byte as Windows-1252. False when the character has no Windows-1252 equivalent; out is
 // then '?'. With Codepage::None every byte maps to itself.
 bool dosToWindows1252(Codepage cp, unsigned char in, char& out);
+
+// The character of one byte: in the DOS code page, or in Windows-1252 for Codepage::None, where
+// the five bytes that Windows-1252 leaves undefined give U+FFFD.
+char32_t toUnicode(Codepage cp, unsigned char in);
 
 // Windows-1252 text as UTF-8 (for the log). Bytes that Windows-1252 leaves undefined become U+FFFD.
 std::string windows1252ToUtf8(std::string_view text);

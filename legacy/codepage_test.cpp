@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace legacy {
 namespace {
@@ -59,6 +64,52 @@ TEST(Codepage, Cp437Letters) {
   }
 }
 
+// One line of the tables iconv made (tests/data/codepages/make.sh): the byte, its code point and its
+// Windows-1252 byte, or -1 where there is none.
+struct IconvEntry {
+  int byte;
+  char32_t unicode;
+  int windows1252;
+};
+
+std::vector<IconvEntry> iconvTable(const std::string& name) {
+  const auto path = std::filesystem::path(__FILE__).parent_path().parent_path() / "tests" / "data" / "codepages" / name;
+  std::ifstream in(path);
+  std::vector<IconvEntry> entries;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string byte, unicode, windows;
+    fields >> byte >> unicode >> windows;
+    entries.push_back({std::stoi(byte, nullptr, 16), static_cast<char32_t>(std::stoul(unicode.substr(2), nullptr, 16)),
+                       windows == "--" ? -1 : std::stoi(windows, nullptr, 16)});
+  }
+  return entries;
+}
+
+// Every upper byte of each DOS page against iconv's conversion of it: a wrong letter in one of our
+// tables shows here as the byte that differs.
+TEST(Codepage, UpperHalvesAgreeWithIconv) {
+  const struct {
+    Codepage cp;
+    const char* file;
+  } pages[] = {{Codepage::Cp437, "cp437.txt"}, {Codepage::Cp850, "cp850.txt"}, {Codepage::Cp860, "cp860.txt"}};
+  for (const auto& page : pages) {
+    const std::vector<IconvEntry> table = iconvTable(page.file);
+    ASSERT_EQ(table.size(), 128u) << page.file;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      const IconvEntry& e = table[i];
+      SCOPED_TRACE(std::string(page.file) + " byte " + std::to_string(e.byte));
+      ASSERT_EQ(e.byte, static_cast<int>(0x80 + i));
+      EXPECT_EQ(toUnicode(page.cp, static_cast<unsigned char>(e.byte)), e.unicode);
+      char out = 0;
+      const bool kept = dosToWindows1252(page.cp, static_cast<unsigned char>(e.byte), out);
+      EXPECT_EQ(kept, e.windows1252 >= 0);
+      EXPECT_EQ(static_cast<unsigned char>(out), e.windows1252 >= 0 ? e.windows1252 : '?');
+    }
+  }
+}
+
 TEST(Codepage, AsciiAndNoneAreUnchanged) {
   for (int b = 0; b < 256; ++b) {
     char out = 0;
@@ -72,7 +123,7 @@ TEST(Codepage, AsciiAndNoneAreUnchanged) {
 }
 
 TEST(Codepage, EveryDosLetterLandsOnADefinedWindows1252Byte) {
-  for (Codepage cp : {Codepage::Cp850, Codepage::Cp437}) {
+  for (Codepage cp : kDosCodepages) {
     for (int b = 0x80; b < 0x100; ++b) {
       char out = 0;
       if (dosToWindows1252(cp, static_cast<unsigned char>(b), out)) {
@@ -104,12 +155,13 @@ TEST(Codepage, Names) {
   EXPECT_EQ(parseCodepage("cp850"), Codepage::Cp850);
   EXPECT_EQ(parseCodepage("CP850"), Codepage::Cp850);
   EXPECT_EQ(parseCodepage("Cp437"), Codepage::Cp437);
+  EXPECT_EQ(parseCodepage("cp860"), Codepage::Cp860);
   EXPECT_FALSE(parseCodepage("cp1252").has_value());
   EXPECT_FALSE(parseCodepage("850").has_value());
   EXPECT_FALSE(parseCodepage("").has_value());
   EXPECT_EQ(codepageName(Codepage::Cp850), "cp850");
   EXPECT_EQ(codepageName(Codepage::Cp437), "cp437");
-  EXPECT_EQ(parseCodepage(codepageName(Codepage::Cp437)), Codepage::Cp437);
+  for (Codepage cp : kDosCodepages) EXPECT_EQ(parseCodepage(codepageName(cp)), cp);
 }
 
 TEST(Utf8, CountsAndCutsCharactersNotBytes) {

@@ -192,6 +192,7 @@ std::unique_ptr<DbfFile> DbfFile::open(FileIo& io, const std::string& path, bool
 
   dbf->path_ = path;
   dbf->version_ = version;
+  dbf->languageDriver_ = static_cast<int>(byteAt(head, 29));
   dbf->headerLength_ = static_cast<int>(headerLength);
   dbf->recordLength_ = static_cast<int>(recordLength);
   dbf->headerCount_ = headerCount;

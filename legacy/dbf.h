@@ -53,6 +53,9 @@ class DbfFile {
 
   const std::string& path() const { return path_; }
   int version() const { return version_; }
+  // The header's language-driver byte (offset 29): the code page a program declared for the texts,
+  // 0 when it declared none, as most DOS programs did.
+  int languageDriver() const { return languageDriver_; }
   const std::vector<DbfColumn>& columns() const { return columns_; }
   // Index of the column with that name (case-insensitive), or -1.
   int findColumn(std::string_view name) const;
@@ -89,6 +92,7 @@ class DbfFile {
   std::string path_;
   std::unique_ptr<ReadFile> file_;
   int version_ = 0;
+  int languageDriver_ = 0;
   std::vector<DbfColumn> columns_;
   int headerLength_ = 0;
   int recordLength_ = 0;

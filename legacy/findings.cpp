@@ -55,9 +55,14 @@ std::string describe(const Finding& f) {
       if (count(f, 2) > 0) s += " e mais " + std::to_string(count(f, 2)) + " byte(s)";
       return s + "; serão lidos no máximo " + std::to_string(count(f, 3));
     }
+    case Finding::Kind::TextCut:
+      return "Texto mais longo que os " + std::to_string(count(f, 0)) + " caracteres declarados, cortado" + atValue(f);
     case Finding::Kind::WideColumn:
       return "A coluna " + f.column + " de " + f.file + " tem " + std::to_string(count(f, 0)) +
              " caracteres, mais que os " + std::to_string(count(f, 1)) + " declarados: os textos serão cortados";
+    case Finding::Kind::WideDateColumn:
+      return "A coluna de data " + f.column + " de " + f.file + " tem " + std::to_string(count(f, 0)) +
+             " caracteres, mais que os 8 declarados: a data é lida dos 8 primeiros";
     case Finding::Kind::FieldNegative:
       return field(f, "é negativo; gravado com o sinal \"-\"");
     case Finding::Kind::FieldOverflow:
@@ -67,13 +72,78 @@ std::string describe(const Finding& f) {
     case Finding::Kind::FieldLineBreak:
       return field(f, "contém quebra de linha (CR ou LF); gravada como espaço");
     case Finding::Kind::DuplicateCode:
-      return atRecord(f) + ": código de empresa " + f.value + " repetido (também no registro " +
-             std::to_string(count(f, 0)) + "); as duas empresas são geradas.";
+      return atRecord(f) + ": código de empresa " + f.value + " repetido (já no registro " +
+             std::to_string(count(f, 0)) + "), com outros dados; este registro não é gerado: a empresa sai uma vez, "
+             "com os dados do registro " + std::to_string(count(f, 0)) + ".";
+    case Finding::Kind::DuplicateCopy:
+      return atRecord(f) + ": código de empresa " + f.value + " repetido (cópia do registro " +
+             std::to_string(count(f, 0)) + "); este registro não é gerado: a empresa sai uma vez.";
     case Finding::Kind::CodeTooLarge:
       return atRecord(f) + ": código de empresa " + f.value +
-             " não cabe em cinco dígitos; o diretório da empresa não é lido.";
+             " não forma um diretório EMP de cinco dígitos; o plano, os lançamentos padrão e os diários próprios da "
+             "empresa não são lidos.";
   }
   return {};
+}
+
+Loss lossOf(Finding::Kind kind) {
+  using K = Finding::Kind;
+  switch (kind) {
+    case K::FieldOverflow: return Loss::Overflow;
+    case K::FieldNegative: return Loss::Negative;
+    case K::BadNumber: return Loss::NumberAsZero;
+    case K::BadDate: return Loss::DateAsMissing;
+    case K::TextCut: return Loss::TextCut;
+    case K::LostCharacters: return Loss::Character;
+    case K::CodeTooLarge: return Loss::CompanyTables;
+    case K::DuplicateCode: return Loss::CompanyRow;
+    // Read past without changing a value: a flag read as live, a count that disagrees with the
+    // file (every record there is read), the column widths (the values cut are TextCut), a text
+    // whose digits are read as the number it holds, a line break written as a space, a copy.
+    case K::DeletionFlag:
+    case K::CountMismatch:
+    case K::WideColumn:
+    case K::WideDateColumn:
+    case K::FieldOddText:
+    case K::FieldLineBreak:
+    case K::DuplicateCopy:
+      return Loss::None;
+  }
+  return Loss::None;
+}
+
+std::string_view lossLabel(Loss loss) {
+  switch (loss) {
+    case Loss::None: return {};
+    case Loss::Overflow: return "Valores que não cabem na coluna, gravados como \"#\"";
+    case Loss::Negative: return "Valores negativos em coluna sem sinal, gravados com \"-\"";
+    case Loss::NumberAsZero: return "Números inválidos, gravados como 0";
+    case Loss::DateAsMissing: return "Datas inválidas, gravadas sem data";
+    case Loss::TextCut: return "Textos cortados";
+    case Loss::Character: return "Textos com caracteres trocados por \"?\"";
+    case Loss::CompanyTables: return "Empresas com código sem diretório, tabelas próprias e diários não lidos";
+    case Loss::CompanyRow: return "Registros de empresa com código repetido e outros dados, não gerados";
+  }
+  return {};
+}
+
+std::int64_t LossCount::total() const {
+  std::int64_t n = 0;
+  for (std::size_t i = 1; i < kLossKinds; ++i) n += counts_[i];
+  return n;
+}
+
+std::vector<std::string> lossSummary(const LossCount& losses) {
+  std::vector<std::string> lines;
+  if (losses.total() == 0) return lines;
+  lines.push_back(std::to_string(losses.total()) +
+                  " perda(s): dados das tabelas que não chegaram ao arquivo como estão nelas.");
+  for (std::size_t i = 1; i < kLossKinds; ++i) {
+    const Loss loss = static_cast<Loss>(i);
+    if (losses.of(loss) == 0) continue;
+    lines.push_back("  " + std::string(lossLabel(loss)) + ": " + std::to_string(losses.of(loss)));
+  }
+  return lines;
 }
 
 }  // namespace legacy

@@ -3,8 +3,11 @@
 // record, the column and the value. The sentence the operator reads is written in one place,
 // describe(); tests look at the finding, not at words.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace legacy {
@@ -15,17 +18,21 @@ struct Finding {
     BadNumber,       // a number column that is not a number: read as 0
     BadDate,         // a date column that is not a date: read as no date
     LostCharacters,  // text bytes without a Windows-1252 equivalent (detail: those bytes): '?'
+    TextCut,         // a text that goes on past its declared width (counts: that width): cut
     DeletionFlag,    // a deletion flag that is neither blank nor '*' (detail: the flag): read as live
     // A table's header, once per file and run.
     CountMismatch,   // counts: the header's count, the whole records in the file, bytes beyond, the most read
     WideColumn,      // counts: the column's width in the file, the declared width
+    WideDateColumn,  // counts: the same, for a date column: the date is read from its first 8
     // A field of a line being built, and the company register.
     FieldNegative,   // written with its sign
     FieldOverflow,   // does not fit its columns: written as #
     FieldOddText,    // a text read as a number held other characters: only the digits are read
     FieldLineBreak,  // a text held CR or LF: written as a space
-    DuplicateCode,   // counts: the record that held the same company code
-    CodeTooLarge,    // a company code over five digits: the company's directory is not read
+    // A later register row of a company code already loaded (counts: the row kept): not written.
+    DuplicateCode,   // with other data than the row kept
+    DuplicateCopy,   // the same data as the row kept
+    CodeTooLarge,    // a company code that names no directory (negative or over five digits)
   };
   Kind kind;
   std::string file;
@@ -39,5 +46,42 @@ struct Finding {
 
 // The operator's sentence for a finding (UTF-8, Portuguese), without the "Aviso: " of the log.
 std::string describe(const Finding& finding);
+
+// What a finding costs CTB.TXT. A loss is something of the tables that does not reach the file as
+// the tables hold it; the other findings are read past without changing what is written.
+enum class Loss {
+  None,
+  Overflow,       // a value that does not fit its columns, written as "#"
+  Negative,       // a negative value written with a sign its picture has no place for
+  NumberAsZero,   // a number column that is no number
+  DateAsMissing,  // a date column that is no date
+  TextCut,        // a text longer than its declared column
+  Character,      // a character written as '?'
+  CompanyTables,  // a company code that names no directory: its own chart and journals are not read
+  CompanyRow,     // a register row of a repeated code, with data of its own: not written
+};
+inline constexpr std::size_t kLossKinds = static_cast<std::size_t>(Loss::CompanyRow) + 1;
+
+Loss lossOf(Finding::Kind kind);
+// The kind's name in the summaries, capitalised, without the count (UTF-8, Portuguese); empty for None.
+std::string_view lossLabel(Loss loss);
+
+// How many losses of each kind a run (or a reading of its tables) met.
+class LossCount {
+ public:
+  void add(const Finding& finding) { add(lossOf(finding.kind)); }
+  void add(Loss loss, std::int64_t n = 1) { counts_[static_cast<std::size_t>(loss)] += n; }
+  std::int64_t of(Loss loss) const { return counts_[static_cast<std::size_t>(loss)]; }
+  // All losses, None left out.
+  std::int64_t total() const;
+  bool operator==(const LossCount&) const = default;
+
+ private:
+  std::array<std::int64_t, kLossKinds> counts_{};
+};
+
+// The summary every front end shows at the end of a run: a headline with the total, then one line
+// "label: count" per kind that occurred. Empty when there was no loss.
+std::vector<std::string> lossSummary(const LossCount& losses);
 
 }  // namespace legacy

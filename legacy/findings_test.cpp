@@ -43,14 +43,66 @@ TEST(Findings, EachKindReadsAsTheOperatorsSentence) {
       {{K::FieldLineBreak, f, 1, "RAZAO", "A\\x0D\\x0AB", {}, {}},
        "/dados/HISTOR.DBF, registro 1, campo RAZAO: valor \"A\\x0D\\x0AB\" contém quebra de linha (CR ou LF); "
        "gravada como espaço."},
+      {{K::TextCut, f, 5, "DESCR", "UMA DESCRICAO COMPRIDA", {}, {10}},
+       "Texto mais longo que os 10 caracteres declarados, cortado: arquivo /dados/HISTOR.DBF, registro 5, coluna "
+       "DESCR, valor \"UMA DESCRICAO COMPRIDA\""},
+      {{K::WideDateColumn, f, 0, "DTALAN", {}, {}, {10, 8}},
+       "A coluna de data DTALAN de /dados/HISTOR.DBF tem 10 caracteres, mais que os 8 declarados: a data é lida dos 8 "
+       "primeiros"},
       {{K::DuplicateCode, f, 4, {}, "12", {}, {2}},
-       "/dados/HISTOR.DBF, registro 4: código de empresa 12 repetido (também no registro 2); as duas empresas são "
-       "geradas."},
+       "/dados/HISTOR.DBF, registro 4: código de empresa 12 repetido (já no registro 2), com outros dados; este "
+       "registro não é gerado: a empresa sai uma vez, com os dados do registro 2."},
+      {{K::DuplicateCopy, f, 4, {}, "12", {}, {2}},
+       "/dados/HISTOR.DBF, registro 4: código de empresa 12 repetido (cópia do registro 2); este registro não é "
+       "gerado: a empresa sai uma vez."},
       {{K::CodeTooLarge, f, 1, {}, "123456", {}, {}},
-       "/dados/HISTOR.DBF, registro 1: código de empresa 123456 não cabe em cinco dígitos; o diretório da empresa "
-       "não é lido."},
+       "/dados/HISTOR.DBF, registro 1: código de empresa 123456 não forma um diretório EMP de cinco dígitos; o "
+       "plano, os lançamentos padrão e os diários próprios da empresa não são lidos."},
   };
   for (const auto& c : cases) EXPECT_EQ(describe(c.finding), c.sentence);
+}
+
+Finding ofKind(Finding::Kind kind) {
+  Finding f;
+  f.kind = kind;
+  f.file = "X.DBF";
+  return f;
+}
+
+// A loss is what does not reach CTB.TXT as the tables hold it; the rest is read past unchanged.
+TEST(Findings, LossesAreTheKindsThatChangeWhatIsWritten) {
+  using K = Finding::Kind;
+  const struct {
+    K kind;
+    Loss loss;
+  } cases[] = {
+      {K::FieldOverflow, Loss::Overflow},     {K::FieldNegative, Loss::Negative},
+      {K::BadNumber, Loss::NumberAsZero},     {K::BadDate, Loss::DateAsMissing},
+      {K::TextCut, Loss::TextCut},            {K::LostCharacters, Loss::Character},
+      {K::CodeTooLarge, Loss::CompanyTables}, {K::DuplicateCode, Loss::CompanyRow},
+      {K::DuplicateCopy, Loss::None},         {K::DeletionFlag, Loss::None},
+      {K::CountMismatch, Loss::None},         {K::WideColumn, Loss::None},
+      {K::WideDateColumn, Loss::None},        {K::FieldOddText, Loss::None},
+      {K::FieldLineBreak, Loss::None},
+  };
+  for (const auto& c : cases) EXPECT_EQ(lossOf(c.kind), c.loss) << describe(ofKind(c.kind));
+}
+
+TEST(Findings, TheLossSummaryCountsEachKindThatOccurred) {
+  EXPECT_TRUE(lossSummary(LossCount{}).empty());
+  LossCount losses;
+  for (Finding::Kind k : {Finding::Kind::BadDate, Finding::Kind::FieldOverflow, Finding::Kind::BadDate,
+                          Finding::Kind::DeletionFlag, Finding::Kind::CodeTooLarge}) {
+    losses.add(ofKind(k));
+  }
+  EXPECT_EQ(losses.total(), 4);
+  EXPECT_EQ(lossSummary(losses),
+            (std::vector<std::string>{
+                "4 perda(s): dados das tabelas que não chegaram ao arquivo como estão nelas.",
+                "  Valores que não cabem na coluna, gravados como \"#\": 1",
+                "  Datas inválidas, gravadas sem data: 2",
+                "  Empresas com código sem diretório, tabelas próprias e diários não lidos: 1",
+            }));
 }
 
 }  // namespace

@@ -115,9 +115,11 @@ ByteMap makeByteMap(Codepage cp) {
 const ByteMap& byteMap(Codepage cp) {
   static const ByteMap kNone = makeByteMap(Codepage::None);
   static const ByteMap kCp850 = makeByteMap(Codepage::Cp850);
+  static const ByteMap kCp860 = makeByteMap(Codepage::Cp860);
   static const ByteMap kCp437 = makeByteMap(Codepage::Cp437);
   switch (cp) {
     case Codepage::Cp850: return kCp850;
+    case Codepage::Cp860: return kCp860;
     case Codepage::Cp437: return kCp437;
     case Codepage::None: break;
   }
@@ -185,11 +187,13 @@ RowDecoder::RowDecoder(const TableDecl& decl, const DbfFile& file, Codepage code
       continue;
     }
     const DbfColumn& f = file.columns()[static_cast<std::size_t>(found)];
-    Slot slot{f.offset, f.width, c.decoded};
-    if (c.kind == ColumnKind::Text && f.width > c.width) {
-      cut_.push_back(Finding{Finding::Kind::WideColumn, path_, 0, std::string(c.name), {}, {},
+    Slot slot{f.offset, f.width, c.decoded, f.width};
+    if (c.kind != ColumnKind::Number && f.width > c.width) {
+      const bool isText = c.kind == ColumnKind::Text;
+      cut_.push_back(Finding{isText ? Finding::Kind::WideColumn : Finding::Kind::WideDateColumn, path_, 0,
+                             std::string(c.name), {}, {},
                              {static_cast<std::uint64_t>(f.width), static_cast<std::uint64_t>(c.width)}});
-      slot.width = c.width;
+      if (isText) slot.width = c.width;
     }
     slots_.push_back(slot);
   }
@@ -220,6 +224,9 @@ void RowDecoder::field(Date& d) {
     return;
   }
   const std::string_view raw(record_ + s.offset, static_cast<std::size_t>(s.width));
+  // A wider column (a tool that stored dates as text) holds the date in its first eight
+  // characters; what follows is padding. Blanks throughout are no date, as in a column of 8.
+  if (s.width > 8 && parseDateColumn(raw.substr(0, 8), d) && !d.empty()) return;
   if (!parseDateColumn(raw, d)) warnBadValue(Finding::Kind::BadDate, raw);
 }
 
@@ -244,6 +251,15 @@ void RowDecoder::text(char* out, std::size_t width) {
     }
   }
   for (std::size_t i = n; i < width; ++i) out[i] = ' ';
+  if (s.decoded && s.fileWidth > s.width) {
+    // The column is wider in the file than declared: a value that goes on past the declared width
+    // loses its end.
+    const std::string_view beyond(in + s.width, static_cast<std::size_t>(s.fileWidth - s.width));
+    if (beyond.find_first_not_of(std::string_view(" \0", 2)) != std::string_view::npos) {
+      warn(Finding::Kind::TextCut, rawForLog({in, static_cast<std::size_t>(s.fileWidth)}), {},
+           {static_cast<std::uint64_t>(s.width)});
+    }
+  }
   if (lost) {
     // The stored bytes that had no equivalent, each once, in the order they first occur: the value
     // shown has '?' in their place already.
@@ -262,10 +278,10 @@ void RowDecoder::text(char* out, std::size_t width) {
 
 void RowDecoder::warnBadValue(Finding::Kind kind, std::string_view raw) { warn(kind, rawForLog(raw)); }
 
-void RowDecoder::warn(Finding::Kind kind, std::string value, std::string detail) {
+void RowDecoder::warn(Finding::Kind kind, std::string value, std::string detail, std::vector<std::uint64_t> counts) {
   if (reporter_ == nullptr) return;
   reporter_->finding(Finding{kind, path_, row_, std::string(decl_.columns[index_ - 1].name), std::move(value),
-                             std::move(detail), {}});
+                             std::move(detail), std::move(counts)});
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -133,7 +133,7 @@ class RowDecoder {
   RowDecoder(const TableDecl& decl, const DbfFile& file, Codepage codepage);
   // Columns of the declaration that the file lacks; empty when the file has them all.
   const std::string& missingColumn() const { return missing_; }
-  // Text columns wider in the file than declared (cut on reading), for the log.
+  // Text and date columns wider in the file than declared, for the log.
   const std::vector<Finding>& cutColumns() const { return cut_; }
   void setCodepage(Codepage cp) { codepage_ = cp; }
 
@@ -144,13 +144,15 @@ class RowDecoder {
   }
 
  private:
-  struct Slot { int offset = 0; int width = 0; bool decoded = true; };
+  // width: what is read of the column; fileWidth: the column's width in the file, larger for a
+  // column wider than declared.
+  struct Slot { int offset = 0; int width = 0; bool decoded = true; int fileWidth = 0; };
   void begin(const char* record, std::uint64_t row, WarningReporter* reporter);
   template <std::size_t N>
   void field(Text<N>& t) {
     // The usual text: as wide in the file as declared, byte for byte, in a record without NUL.
     const Slot& s = slots_[index_];
-    if (codepage_ == Codepage::None && !nulInRecord_ && s.decoded && s.width == static_cast<int>(N)) {
+    if (codepage_ == Codepage::None && !nulInRecord_ && s.decoded && s.fileWidth == static_cast<int>(N)) {
       ++index_;
       std::memcpy(t.bytes.data(), record_ + s.offset, N);
       return;
@@ -160,7 +162,7 @@ class RowDecoder {
   void field(Decimal& d);
   void field(Date& d);
   void text(char* out, std::size_t width);
-  void warn(Finding::Kind kind, std::string value, std::string detail = {});
+  void warn(Finding::Kind kind, std::string value, std::string detail = {}, std::vector<std::uint64_t> counts = {});
   // Out of the way of the number and date decoding, which then need no frame for a warning.
   [[gnu::cold, gnu::noinline]] void warnBadValue(Finding::Kind kind, std::string_view raw);
 

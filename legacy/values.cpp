@@ -91,6 +91,9 @@ int digitsValue(std::string_view s) {
 
 }  // namespace
 
+bool isCalendarDate(int year, int month, int day) {
+  return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month);
+}
 
 Decimal Decimal::fromInteger(std::int64_t v) {
   Decimal d;
@@ -230,7 +233,7 @@ bool parseDateColumnByBytes(std::string_view raw, Date& out) {
   const int y = digitsValue(raw.substr(0, 4));
   const int m = digitsValue(raw.substr(4, 2));
   const int d = digitsValue(raw.substr(6, 2));
-  if (y < 1 || m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m)) return false;
+  if (!isCalendarDate(y, m, d)) return false;
   out = Date{y, m, d};
   return true;
 }
@@ -290,7 +293,7 @@ bool parseDateColumn(std::string_view raw, Date& out) {
       const int d = (s[6] - '0') * 10 + (s[7] - '0');
       out = Date{};
       if (w == kZeros) return true;  // "00000000": no date
-      if (y < 1 || m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m)) return false;
+      if (!isCalendarDate(y, m, d)) return false;
       out = Date{y, m, d};
       return true;
     }

@@ -78,6 +78,10 @@ struct Date {
 // zero) for anything else: overflow asterisks, letters, commas, too many digits.
 bool parseNumberColumn(std::string_view raw, Decimal& out);
 
+// The calendar's rule, the one place it is written: a day of the Gregorian calendar, years 1 to
+// 9999. The table reader holds a date column to it and the line reader a DD/MM/YYYY field.
+bool isCalendarDate(int year, int month, int day);
+
 // Parses the bytes of a date column: eight digits YYYYMMDD forming a valid date. Blanks, zeros and NUL
 // bytes only (in any mix) are no date and return true; anything else is no date and returns false.
 bool parseDateColumn(std::string_view raw, Date& out);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <thread>
 
+#include "generator/codepage_survey.h"
 #include "generator/company.h"
 #include "generator/formats.h"
 #include "generator/layouts.h"
@@ -262,7 +263,17 @@ std::vector<LegacyReader::Entry> LegacyReader::readGeneral() {
     rowWarnings = Warnings{};
   });
 
+  // A code given twice is one company, as the run writes it: its later rows are left out.
+  generator::FirstOfCode firstOfCode;
+  std::vector<Entry> kept;
   for (Entry& e : entries) {
+    if (const std::optional<std::size_t> first = firstOfCode.add(e.data, kept.size())) {
+      const Entry& k = kept[*first];
+      Warnings& w = r_.companies[k.code].warnings;
+      merge(w, std::move(e.warnings));
+      addFinding(w, generator::duplicateCodeFinding(tables_.EMPRESAS_DOS.boundPath(), k.data, k.row, e.data, e.row));
+      continue;
+    }
     const generator::QueEmpresa& company = e.data;
     generator::build500(company, line_, issues_);
     const std::string code(generator::lineView(line_).substr(kCompanyCode.offset, kCompanyCode.width));
@@ -274,17 +285,15 @@ std::vector<LegacyReader::Entry> LegacyReader::readGeneral() {
     merge(w, std::move(e.warnings));
     const std::string file = tables_.EMPRESAS_DOS.boundPath();
     addIssues(w, issues_, file, e.row);
-    if (c.companyLines.legacy > 0)
-      addWarning(w, w.other, file + ", registro " + std::to_string(e.row) + ": código de empresa " + code +
-                                 " repetido; as duas empresas são geradas.");
     ++c.companyLines.legacy;
     if (!company.REPRES.isBlank()) {
       generator::build506(company, line_, issues_);
       addIssues(w, issues_, file, e.row);
       ++c.representative.legacy;
     }
+    kept.push_back(std::move(e));
   }
-  return entries;
+  return kept;
 }
 
 void LegacyReader::readCompany(const Entry& e, CompanyFigures& c) {
@@ -567,6 +576,8 @@ Reconciliation reconcileDirectory(const std::string& directory, legacy::Codepage
   Reconciliation fileSide;
   std::thread reader([&] { readIntegrationFile(fileSide, r.directory + "CTB.TXT", io); });
   readLegacy(r, r.directory, codepage, io);
+  r.codepage = codepage;
+  r.codepageNote = generator::codepageDisagreement(codepage, generator::surveyCodepage(io, r.directory));
   reader.join();
   mergeFileSide(r, std::move(fileSide));
   return r;

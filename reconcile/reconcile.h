@@ -96,6 +96,10 @@ struct Reconciliation {
   bool fileMissing = false;
   std::string fileError;  // CTB.TXT is there but could not be opened: the system's reason
   bool legacyFailed = false;  // a table could not be read to its end
+  // The code page the tables' texts were read in, and, when the texts look to be in another one,
+  // the sentence that says so at the report's head.
+  legacy::Codepage codepage = legacy::Codepage::None;
+  std::string codepageNote;
   std::vector<std::string> legacyErrors;
 
   bool allMatch() const;

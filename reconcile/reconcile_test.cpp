@@ -275,15 +275,16 @@ TEST(ReconcileWarnings, AreCountedByKindForTheCompanyThatGaveThem) {
   EXPECT_EQ(w2.zeroValues, 1);
   EXPECT_EQ(w2.missingDates, 1);
   EXPECT_EQ(w2.notFitting, 1);
-  // A code given twice: both companies are generated, with their journals, and the run says so.
+  // A code given twice is one company: written once, its journal once, and the run says so.
   const reconcile::CompanyFigures& c1 = r.companies.at("00001");
   EXPECT_EQ(c1.warnings.total(), 1);
   EXPECT_EQ(c1.warnings.other, 1);
-  EXPECT_EQ(c1.companyLines.file, 2);
-  EXPECT_EQ(c1.years.at(2009).entries.legacy, 2);
+  EXPECT_EQ(c1.companyLines.file, 1);
+  EXPECT_EQ(c1.years.at(2009).entries.legacy, 1);
   EXPECT_FALSE(c1.differs());
   // The amount that did not fit cannot be read back: a difference in its year, and nowhere else.
-  EXPECT_EQ(r.invalidLines, 1);
+  // Its "#" are the run's own mark, so the line is not invalid.
+  EXPECT_EQ(r.invalidLines, 0);
   EXPECT_EQ(differences(r), (std::set<std::string>{"00002/2009/entries", "00002/2009/amount",
                                                    "00002/2009/11101001/debit", "00002/2009/21101001/credit"}));
   // The undated entry is kept apart from its year, on both sides alike, and counted as outside it.
@@ -292,8 +293,8 @@ TEST(ReconcileWarnings, AreCountedByKindForTheCompanyThatGaveThem) {
   EXPECT_EQ(r.companies.at("00002").journalTables, (std::map<int, std::int64_t>{{2009, 4}}));
 }
 
-// A code given twice reads the same journal twice; the warning of its header is given once, as
-// the run gives it, also when the register is long enough to be read by several readers at once.
+// A code given twice is one company, whose journal is read once; the warning of its header is
+// given once, as the run gives it, also when the register is long enough for several readers.
 TEST(ReconcileWarnings, AHeaderWarningOfACodeGivenTwiceIsGivenOnce) {
   TempDir dir;
   std::vector<fixtures::Row> companies;
@@ -312,7 +313,7 @@ TEST(ReconcileWarnings, AHeaderWarningOfACodeGivenTwiceIsGivenOnce) {
   EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
                           [](const std::string& m) { return m.find("DIARIO.DBF") != std::string::npos; }),
             1);
-  EXPECT_EQ(c1.years.at(2009).entries.legacy, 2);
+  EXPECT_EQ(c1.years.at(2009).entries.legacy, 1);
 }
 
 // An account code with a line break in it is written with a space there; both sides name the
@@ -381,6 +382,32 @@ TEST(ReconcileReport, CsvAndHtmlOfTheReference) {
   // Self-contained: no script, no style sheet, image or font from elsewhere.
   for (const char* outside : {"<script", "<link", "src=", "url(", "@import", "href=\"http"})
     EXPECT_EQ(html.find(outside), std::string::npos) << outside;
+}
+
+// The report names the code page its texts were read in, and says at its head when the texts look
+// to be in another one.
+TEST(ReconcileReport, CodepageUsedAndTheOneTheTextsShow) {
+  TempDir dir;
+  fixtures::writePortugueseTree(dir.path(), legacy::Codepage::Cp850);
+  const struct {
+    legacy::Codepage used;
+    const char* named;
+    bool note;
+  } cases[] = {{legacy::Codepage::Cp850, "<b>cp850</b>", false},
+               {legacy::Codepage::None, "<b>nenhuma (Windows-1252, bytes como estão)</b>", true},
+               {legacy::Codepage::Cp860, "<b>cp860</b>", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named);
+    const Reconciliation r = reconcile::reconcileDirectory(dir.root(), c.used);
+    EXPECT_EQ(r.codepage, c.used);
+    const std::string html = reconcile::htmlReport(r);
+    EXPECT_NE(html.find("lidos na página de código " + std::string(c.named)), std::string::npos);
+    const std::size_t note = html.find("mas parecem estar em cp850");
+    EXPECT_EQ(note != std::string::npos, c.note) << r.codepageNote;
+    if (c.note) {
+      EXPECT_LT(note, html.find("<h2>Resumo</h2>")) << "at the head";
+    }
+  }
 }
 
 }  // namespace

@@ -267,8 +267,13 @@ std::string htmlReport(const Reconciliation& r) {
        "<title>Conferência da migração — CTB.TXT</title>\n";
   h += kStyle;
   h += "</head>\n<body>\n<h1>Conferência da migração</h1>\n";
+  if (!r.codepageNote.empty()) h += "<p class=\"banner diff\">" + escape(r.codepageNote) + ".</p>\n";
   h += "<p>Tabelas do sistema antigo em <b>" + escape(r.directory) + "</b> comparadas com o arquivo <b>" +
        escape(r.directory + "CTB.TXT") + "</b> lido de volta.</p>\n";
+  h += "<p>Textos das tabelas lidos na página de código <b>" +
+       escape(std::string(r.codepage == legacy::Codepage::None ? "nenhuma (Windows-1252, bytes como estão)"
+                                                               : legacy::codepageName(r.codepage))) +
+       "</b>.</p>\n";
   const bool ok = r.allMatch();
   h += std::string("<div class=\"banner ") + (ok ? "ok\">Tudo confere: o CTB.TXT traz exatamente o que as tabelas antigas guardam."
                                                : "diff\">Há diferenças: veja as células marcadas em vermelho.") + "</div>\n";

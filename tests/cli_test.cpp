@@ -196,7 +196,7 @@ TEST(Ctbgen, AnUnknownCodepageIsNamedInTheMessage) {
   TempDir dir;
   const Outcome r = ctbgen({"--codepage", "cp1252", dir.root()});
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_NE(r.err.find("cp850"), std::string::npos) << r.err;
+  for (const char* page : {"cp850", "cp860", "cp437", "auto"}) EXPECT_NE(r.err.find(page), std::string::npos) << r.err;
 }
 
 TEST(Ctbgen, HelpIsInPortuguese) {
@@ -262,17 +262,43 @@ TEST(Ctbgen, TheLogGoesToStdoutInOrderWithTheNoticeLast) {
   EXPECT_EQ(recordTypes(dir.path() / "CTB.TXT"), (std::vector<std::string>{"070", "080", "080", "090"}));
 }
 
-TEST(Ctbgen, WarningsGiveExit3AndTheirLinesInTheLog) {
-  TempDir dir;
-  // A code the legacy program overflowed: asterisks in a number column.
-  fixtures::writeTable(dir.path() / "HISTOR.DBF", legacy::HISDOS::kDecl, {{{"CODHIS", "*****"}, {"DESCR", "X"}}});
-  const Outcome r = ctbgen({dir.root()});
-  EXPECT_EQ(r.exitCode, 3) << r.out << r.err;
-  EXPECT_NE(r.out.find("\nAviso: "), std::string::npos) << r.out;
-  EXPECT_TRUE(endsWith(r.out, kCompletion)) << r.out;
-  const std::vector<std::string> log = linesOf(r.out);
-  ASSERT_GE(log.size(), 2u);
-  EXPECT_EQ(log[log.size() - 2].rfind("Aviso: ", 0), 0u) << "the count of warnings comes just before the notice";
+// Warnings give exit 3, losses among them too; the losses are counted at the end of the log, before
+// the count of warnings and the notice.
+TEST(Ctbgen, WarningsAndLossesGiveExit3AndTheLossesAreCountedAtTheEndOfTheLog) {
+  const struct {
+    const char* name;
+    fixtures::Row company;
+    fixtures::Row history;
+    int exitCode;
+    std::vector<std::string> summary;  // the lines between the warnings and their count
+  } cases[] = {
+      // Letters in a postal code: only its digits are read, nothing is lost.
+      {"odd text", {{"CODEMP", "1"}, {"CEP", "8OOOO-1"}}, {{"CODHIS", "1"}, {"DESCR", "X"}}, 3, {}},
+      // A code the legacy program overflowed: asterisks in a number column, read as 0.
+      {"number read as 0",
+       {},
+       {{"CODHIS", "*****"}, {"DESCR", "X"}},
+       3,
+       {"1 perda(s): dados das tabelas que não chegaram ao arquivo como estão nelas.",
+        "  Números inválidos, gravados como 0: 1",
+        "Cada perda está numa linha \"Aviso: \" acima; a conferência (botão \"Conferência\" ou ctbgen --conferir) "
+        "lista todas, com tabela, registro, campo e valor."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    fixtures::writeTable(dir.path() / "HISTOR.DBF", legacy::HISDOS::kDecl, {c.history});
+    if (!c.company.empty()) fixtures::writeTable(dir.path() / "EMPRESAS.DBF", legacy::EMPDOS::kDecl, {c.company});
+    const Outcome r = ctbgen({dir.root()});
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
+    EXPECT_NE(r.out.find("\nAviso: "), std::string::npos) << r.out;
+    EXPECT_TRUE(endsWith(r.out, kCompletion)) << r.out;
+    const std::vector<std::string> log = linesOf(r.out);
+    ASSERT_GE(log.size(), 3 + c.summary.size());
+    EXPECT_EQ(log[log.size() - 2], "Aviso: 1 aviso(s) durante a geração.") << "the count of warnings comes just before the notice";
+    const auto summaryEnd = log.end() - 2;
+    EXPECT_EQ(std::vector<std::string>(summaryEnd - static_cast<std::ptrdiff_t>(c.summary.size()), summaryEnd), c.summary);
+  }
 }
 
 TEST(Ctbgen, AFatalTableErrorGivesExit1WithoutTheNotice) {
@@ -310,6 +336,65 @@ TEST(Ctbgen, CodepageConvertsTheTextsOfTheTables) {
   EXPECT_EQ(ctbgen({"--codepage", "cp850", converted.root()}).exitCode, 0);
   EXPECT_NE(fixtures::readFile(converted.path() / "CTB.TXT").find("CR\xC9" "DITO"), std::string::npos);
   EXPECT_EQ(ctbgen({"--codepage", "CP850", converted.root()}).exitCode, 0) << "the name is case-insensitive";
+}
+
+std::size_t occurrences(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Without the option, texts that look DOS-encoded get a line on stderr before the run and at its
+// end, and the file keeps the bytes as stored; with auto, the file is the one the right page gives
+// (for Windows-1252 texts, the one without the option).
+TEST(Ctbgen, CodepageSuggestionAndAuto) {
+  const struct {
+    legacy::Codepage stored;
+    const char* suggested;  // what the line names; cp437's texts read alike in cp850
+  } cases[] = {{legacy::Codepage::Cp850, "cp850"},
+               {legacy::Codepage::Cp860, "cp860"},
+               {legacy::Codepage::Cp437, "cp850"},
+               {legacy::Codepage::None, nullptr}};
+  for (const auto& c : cases) {
+    const std::string name(legacy::codepageName(c.stored));
+    SCOPED_TRACE(name);
+    TempDir plain, automatic, named;
+    for (const TempDir* d : {&plain, &automatic, &named}) fixtures::writePortugueseTree(d->path(), c.stored);
+
+    const Outcome p = ctbgen({plain.root()});
+    EXPECT_EQ(p.exitCode, 0) << p.err;
+    const std::string plainFile = fixtures::readFile(plain.path() / "CTB.TXT");
+    const std::string stored = fixtures::encodeIn(c.stored, fixtures::kCommonPortuguese[0]);
+    EXPECT_NE(plainFile.find(stored), std::string::npos) << "the bytes as stored";
+    if (c.suggested != nullptr) {
+      const std::string line = "parecem estar em " + std::string(c.suggested) + " e foram gravados sem conversão: use "
+                               "--codepage " + c.suggested;
+      EXPECT_EQ(occurrences(p.err, line), 2u) << p.err;
+      EXPECT_EQ(p.err.find("Aviso: os textos das tabelas " + line + " (ou --codepage auto) para convertê-los\n"), 0u)
+          << "the first line of stderr";
+    } else {
+      EXPECT_EQ(p.err, "");
+    }
+
+    const Outcome a = ctbgen({"--codepage", "AUTO", automatic.root()});
+    EXPECT_EQ(a.exitCode, 0) << a.err;
+    EXPECT_EQ(occurrences(a.err, "Página de código (--codepage auto): "), 1u) << a.err;
+    EXPECT_EQ(a.err.find("use --codepage"), std::string::npos) << a.err;
+    const std::string autoFile = fixtures::readFile(automatic.path() / "CTB.TXT");
+    if (c.stored == legacy::Codepage::None) {
+      EXPECT_EQ(autoFile, plainFile);
+    } else {
+      EXPECT_EQ(ctbgen({"--codepage", name, named.root()}).exitCode, 0);
+      EXPECT_EQ(autoFile, fixtures::readFile(named.path() / "CTB.TXT"));
+      EXPECT_NE(autoFile, plainFile);
+    }
+    // Whatever the page, the texts arrive in Windows-1252.
+    const std::string windows = fixtures::encodeIn(legacy::Codepage::None, fixtures::kCommonPortuguese[0]);
+    EXPECT_NE(autoFile.find(windows), std::string::npos);
+    if (c.stored != legacy::Codepage::Cp437) {
+      EXPECT_NE(autoFile.find(fixtures::encodeIn(legacy::Codepage::None, fixtures::kTildePortuguese[0])), std::string::npos);
+    }
+  }
 }
 
 }  // namespace

@@ -285,12 +285,37 @@ const Hostile kCases[] = {
                                                       {history("1", "CURTOXX")}));
        fixtures::writeFile(root / "PLCONTAS.DBF",
                            image(columnsOf(legacy::PLCDOS::kDecl, {{"DESCR", text("DESCR", 60)}}),
-                                 {{{"CODCTA", "1"}, {"DESCR", std::string(39, 'A') + "BCDEFG"}}}));
+                                 {{{"CODCTA", "1"}, {"DESCR", std::string(39, 'A') + "BCDEFG"}},
+                                  {{"CODCTA", "2"}, {"DESCR", std::string(40, 'C')}}}));
      },
-     {"tem 60 caracteres, mais que os 40 declarados"},
+     // The column once, then each value that goes on past the declared width.
+     {"tem 60 caracteres, mais que os 40 declarados",
+      "PLCONTAS.DBF, registro 1, coluna DESCR, valor \"" + std::string(39, 'A') + "BCDEFG\""},
      [](const Outcome& o) {
        EXPECT_EQ(cols(o.ofType("080").at(0), 9, 48), pad("CURT", 40));
        EXPECT_EQ(cols(o.ofType("090").at(0), 44, 83), std::string(39, 'A') + "B");
+       EXPECT_EQ(cols(o.ofType("090").at(1), 44, 83), std::string(40, 'C'));
+       EXPECT_EQ(o.result.losses.of(legacy::Loss::TextCut), 1);
+     }},
+    {"a date column wider than 8 is read from its first 8 characters",
+     [](const fs::path& root) {
+       const DbfColumn wideDate{"DINIAT", 'D', 10, 0, 0};
+       fixtures::writeFile(root / "EMPRESAS.DBF", image(columnsOf(legacy::EMPDOS::kDecl, {{"DINIAT", wideDate}}),
+                                                        {{{"CODEMP", "1"}, {"DINIAT", "19980301  "}}}));
+       const std::vector<DbfColumn> journal =
+           columnsOf(legacy::DIADOS::kDecl, {{"DTALAN", DbfColumn{"DTALAN", 'D', 10, 0, 0}}});
+       fixtures::writeFile(root / "EMP00001" / "2009" / "DIARIO.DBF",
+                           image(journal, {entry("20090305  ", "1"), entry("2009XX05  ", "2"), entry("          ", "3"),
+                                           entry("2009-03-05", "4"), entry("  20090306", "5")}));
+     },
+     {"coluna de data DINIAT de", "coluna de data DTALAN de", "registro 2, coluna DTALAN, valor \"2009XX05\"",
+      "registro 4, coluna DTALAN, valor \"2009-03-05\"", "registro 5, coluna DTALAN, valor \"20090306\""},
+     [](const Outcome& o) {
+       EXPECT_EQ(cols(o.ofType("500").at(0), 371, 380), "01/03/1998");
+       EXPECT_EQ(codesOf(o.ofType("550"), 4, 13),
+                 (Codes{"05/03/2009", pad("", 10), pad("", 10), pad("", 10), pad("", 10)}));
+       EXPECT_EQ(o.result.losses.of(legacy::Loss::DateAsMissing), 3);
+       EXPECT_EQ(o.result.losses.total(), 3);
      }},
     {"a missing declared column fails the opening",
      [](const fs::path& root) {
@@ -431,8 +456,8 @@ const Hostile kCases[] = {
          fixtures::writeFile(root / dir / "2010" / "DIARIO.DBF", image(legacy::DIADOS::kDecl, {entry("20100102", "1")}));
        }
      },
-     {"campo CODEMP: valor \"-5\" é negativo", "código de empresa -5 não cabe em cinco dígitos",
-      "campo CODEMP: valor \"123456\" não cabe na coluna", "código de empresa 123456 não cabe em cinco dígitos"},
+     {"campo CODEMP: valor \"-5\" é negativo", "código de empresa -5 não forma um diretório",
+      "campo CODEMP: valor \"123456\" não cabe na coluna", "código de empresa 123456 não forma um diretório"},
      [](const Outcome& o) {
        std::vector<std::string> types;
        for (const std::string& l : o.lines) types.push_back(l.substr(0, 3));
@@ -441,22 +466,24 @@ const Hostile kCases[] = {
        EXPECT_EQ(o.ofType("550").size(), 1u);
        EXPECT_EQ(types.back(), "500");
      }},
-    {"repeated company codes: both companies are written, each reads its directory",
+    {"repeated company codes: the first row is the company, its directory read once",
      [](const fs::path& root) {
        fixtures::writeFile(root / "EMPRESAS.DBF",
                            image(legacy::EMPDOS::kDecl, {company("7", "PRIMEIRA"), company("2", "OUTRA"),
-                                                         company("7", "SEGUNDA")}));
+                                                         company("7", "SEGUNDA"), company("7", "PRIMEIRA")}));
        fixtures::writeFile(root / "EMP00007" / "2010" / "DIARIO.DBF",
                            image(legacy::DIADOS::kDecl, {entry("20100102", "1"), entry("20100103", "2")}));
      },
-     {"registro 3: código de empresa 7 repetido (também no registro 1)"},
+     {"registro 3: código de empresa 7 repetido (já no registro 1), com outros dados",
+      "registro 4: código de empresa 7 repetido (cópia do registro 1)"},
      [](const Outcome& o) {
        std::vector<std::string> tail;
        for (std::size_t i = 1 + 3 + 1 + 1; i < o.lines.size(); ++i) tail.push_back(o.lines[i].substr(0, 3));
-       EXPECT_EQ(tail, (Codes{"500", "500", "550", "550", "500", "550", "550"}));
-       EXPECT_EQ(codesOf(o.ofType("500")), (Codes{"00002", "00007", "00007"}));
+       EXPECT_EQ(tail, (Codes{"500", "500", "550", "550"}));
+       EXPECT_EQ(codesOf(o.ofType("500")), (Codes{"00002", "00007"}));
        EXPECT_EQ(cols(o.ofType("500")[1], 9, 16), "PRIMEIRA");
-       EXPECT_EQ(cols(o.ofType("500")[2], 9, 15), "SEGUNDA");
+       EXPECT_TRUE(o.logged("2 empresas armazenada em memória dos 4 existentes no arquivo."));
+       EXPECT_EQ(o.result.losses.of(legacy::Loss::CompanyRow), 1);  // the copy loses nothing
      }},
 };
 
@@ -520,5 +547,62 @@ std::string caseName(const ::testing::TestParamInfo<Hostile>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, HostileTree, ::testing::ValuesIn(kCases), caseName);
+
+// A tree with a loss of each kind: the run counts them by kind, and the log ends with the summary
+// the console shows last (the desktop notice takes the same counts), then the count of warnings.
+TEST(HostileLosses, EachKindIsCountedAndTheLogEndsWithTheSummary) {
+  fixtures::TempDir dir;
+  const fs::path root = dir.path();
+  writeBase(root);
+  // A history text past its declared 30 characters, and a cp437 shade (no Windows-1252 equivalent).
+  fixtures::writeFile(root / "HISTOR.DBF", image(columnsOf(legacy::HISDOS::kDecl, {{"DESCR", text("DESCR", 40)}}),
+                                                 {history("1", std::string(30, 'H') + "CORTADO"), history("2", "A\xB0")}));
+  // A negative and an oversized code (each also names no directory), a code given again with other data.
+  const auto codes = columnsOf(legacy::EMPDOS::kDecl, {{"CODEMP", number("CODEMP", 7)}});
+  fixtures::writeFile(root / "EMPRESAS.DBF", image(codes, {company("1", "BASE"), company("-7", "NEGATIVA"),
+                                                           company("123456", "GRANDE"), company("1", "OUTRA")}));
+  fixtures::writeFile(root / "EMP00001" / "2009" / "DIARIO.DBF",
+                      image(legacy::DIADOS::kDecl, {entry("20091399", "1.00"), entry("20090101", "12,50"),
+                                                    entry("20090102", "1000000000.00"), entry("20090103", "-5.00")}));
+
+  fixtures::RecordingDisplay display;
+  fixtures::RecordingErrors errors;
+  generator::GenerationSession session(root.string(), display, errors, {legacy::Codepage::Cp437});
+  ASSERT_TRUE(session.open());
+  const RunResult r = session.run();
+  ASSERT_EQ(r.status, RunResult::Status::Success);
+
+  using legacy::Loss;
+  const std::map<Loss, std::int64_t> expected = {
+      {Loss::Overflow, 2},       // code 123456 in the 500 line; the amount (once for its two columns)
+      {Loss::Negative, 2},       // code -7 in the 500 line; the amount
+      {Loss::NumberAsZero, 1},   {Loss::DateAsMissing, 1}, {Loss::TextCut, 1}, {Loss::Character, 1},
+      {Loss::CompanyTables, 2},  {Loss::CompanyRow, 1},
+  };
+  for (const auto& [loss, n] : expected) EXPECT_EQ(r.losses.of(loss), n) << legacy::lossLabel(loss);
+  EXPECT_EQ(r.losses.total(), 11);
+  EXPECT_EQ(display.losses, r.losses);
+  EXPECT_EQ(display.notices, 1);
+
+  const std::vector<std::string> tail = {
+      "11 perda(s): dados das tabelas que não chegaram ao arquivo como estão nelas.",
+      "  Valores que não cabem na coluna, gravados como \"#\": 2",
+      "  Valores negativos em coluna sem sinal, gravados com \"-\": 2",
+      "  Números inválidos, gravados como 0: 1",
+      "  Datas inválidas, gravadas sem data: 1",
+      "  Textos cortados: 1",
+      "  Textos com caracteres trocados por \"?\": 1",
+      "  Empresas com código sem diretório, tabelas próprias e diários não lidos: 2",
+      "  Registros de empresa com código repetido e outros dados, não gerados: 1",
+      "Cada perda está numa linha \"Aviso: \" acima; a conferência (botão \"Conferência\" ou ctbgen --conferir) "
+      "lista todas, com tabela, registro, campo e valor.",
+      "Aviso: " + std::to_string(r.warnings) + " aviso(s) durante a geração.",
+  };
+  ASSERT_GE(display.log.size(), tail.size());
+  EXPECT_EQ(std::vector<std::string>(display.log.end() - static_cast<std::ptrdiff_t>(tail.size()), display.log.end()),
+            tail);
+  // Beside the losses, the header warning of the wide column.
+  EXPECT_EQ(r.warnings, 12);
+}
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -156,18 +158,43 @@ TEST(ReadbackCli, ComparerNamesEachDifferingField) {
   EXPECT_NE(o.err.find("Os arquivos são diferentes."), std::string::npos);
 }
 
+// The line numbers a --validar report lists in a section ("Linhas inválidas:", "Perdas ..."):
+// the "Linha N" sentences up to the blank line that ends it.
+std::set<std::size_t> listedIn(const std::string& out, const std::string& section) {
+  std::set<std::size_t> lines;
+  std::size_t at = out.find(section);
+  if (at == std::string::npos) return lines;
+  for (at = out.find('\n', at) + 1; at < out.size() && out[at] != '\n'; at = out.find('\n', at) + 1)
+    if (out.compare(at, 6, "Linha ") == 0) lines.insert(std::stoul(out.substr(at + 6)));
+  return lines;
+}
+const std::string kInvalid = "Linhas inválidas:";
+const std::string kLosses = "Perdas (";
+
+// The n-th line (from 1) of a record type in a file, as a line number from 1.
+std::size_t nth(const std::string& file, std::string_view type, int n = 1) {
+  for (std::size_t at = 0; at < file.size(); at += kLine)
+    if (file.compare(at, 3, type) == 0 && --n == 0) return at / kLine + 1;
+  return 0;
+}
+std::string lineText(const std::string& file, std::size_t number) { return file.substr((number - 1) * kLine, 1200); }
+void putAt(std::string& file, std::size_t number, int column, const std::string& text) {
+  file.replace((number - 1) * kLine + static_cast<std::size_t>(column - 1), text.size(), text);
+}
+
 TEST(ReadbackCli, ValidarFlagsEachKindOfInvalidLine) {
   TempDir work;
   const std::string tree = referenceTree(work);
   const fs::path ctb = fs::path(tree) / "CTB.TXT";
   Outcome o = ctbgen(work, {"--validar", ctb.string()});
   EXPECT_EQ(o.exitCode, 0) << o.out;
-  EXPECT_NE(o.out.find("\n550\t363\t0\n"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("\n550\t363\t0\t0\n"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("o arquivo é válido.\n"), std::string::npos) << o.out;
 
   const std::string original = fixtures::readFile(ctb);
   const std::size_t at = firstLineOf(original, "550");
   const std::string company = original.substr(original.rfind("\r\n500", at) + 5, 5);
-  const std::string number = std::to_string(at / kLine + 1);
+  const std::size_t number = at / kLine + 1;
   struct Case {
     std::string name;
     std::size_t column;     // first column to replace (from 1); 0: the line end
@@ -176,14 +203,14 @@ TEST(ReadbackCli, ValidarFlagsEachKindOfInvalidLine) {
     std::string typeRow;    // the summary row of the line's type
   };
   const std::vector<Case> cases = {
-      {"width", 1200, "", "1199 caracteres antes do fim de linha", "550\t363\t1"},
-      {"line end", 0, "\n", "não termina com CR LF", "550\t363\t1"},
-      {"unknown type", 1, "999", "tipo de registro \"999\" desconhecido", "(999)\t1\t1"},
-      {"digit", 96, "X", "colunas 94-98 (CODHIS)", "550\t363\t1"},
-      {"date", 4, "31/02/2009", "não é uma data válida", "550\t363\t1"},
+      {"width", 1200, "", "1199 caracteres antes do fim de linha", "550\t363\t1\t0"},
+      {"line end", 0, "\n", "não termina com CR LF", "550\t363\t1\t0"},
+      {"unknown type", 1, "999", "tipo de registro \"999\" desconhecido", "(999)\t1\t1\t0"},
+      {"digit", 96, "X", "colunas 94-98 (CODHIS)", "550\t363\t1\t0"},
+      {"date", 4, "31/02/2009", "não é uma data válida", "550\t363\t1\t0"},
       {"amounts differ", 135, original[at + 134] == '9' ? "8" : "9", "difere do valor das colunas 114-124",
-       "550\t363\t1"},
-      {"fixed text", 658, "1", "onde o leiaute tem", "550\t363\t1"},
+       "550\t363\t1\t0"},
+      {"fixed text", 658, "1", "onde o leiaute tem", "550\t363\t1\t0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -196,12 +223,167 @@ TEST(ReadbackCli, ValidarFlagsEachKindOfInvalidLine) {
     fixtures::writeFile(ctb, file);
     o = ctbgen(work, {"--validar", tree});
     EXPECT_EQ(o.exitCode, 1);
-    const std::size_t said = o.out.find("Linha " + number);
+    EXPECT_EQ(listedIn(o.out, kInvalid), std::set<std::size_t>{number}) << o.out;
+    const std::size_t said = o.out.find("Linha " + std::to_string(number));
     ASSERT_NE(said, std::string::npos) << o.out;
     EXPECT_NE(o.out.substr(said, o.out.find('\n', said) - said).find(c.sentence), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("\n" + c.typeRow + "\n"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("\n" + company + "\t"), std::string::npos);
     EXPECT_NE(o.out.find("1 inválida(s)"), std::string::npos) << o.out;
+  }
+}
+
+// What the generator never writes, in a field or in the file's order, is flagged at its line and
+// nowhere else.
+TEST(ReadbackCli, ValidarAcceptsOnlyWhatTheGeneratorWrites) {
+  TempDir work;
+  const std::string tree = referenceTree(work);
+  const fs::path ctb = fs::path(tree) / "CTB.TXT";
+  const std::string original = fixtures::readFile(ctb);
+  const std::size_t h = nth(original, "080"), a = nth(original, "090"), last100 = nth(original, "500") - 1;
+  const std::size_t c500 = nth(original, "500"), r506 = nth(original, "506"), j550 = nth(original, "550");
+  const std::size_t second500 = nth(original, "500", 2), third500 = nth(original, "500", 3);
+  ASSERT_EQ(original.substr((c500 - 1) * kLine + 585, 1), "1");  // the first company has the general plan
+  ASSERT_EQ(r506, c500 + 1);
+  // An 8-character account code, whose kind is 2.
+  std::size_t analytic = a;
+  while (original.compare((analytic - 1) * kLine + 108, 1, "2") != 0) ++analytic;
+  // The 520, 530 and 540 lines of the third company.
+  std::set<std::size_t> tablesOfThird;
+  for (std::size_t n = third500 + 1; original.compare((n - 1) * kLine, 3, "550") != 0; ++n) tablesOfThird.insert(n);
+  ASSERT_FALSE(tablesOfThird.empty());
+
+  using Edit = std::function<void(std::string&)>;
+  const auto put = [](std::size_t line, int column, std::string text) -> Edit {
+    return [=](std::string& f) { putAt(f, line, column, text); };
+  };
+  const auto copyLine = [&](std::size_t from, std::size_t to) -> Edit {
+    return [=, &original](std::string& f) { putAt(f, to, 1, lineText(original, from)); };
+  };
+  struct Case {
+    std::string name;
+    Edit edit;
+    std::set<std::size_t> flagged;
+    std::string sentence;  // in the sentence of the first line flagged
+  };
+  const std::vector<Case> cases = {
+      {"history text fill", put(h, 45, "X"), {h}, "na coluna 45, depois dos 30 caracteres"},
+      {"account code fill", put(a, 20, "X"), {a}, "na coluna 20, depois dos 8 caracteres"},
+      {"representative fill", put(r506, 50, "X"), {r506}, "na coluna 50, depois dos 30 caracteres"},
+      {"complement fill", put(j550, 400, "X"), {j550}, "na coluna 400, depois dos 180 caracteres"},
+      {"account kind 7", put(a, 109, "7"), {a}, "(account kind): \"7\" não é um valor do campo (1 ou 2)"},
+      {"account kind 1 of an 8-character code", put(analytic, 109, "1"), {analytic}, "não condiz com o código da conta"},
+      {"document kind 0", put(c500, 267, "0"), {c500}, "(document kind): \"0\" não é um valor do campo"},
+      {"plan 9", put(c500, 586, "9"), {c500}, "(PLANO): \"9\" não é um valor do campo"},
+      {"state in lower case", put(c500, 144, "sp"), {c500}, "(ESTAD): \"sp\" tem letra minúscula"},
+      {"lot of letters", put(j550, 99, "ABC"), {j550}, "(LOTE): \"ABC" + std::string(12, ' ') + "\" não é um lote"},
+      {"lot after a blank", put(j550, 99, " 7"), {j550}, "(LOTE): \" 7" + std::string(13, ' ') + "\" não é um lote"},
+      {"negative zero", [&](std::string& f) { putAt(f, j550, 114, "-0000000000-0000000000"); }, {j550},
+       "(VALOR): \"-0000000000\" é zero com sinal"},
+      {"506 of another company", put(r506, 4, "00099"), {r506},
+       "\"00099\" difere do código \"00020\" do registro 500 da linha " + std::to_string(c500)},
+      {"a line before any 500", copyLine(j550, last100), {last100}, "registro 550 antes de qualquer registro 500"},
+      {"090 after 100", copyLine(a, last100), {last100}, "registro 090 depois de um registro 100"},
+      {"a second 506", copyLine(r506, j550), {j550}, "registro 506 depois de um registro 506"},
+      {"companies out of order", put(third500, 4, "00019"), {third500},
+       "empresa \"00019\" depois da empresa \"00021\" (linha " + std::to_string(second500) + ")"},
+      {"tables of a company of general plan", put(third500, 586, "1"), tablesOfThird,
+       "de uma empresa de plano geral (coluna 586 do registro 500 da linha " + std::to_string(third500) + " é 1)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string file = original;
+    c.edit(file);
+    fixtures::writeFile(ctb, file);
+    const Outcome o = ctbgen(work, {"--validar", tree});
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_EQ(listedIn(o.out, kInvalid), c.flagged) << o.out;
+    const std::size_t said = o.out.find("Linha " + std::to_string(*c.flagged.begin()));
+    ASSERT_NE(said, std::string::npos) << o.out;
+    EXPECT_NE(o.out.substr(said, o.out.find('\n', said) - said).find(c.sentence), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find(std::to_string(c.flagged.size()) + " inválida(s)"), std::string::npos) << o.out;
+  }
+
+  // The whole file reversed, with a second 070 at the end: the first line is no 070, and the last
+  // is a 070 too many.
+  std::string reversed;
+  for (std::size_t n = original.size() / kLine; n >= 1; --n) reversed += original.substr((n - 1) * kLine, kLine);
+  reversed += original.substr(0, kLine);
+  fixtures::writeFile(ctb, reversed);
+  const Outcome o = ctbgen(work, {"--validar", tree});
+  EXPECT_EQ(o.exitCode, 1);
+  const std::set<std::size_t> flagged = listedIn(o.out, kInvalid);
+  EXPECT_TRUE(flagged.count(1) && flagged.count(reversed.size() / kLine)) << o.out;
+  EXPECT_NE(o.out.find("Linha 1: a primeira linha do arquivo deveria ser o registro 070."), std::string::npos);
+  EXPECT_NE(o.out.find(": registro 070 repetido"), std::string::npos);
+}
+
+// The summary by company counts each line under the 500 line before it, also when that 500 line's
+// code does not read: its lines are not the previous company's.
+TEST(ReadbackCli, ValidarSummaryKeepsTheLinesOfAnInvalidCompanyApart) {
+  TempDir work;
+  const std::string tree = referenceTree(work);
+  const fs::path ctb = fs::path(tree) / "CTB.TXT";
+  std::string file = fixtures::readFile(ctb);
+  const std::size_t second = nth(file, "500", 2), third = nth(file, "500", 3), fourth = nth(file, "500", 4);
+  putAt(file, third, 4, "0A027");
+  fixtures::writeFile(ctb, file);
+  const Outcome o = ctbgen(work, {"--validar", tree});
+  EXPECT_EQ(o.exitCode, 1);
+  EXPECT_EQ(listedIn(o.out, kInvalid), std::set<std::size_t>{third}) << o.out;
+  const auto row = [](const std::string& company, std::size_t line, std::size_t lines, int invalid) {
+    return "\n" + company + "\t" + std::to_string(line) + "\t" + std::to_string(lines) + "\t" + std::to_string(invalid) +
+           "\t0\n";
+  };
+  EXPECT_NE(o.out.find(row("00021", second, third - second, 0)), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find(row("0A027 (código inválido)", third, fourth - third, 1)), std::string::npos) << o.out;
+}
+
+// Every file the generator writes validates: the sample and the reference tree, and a tree whose
+// values do not all fit (negative and overflowing codes and amounts, odd texts, century dates),
+// with and without a code page. The writer's marks are losses, listed apart, never invalid lines.
+TEST(ReadbackCli, EveryFileTheGeneratorWritesValidates) {
+  TempDir work;
+  const fs::path reference = work.path() / "reference", sample = work.path() / "sample", odd = work.path() / "odd";
+  fs::copy("tests/data/reference/legacy", reference, fs::copy_options::recursive);
+  fs::copy("samples/legacy", sample, fs::copy_options::recursive);
+  using fixtures::Row;
+  fixtures::writeTable(odd / "EMPRESAS.DBF", legacy::EMPDOS::kDecl,
+                       {{{"CODEMP", "3"}, {"RAZAO", "TR\xc9S"}, {"ESTAD", "sp"}, {"PLANO", "I"}, {"REPRES", "ANA"},
+                         {"CEP", "123456789"}, {"FONE1", "(11) 5555-1234"}, {"DTAREG", "20000229"}},
+                        {{"CODEMP", "-7"}, {"RAZAO", "NEGATIVA"}, {"PLANO", "G"}, {"DINIAT", "19000229"}},
+                        {{"CODEMP", "123456"}, {"RAZAO", "GRANDE"}, {"REPRES", " COM BRANCO"}},
+                        {{"CODEMP", "3"}, {"RAZAO", "REPETIDA"}}});
+  fixtures::writeTable(odd / "HISTOR.DBF", legacy::HISDOS::kDecl,
+                       {{{"CODHIS", "-3"}, {"DESCR", "NEGATIVO"}}, {{"CODHIS", "99999"}, {"DESCR", "MAIOR"}}});
+  fixtures::writeTable(odd / "PLCONTAS.DBF", legacy::PLCDOS::kDecl,
+                       {{{"CODCTA", "1110100"}, {"CODRED", "AB-12"}}, {{"CODCTA", " 1110100"}, {"CODRED", "     "}}});
+  fixtures::writeTable(odd / "LANPAD.DBF", legacy::LANDOS::kDecl, {{{"CODLP", "00012"}, {"CODHIS", "-1"}}});
+  fixtures::writeTable(odd / "EMP00003" / "PLCONTAS.DBF", legacy::PLCDOS::kDecl, {{{"CODCTA", "11101001"}}});
+  fixtures::writeTable(odd / "EMP00003" / "LANPAD.DBF", legacy::LANDOS::kDecl, {});
+  fixtures::writeTable(odd / "EMP00003" / "2000" / "DIARIO.DBF", legacy::DIADOS::kDecl,
+                       {{{"DTALAN", "20000229"}, {"VALOR", "-12.34"}, {"LOTE", "0"}},
+                        {{"DTALAN", "21000229"}, {"VALOR", "1000000000.00"}, {"LOTE", "-4"}},
+                        {{"DTALAN", "20001231"}, {"VALOR", "-0.001"}, {"LOTE", "7"}, {"CODHIS", "100000"}},
+                        {{"VALOR", "0.005"}, {"LOTE", "0"}}});
+  struct Case {
+    fs::path tree;
+    std::vector<std::string> codepage;
+    bool losses;
+  };
+  const std::vector<Case> cases = {{reference, {}, false}, {sample, {}, false}, {sample, {"--codepage", "cp850"}, false},
+                                   {odd, {}, true},        {odd, {"--codepage", "cp437"}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tree.filename().string() + (c.codepage.empty() ? "" : " " + c.codepage[1]));
+    std::vector<std::string> args = c.codepage;
+    args.push_back(c.tree.string());
+    const Outcome run = ctbgen(work, args);
+    ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 3) << run.out << run.err;
+    const Outcome o = ctbgen(work, {"--validar", c.tree.string()});
+    EXPECT_EQ(o.exitCode, c.losses ? 3 : 0) << o.out;
+    EXPECT_NE(o.out.find(", 0 inválida(s), "), std::string::npos) << o.out;
+    EXPECT_TRUE(listedIn(o.out, kInvalid).empty()) << o.out;
+    EXPECT_EQ(listedIn(o.out, kLosses).empty(), !c.losses) << o.out;
   }
 }
 

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -265,15 +267,48 @@ TEST_F(RunTest, StaleOutputThatCannotBeDeletedStopsTheRun) {
   EXPECT_THAT(errors.messages[0].text, ::testing::HasSubstr("CTB.TXT"));
 }
 
-TEST_F(RunTest, DuplicateCodesKeepPhysicalOrderWithAWarning) {
-  writeRoot({company("7", "SEGUNDA COM 7"), company("7", "PRIMEIRA COM 7")});
-  // Only the register's order is under test here: rows with the same code keep their physical order.
+// A code given twice is one company: its first row in physical order gives its 500 and 506
+// lines, and its histories, own chart, standard entries and journals are written once, so an
+// import does not double its books. Codes are taken as the run uses them, rounded: 6.6 names
+// EMP00007 as well. Each row left out is named in the log with the row kept.
+TEST_F(RunTest, ACodeGivenTwiceIsOneCompanyWithItsTablesAndJournalsOnce) {
+  writeRoot({company("7", "PRIMEIRA COM 7", "I", "REPRES"), company("2", "OUTRA"), company("7", "SEGUNDA COM 7", "I"),
+             company("7", "PRIMEIRA COM 7", "I", "REPRES"), company("6.6", "ARREDONDADA", "I")},
+            {history("1", "H1"), history("2", "H2")});
+  fixtures::writeTable(dir.path() / "EMP00007" / "PLCONTAS.DBF", legacy::PLCDOS::kDecl,
+                       {account("1", "A"), account("2", "B"), account("3", "C")});
+  fixtures::writeTable(dir.path() / "EMP00007" / "LANPAD.DBF", legacy::LANDOS::kDecl, {standard("1"), standard("2")});
+  writeJournal("EMP00007/2010/DIARIO.DBF", {entry("20100105", "1.00", "1"), entry("20100106", "2.00", "1")});
+  writeJournal("EMP00007/2009/DIARIO.DBF", {entry("20090105", "3.00", "2"), entry("20090106", "4.00", "2"),
+                                            entry("20090107", "5.00", "2")});
   const RunResult r = generate();
-  ASSERT_THAT(types(lines), ElementsAre("070", "500", "500"));
-  EXPECT_EQ(cols(lines[1], 9, 21), "SEGUNDA COM 7");
-  EXPECT_EQ(cols(lines[2], 9, 22), "PRIMEIRA COM 7");
-  EXPECT_EQ(r.warnings, 1);
-  EXPECT_EQ(r.status, RunResult::Status::Success);
+  ASSERT_EQ(r.status, RunResult::Status::Success);
+
+  // The record types written under each company's 500 line.
+  std::map<std::string, std::map<std::string, int>> byCode;
+  std::string code;
+  for (const std::string& l : lines) {
+    if (l.compare(0, 3, "500") == 0) code = cols(l, 4, 8);
+    if (!code.empty()) ++byCode[code][l.substr(0, 3)];
+  }
+  using Counts = std::map<std::string, int>;
+  EXPECT_EQ(byCode.at("00002"), (Counts{{"500", 1}}));
+  EXPECT_EQ(byCode.at("00007"), (Counts{{"500", 1}, {"506", 1}, {"520", 2}, {"530", 3}, {"540", 2}, {"550", 5}}));
+  EXPECT_EQ(byCode.size(), 2u);
+  const auto first7 = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("50000007", 0) == 0; });
+  ASSERT_NE(first7, lines.end());
+  EXPECT_EQ(cols(*first7, 9, 22), "PRIMEIRA COM 7");
+
+  EXPECT_THAT(display.log, ::testing::Contains("2 empresas armazenada em memória dos 5 existentes no arquivo."));
+  for (const char* said : {"EMPRESAS.DBF, registro 3: código de empresa 7 repetido (já no registro 1), com outros dados",
+                           "EMPRESAS.DBF, registro 4: código de empresa 7 repetido (cópia do registro 1)",
+                           "EMPRESAS.DBF, registro 5: código de empresa 6.6 repetido (já no registro 1), com outros "
+                           "dados"}) {
+    EXPECT_THAT(display.log, ::testing::Contains(::testing::HasSubstr(said)));
+  }
+  EXPECT_EQ(r.warnings, 3);
+  EXPECT_EQ(r.losses.of(legacy::Loss::CompanyRow), 2);
+  EXPECT_EQ(r.losses.total(), 2);
 }
 
 }  // namespace

@@ -208,6 +208,7 @@ class GuiTest : public QObject {
   void keyboardAfterTheNotice();
   void conferenciaWritesTheReportAfterARun();
   void codePageChoiceReachesTheRun();
+  void codePageSuggestionBeforeGerar();
   void warningsAreCountedInTheNotice();
   void runErrorReplacesTheNotice();
   void errorBoxesBlockTheRunThreadUntilAnswered();
@@ -601,6 +602,37 @@ void GuiTest::codePageChoiceReachesTheRun() {
   choice->setCurrentIndex(choice->findData(static_cast<int>(legacy::Codepage::None)));
   QCOMPARE(gerar(window).boxName, QStringLiteral("COMPLETION"));
   QCOMPARE(fixtures::readFile(tmp.path() / "CTB.TXT"), plain.output);
+  closeWindow(d, window);
+}
+
+// The window opens on texts stored in cp860: the suggestion names "CP 860" beside the choice
+// before "&Gerar", the choice stays "Nenhuma" until the operator takes it, by keys, and the run then
+// writes what cp860 gives.
+void GuiTest::codePageSuggestionBeforeGerar() {
+  fixtures::TempDir tmp;
+  fixtures::writePortugueseTree(tmp.path(), legacy::Codepage::Cp860);
+  const Reference cp860 = referenceRun(tmp.path(), 1, legacy::Codepage::Cp860);
+
+  OpenDialog d = openDialog();
+  Gera_Texto_Contabilidade* window = openWindow(d, qs(tmp.root()));
+  QVERIFY(window);
+  auto* suggestion = child<QLabel>(window, "CODEPAGE:SUGESTAO");
+  QVERIFY(suggestion);
+  QTRY_COMPARE(suggestion->text(), QStringLiteral("Sugestão: CP 860 (pelos textos)"));
+  QVERIFY(suggestion->isVisible());
+  QVERIFY(window->grab().toImage().save(screenshotPath("codepage.png")));
+  QVERIFY2(suggestion->toolTip().contains(QStringLiteral("leem como português em cp860")), qPrintable(suggestion->toolTip()));
+  auto* choice = child<QComboBox>(window, "CODEPAGE");
+  QCOMPARE(choice->currentData().toInt(), static_cast<int>(legacy::Codepage::None));
+  QVERIFY(!std::filesystem::exists(tmp.path() / "CTB.TXT"));
+
+  choice->setFocus();
+  QTRY_VERIFY(choice->hasFocus());
+  QTest::keyClick(choice, Qt::Key_Down);
+  QTest::keyClick(choice, Qt::Key_Down);
+  QCOMPARE(choice->currentText(), QStringLiteral("CP 860"));
+  QCOMPARE(gerar(window).boxName, QStringLiteral("COMPLETION"));
+  QCOMPARE(fixtures::readFile(tmp.path() / "CTB.TXT"), cp860.output);
   closeWindow(d, window);
 }
 

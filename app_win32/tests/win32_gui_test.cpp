@@ -769,6 +769,54 @@ TEST(Win32Gui, WindowLayoutAndLongLog) {
   EXPECT_EQ(app.join(), 0);
 }
 
+// Texts stored in cp860: before "&Gerar" the suggestion beside the choice names CP 860 while the
+// choice stays "Nenhuma"; Alt+P and two right arrows take CP 860, Alt+G writes what cp860 gives.
+TEST(Win32Gui, CodePageSuggestionBeforeGerar) {
+  fixtures::TempDir tmp;
+  const fs::path tree = tmp.path() / "ctb";
+  fixtures::writePortugueseTree(tree, legacy::Codepage::Cp860);
+  fixtures::writePortugueseTree(tmp.path() / "reference", legacy::Codepage::Cp860);
+  const Reference ref = referenceRun(tmp.path() / "reference", legacy::Codepage::Cp860);
+  desktop::StandInDragSetting drag(true);
+  RunningApplication app(drag, settingsIn(tmp));
+  PostMessageW(app.frame(), WM_COMMAND, IDM_GERAR_ARQUIVO_MAGNETICO, 0);
+  HWND dialog = waitForDialog(L"Selecionar Diretório");
+  ASSERT_TRUE(dialog);
+  const std::wstring dir = tree.wstring() + L"\\";
+  SendMessageW(GetDlgItem(dialog, IDC_DIRETORIO), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(dir.c_str()));
+  PostMessageW(GetDlgItem(dialog, IDC_SELECIONA), BM_CLICK, 0, 0);
+  HWND window = waitForDialog(L"Contabilidade DOS");
+  ASSERT_TRUE(window);
+
+  HWND suggestion = GetDlgItem(window, IDC_CODEPAGE_SUGESTAO);
+  ASSERT_TRUE(waitFor([&] { return textOf(suggestion) == L"Sugestão: CP 860 (pelos textos)"; }))
+      << narrow(textOf(suggestion));
+  EXPECT_TRUE(IsWindowVisible(suggestion));
+  EXPECT_EQ(IsDlgButtonChecked(window, IDC_CODEPAGE_NENHUMA), BST_CHECKED);
+  EXPECT_FALSE(fs::exists(tree / "CTB.TXT"));
+  screenshot(window, L"windows-codepage.png");
+
+  HWND list = GetDlgItem(window, IDC_LIST);
+  ASSERT_TRUE(waitFor([&] { return app.focus() == list; }));
+  postKey(list, 'P', true);
+  HWND nenhuma = GetDlgItem(window, IDC_CODEPAGE_NENHUMA);
+  ASSERT_TRUE(waitFor([&] { return app.focus() == nenhuma; }));
+  postKey(nenhuma, VK_RIGHT);
+  ASSERT_TRUE(waitFor([&] { return IsDlgButtonChecked(window, IDC_CODEPAGE_850) == BST_CHECKED; }));
+  postKey(app.focus(), VK_RIGHT);
+  ASSERT_TRUE(waitFor([&] { return IsDlgButtonChecked(window, IDC_CODEPAGE_860) == BST_CHECKED; }));
+  postKey(app.focus(), 'G', true);
+  HWND notice = waitForDialog(L"Conclusão");
+  ASSERT_TRUE(notice);
+  EXPECT_TRUE(fixtures::readFile(tree / "CTB.TXT") == ref.ctb) << "CTB.TXT differs from the engine's with CP 860";
+  PostMessageW(GetDlgItem(notice, IDOK), BM_CLICK, 0, 0);
+  ASSERT_TRUE(waitFor([&] { return IsWindowEnabled(GetDlgItem(window, IDC_FECHAR)) != FALSE; }));
+  PostMessageW(GetDlgItem(window, IDC_FECHAR), BM_CLICK, 0, 0);
+  ASSERT_TRUE(waitFor([&] { return !IsWindow(dialog); }));
+  PostMessageW(app.frame(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(app.join(), 0);
+}
+
 // ---- a fatal table error in the real program -------------------------------------------------
 
 // The desktop's drag setting as the registry holds it (what every new process reads).

@@ -22,6 +22,7 @@
 #include "desktop/operator_answer.h"
 #include "desktop/program_life.h"
 #include "desktop/settings_file.h"
+#include "desktop/codepage_choice.h"
 #include "generator/display.h"
 #include "legacy/codepage.h"
 #include "legacy/tables.h"
@@ -228,7 +229,7 @@ TEST(DisplayCoalescer, CompletionNoticeWaitsForTheAnswer) {
   DisplayCoalescer display(nullptr, questions);
   std::atomic<bool> returned = false;
   std::thread run([&] {
-    display.completionNotice(2);
+    display.completionNotice(2, {});
     returned = true;
   });
   posted.get_future().wait();
@@ -244,6 +245,25 @@ TEST(DisplayCoalescer, CompletionNoticeWaitsForTheAnswer) {
   run.join();
   EXPECT_TRUE(returned);
   EXPECT_EQ(completionQuestion(0).detail, "");
+}
+
+// The notice's first line stays as it always was; its second paragraph says the losses by kind
+// and where each is listed.
+TEST(CompletionQuestion, SaysTheLossesByKindAndWhereToSeeThem) {
+  legacy::LossCount losses;
+  losses.add(legacy::Loss::DateAsMissing, 2);
+  losses.add(legacy::Loss::TextCut);
+  const Question q = completionQuestion(5, losses);
+  EXPECT_EQ(q.text, generator::kCompletionText);
+  EXPECT_EQ(q.detail,
+            "5 aviso(s) durante a gera\xc3\xa7\xc3\xa3o.\n"
+            "3 perda(s): dados das tabelas que n\xc3\xa3o chegaram ao arquivo como est\xc3\xa3o nelas.\n"
+            "  Datas inv\xc3\xa1lidas, gravadas sem data: 2\n"
+            "  Textos cortados: 1\n"
+            "Cada perda (tabela, registro, campo e valor) \xc3\xa9 listada pelo bot\xc3\xa3o \"Confer\xc3\xaancia\" e nas "
+            "linhas \"Aviso: \" do log.");
+  // Warnings without loss: the count alone, as before.
+  EXPECT_EQ(completionQuestion(2, {}).detail, "2 aviso(s) durante a gera\xc3\xa7\xc3\xa3o.");
 }
 
 TEST(RepaintPacer, AtMostOneRepaintPerInterval) {
@@ -375,6 +395,49 @@ TEST(GenerationWorker, ARunWithoutOpenTablesFailsAndTheDestructorWaitsForQueuedW
   }
   EXPECT_EQ(results, (std::vector{generator::RunResult::Status::Failed, generator::RunResult::Status::Failed}));
   EXPECT_FALSE(fs::exists(tmp.path() / "CTB.TXT"));
+}
+
+// The survey comes after the opening, on the worker's thread, and names the entry to choose.
+TEST(GenerationWorker, SurveysTheTextsCodepageOnceTheTablesAreOpen) {
+  for (legacy::Codepage stored : {legacy::Codepage::Cp860, legacy::Codepage::None}) {
+    fixtures::TempDir tmp;
+    fixtures::writePortugueseTree(tmp.path(), stored);
+    fixtures::RecordingDisplay display;
+    fixtures::RecordingErrors errors;
+    std::vector<std::string> events;
+    std::promise<legacy::CodepageGuess> detected;
+    {
+      GenerationWorker::Callbacks callbacks;
+      callbacks.opened = [&](bool ok) { events.push_back(ok ? "opened" : "failed"); };
+      callbacks.detected = [&](legacy::CodepageGuess g) {
+        events.push_back("detected");
+        detected.set_value(std::move(g));
+      };
+      GenerationWorker w(tmp.root(), display, errors, callbacks);
+      w.open();
+      const legacy::CodepageGuess g = detected.get_future().get();
+      EXPECT_EQ(g.page, stored) << g.reason;
+      EXPECT_EQ(suggestionText(g), stored == legacy::Codepage::Cp860
+                                       ? "Sugestão: CP 860 (pelos textos)"
+                                       : "Sugestão: Nenhuma (Windows-1252)");
+      EXPECT_EQ(suggestionDetail(g), "Página de código " + g.reason);
+      w.close();
+    }
+    EXPECT_EQ(events, (std::vector<std::string>{"opened", "detected"}));
+  }
+}
+
+TEST(CodepageChoice, EntriesAndTheSuggestionForTextsWithoutAPage) {
+  EXPECT_EQ(kCodepageEntries[0].codepage, legacy::Codepage::None);
+  for (legacy::Codepage cp : legacy::kDosCodepages) {
+    EXPECT_EQ(entryLabel(cp), "CP " + std::string(legacy::codepageName(cp)).substr(2));
+  }
+  legacy::CodepageGuess ascii;
+  EXPECT_EQ(suggestionText(ascii), "Sugestão: Nenhuma (sem acentos)");
+  legacy::CodepageGuess foreign;
+  foreign.upperBytes = 10;
+  foreign.portuguese = false;
+  EXPECT_EQ(suggestionText(foreign), "Sugestão: Nenhuma (não é português)");
 }
 
 TEST(DirectoryRules, TheTrailingSeparator) {
@@ -696,12 +759,17 @@ TEST(Help, ThePageExplainsEveryMessageAndHasEachWindowsSection) {
       fatal.substr(fatal.find_first_not_of(' ')),
       std::string(kReportTitle),
       notOpened.substr(notOpened.find("X, mas ") + 7, notOpened.size() - notOpened.find("X, mas ") - 8),
-      std::string(legacy::codepageName(legacy::Codepage::Cp850)),
-      std::string(legacy::codepageName(legacy::Codepage::Cp437)),
       "id=\"" + std::string(helpAnchor(HelpTopic::Directory)) + "\"",
       "id=\"" + std::string(helpAnchor(HelpTopic::Generation)) + "\"",
   };
   for (const std::string& text : texts) EXPECT_NE(page.find(text), std::string::npos) << "not in the help: " << text;
+  // Every code page of the window's choice, by its label and by the console's name for it.
+  for (const CodepageEntry& e : kCodepageEntries) {
+    EXPECT_NE(page.find(std::string(e.label)), std::string::npos) << "not in the help: " << e.label;
+    if (e.codepage == legacy::Codepage::None) continue;
+    const std::string name(legacy::codepageName(e.codepage));
+    EXPECT_NE(page.find("<code>" + name + "</code>"), std::string::npos) << "not in the help: " << name;
+  }
 }
 
 TEST(Help, PathBesideTheProgram) {

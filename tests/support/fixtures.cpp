@@ -74,6 +74,67 @@ std::string readFile(const std::filesystem::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+std::string encodeIn(legacy::Codepage cp, std::string_view utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    char32_t u = b;
+    std::size_t n = 1;
+    if (b >= 0xE0) {
+      u = b & 0x0F, n = 3;
+    } else if (b >= 0xC0) {
+      u = b & 0x1F, n = 2;
+    }
+    for (std::size_t k = 1; k < n && i + k < utf8.size(); ++k) u = u << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    i += n;
+    if (u < 0x80) {
+      out += static_cast<char>(u);
+      continue;
+    }
+    int found = -1;
+    for (int c = 0x80; c < 0x100 && found < 0; ++c) {
+      if (legacy::toUnicode(cp, static_cast<unsigned char>(c)) == u) found = c;
+    }
+    if (found < 0) throw std::runtime_error("a character of '" + std::string(utf8) + "' is not in " + std::string(legacy::codepageName(cp)));
+    out += static_cast<char>(found);
+  }
+  return out;
+}
+
+const std::vector<std::string_view> kCommonPortuguese = {
+    "PAGAMENTO DE SERVIÇOS", "Depósito bancário", "Transferência entre contas", "Juros sobre capital próprio",
+    "Máquinas e equipamentos", "Receita de serviços prestados", "Previdência social", "Crédito de ICMS",
+    "Férias a pagar", "AÇOUGUE CENTRAL", "Comércio de peças", "Título descontado", "Tarifa bancária",
+};
+const std::vector<std::string_view> kTildePortuguese = {
+    "PADARIA PÃO DE AÇÚCAR LTDA", "SÃO PAULO", "CONSTRUÇÕES JOÃO", "Devolução de mercadorias", "Ações em tesouraria",
+    "GOIÂNIA", "Obrigações trabalhistas", "IMÓVEIS", "Depreciação acumulada", "Licitações", "EDIFÍCIO ÔMEGA",
+    "ÚNICA", "ÊXITO", "À VISTA", "Sebastião", "Conceição", "Ônibus",
+};
+
+void writePortugueseTree(const std::filesystem::path& root, legacy::Codepage cp) {
+  std::vector<std::string> texts;
+  for (std::string_view t : kCommonPortuguese) texts.push_back(encodeIn(cp, t));
+  if (cp != legacy::Codepage::Cp437) {
+    for (std::string_view t : kTildePortuguese) texts.push_back(encodeIn(cp, t));
+  }
+  const auto text = [&](std::size_t i, std::size_t width) { return texts[i % texts.size()].substr(0, width); };
+  writeTable(root / "EMPRESAS.DBF", legacy::EMPDOS::kDecl,
+             {{{"CODEMP", "1"}, {"RAZAO", text(13, 40)}, {"CIDAD", text(14, 20)}, {"ENDER", text(15, 40)}, {"PLANO", "I"}},
+              {{"CODEMP", "2"}, {"RAZAO", text(9, 40)}, {"CIDAD", text(18, 20)}, {"PLANO", "G"}}});
+  std::vector<Row> histories, accounts, journal;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    histories.push_back({{"CODHIS", std::to_string(i + 1)}, {"DESCR", text(i, 30)}});
+    accounts.push_back({{"CODCTA", std::to_string(11100 + i)}, {"CODRED", std::to_string(i + 1)}, {"DESCR", text(i + 3, 40)}});
+    journal.push_back({{"DTALAN", "20090315"}, {"CTADEB", "11101"}, {"CTACRE", "11102"}, {"CODHIS", "1"},
+                       {"COMPLE", text(i + 5, 180)}, {"VALOR", "10.00"}, {"LOTE", "1"}});
+  }
+  writeTable(root / "HISTOR.DBF", legacy::HISDOS::kDecl, histories);
+  writeTable(root / "PLCONTAS.DBF", legacy::PLCDOS::kDecl, accounts);
+  writeTable(root / "EMP00001" / "PLCONTAS.DBF", legacy::PLCDOS::kDecl, accounts);
+  writeTable(root / "EMP00001" / "2009" / "DIARIO.DBF", legacy::DIADOS::kDecl, journal);
+}
+
 std::string sampleLine(char fill) {
   std::string s(1200, fill);
   s.front() = '0';

@@ -39,6 +39,19 @@ std::string tableImage(const legacy::TableDecl& decl, const std::vector<Row>& ro
 void writeTable(const std::filesystem::path& file, const legacy::TableDecl& decl, const std::vector<Row>& rows);
 void writeFile(const std::filesystem::path& file, std::string_view bytes);
 std::string readFile(const std::filesystem::path& file);
+// A UTF-8 text as the DOS code page `cp` (Windows-1252 for Codepage::None) stores it; throws when
+// the page has no byte for one of its characters.
+std::string encodeIn(legacy::Codepage cp, std::string_view utf8);
+// Portuguese texts of a Brazilian office: register, history and chart words. The common ones use
+// only the letters every DOS page has (cp437 has no ã, õ, Á, Â, Ê, Í, Ó, Ô, Ú); the others need
+// 850 or 860.
+extern const std::vector<std::string_view> kCommonPortuguese;
+extern const std::vector<std::string_view> kTildePortuguese;
+// A small legacy tree under `root` whose texts are those, stored in `cp` (cp437: the common ones
+// only): two companies in the register, the first with its own chart (plan "I") and a journal of
+// 2009, history texts and the general chart; no LANPAD.DBF anywhere.
+void writePortugueseTree(const std::filesystem::path& root, legacy::Codepage cp);
+
 // A line as the run passes it to GravaLinha: 1200 characters, recognisable at both ends.
 std::string sampleLine(char fill = 'x');
 
@@ -52,7 +65,11 @@ class RecordingDisplay : public generator::Display {
   void setBarMaximum(generator::Bar bar, std::int64_t maximum) override { state(bar).maximum = maximum; }
   void setBarPosition(generator::Bar bar, std::int64_t position) override { state(bar).position = position; }
   void advanceBar(generator::Bar bar) override { ++state(bar).position; ++state(bar).steps; }
-  void completionNotice(std::int64_t w) override { ++notices; warnings = w; }
+  void completionNotice(std::int64_t w, const legacy::LossCount& l) override {
+    ++notices;
+    warnings = w;
+    losses = l;
+  }
 
   BarState& state(generator::Bar bar) { return bar == generator::Bar::Overall ? overall : table; }
 
@@ -63,6 +80,7 @@ class RecordingDisplay : public generator::Display {
   int clears = 0;
   int notices = 0;
   std::int64_t warnings = 0;
+  legacy::LossCount losses;
 };
 
 // Records what the error manager is asked to show.

@@ -1,0 +1,28 @@
+#include "cli/codepage_choice.h"
+
+#include "generator/codepage_survey.h"
+#include "legacy/file_io.h"
+#include "legacy/paths.h"
+
+namespace cli {
+
+CodepageChoice chooseCodepage(const std::string& option, const std::string& directory) {
+  CodepageChoice c;
+  if (!option.empty() && !legacy::equalsIgnoringAsciiCase(option, kAutoCodepage)) {
+    c.page = *legacy::parseCodepage(option);
+    return c;
+  }
+  const legacy::CodepageGuess guess = generator::surveyCodepage(legacy::systemFileIo(), directory);
+  if (!option.empty()) {
+    c.page = guess.page;
+    c.choice = "Página de código (--codepage auto): " + guess.reason;
+  } else if (guess.dos()) {
+    // The default stays the bytes as stored: the operator decides.
+    const std::string name(legacy::codepageName(guess.page));
+    c.suggestion = "Aviso: os textos das tabelas parecem estar em " + name + " e foram gravados sem conversão: use "
+                   "--codepage " + name + " (ou --codepage auto) para convertê-los";
+  }
+  return c;
+}
+
+}  // namespace cli
