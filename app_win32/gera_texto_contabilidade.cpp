@@ -36,7 +36,7 @@ namespace {
 constexpr UINT_PTR kRepaintTimer = 1;
 
 struct Start {
-  std::string directory;  // the engine's bytes
+  std::string directory;  // UTF-8, as the engine takes it
   bool done = false;
 };
 constexpr int kListColumnDialogUnits = 1020;  // the column's width; the list scrolls sideways
@@ -172,16 +172,6 @@ legacy::Codepage chosenCodepage(const Window& w) {
   return legacy::Codepage::None;
 }
 
-// The engine's path bytes (ANSI) as the W calls take them.
-std::wstring fromAnsi(const std::string& bytes) {
-  if (bytes.empty()) return {};
-  const int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), out.data(), n);
-  return out;
-}
-
-// The worker's report, with its path as the view speaks it (UTF-8).
 void reported(Window& w) {
   std::optional<reconcile::ConferenciaResult> result;
   {
@@ -189,7 +179,6 @@ void reported(Window& w) {
     result.swap(w.report);
   }
   if (!result) return;
-  result->htmlPath = narrow(fromAnsi(result->htmlPath));
   w.controller.reported(*result);
 }
 
@@ -419,16 +408,10 @@ INT_PTR CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 }  // namespace
 
 bool runGeraTextoContabilidade(HWND dialog, const std::string& directory) {
-  // The engine opens its files with the ANSI calls: a path they cannot name is refused here, and
-  // the dialog stays as it is.
-  const std::optional<std::string> bytes = toAnsi(widen(directory));
-  if (!bytes) {
-    showStop(dialog, desktop::kNotFoundTitle, desktop::kNotFoundText);
-    return false;
-  }
   // A modal window of our own loop rather than DialogBox, which would show the window before its
   // tables are open (and before a fatal error at the opening has ended the program).
-  Start start{*bytes};
+  // The engine takes UTF-8 paths, as the window does, and converts them at its own seam.
+  Start start{directory};
   HWND window = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_GERA_TEXTO_CONTABILIDADE), dialog,
                                    windowProc, reinterpret_cast<LPARAM>(&start));
   if (!window) return false;

@@ -27,7 +27,7 @@ bool prepareChooser(IFileDialog& chooser);
 
 // The window Gera_Texto_Contabilidade over `directory` (UTF-8, with its trailing separator),
 // modal to the directory dialog, which it ends (EndDialog) as it closes; returns when it has
-// closed. False when the directory was refused before the window opened: the dialog stays open.
+// closed. False when the window could not be created: the dialog stays open.
 bool runGeraTextoContabilidade(HWND dialog, const std::string& directory);
 
 // What every window shares: the application icon, pixels of dialog units, icons at a size.

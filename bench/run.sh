@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Whole-run benchmark: on one generated legacy tree, times the appender floor, ctbgen, the
-# desktop window's run (headless) and the table scan against cat, reads peak memory, and prints
-# medians and the ratios against our targets.
+# Whole-run benchmark: on one generated legacy tree, times the appender's two floors (a file kept
+# open with one write per line, the run's design, and open-seek-write-close per line, the
+# earlier one), ctbgen, the desktop window's run (headless) and the table scan against cat, reads
+# peak memory, and prints medians and the ratios against our targets.
 #
 #   bench/run.sh [BUILD_DIR] [SIZE] [REPEATS]
 #
@@ -44,19 +45,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A tree per size and seed, written once; the summary beside it says what it holds. Delete the
-# directory to have it written anew (after a change to make_legacy_tree).
-tree_for() {
-  local s=$1 dir="$work/$1-seed$seed"
-  if [[ ! -s "$dir.summary" || ! -d "$dir" ]]; then
-    rm -rf "$dir" "$dir.summary"
-    echo "writing the $s tree into $dir ..." >&2
-    "$build/bench/make_legacy_tree" "$dir" --scale "$s" --seed "$seed" > "$dir.summary.tmp"
-    mv "$dir.summary.tmp" "$dir.summary"
-  fi
-  echo "$dir"
-}
-summary_value() { sed -n "s/^$2=//p" "$1.summary"; }
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
 
 # measure NAME CMD...: one timed run. Wall time from the clock in nanoseconds, peak RSS from
 # /usr/bin/time -v; stdout is discarded (but for the desktop run, which reports its own timing),
@@ -86,16 +76,19 @@ measure() {
   fi
 }
 
-# Median of column 1 (microseconds) or 2 (KiB) of a measure's samples.
-median() {
-  sort -n -k"$2,$2" "$scratch/$1" | awk -v c="$2" '{ v[NR] = $c } END {
-    if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+
+# At the notice the window shows the whole log, its last row the last line ctbgen logs before
+# the notice, and both bars full: a faster run must not leave the window behind.
+window_kept_up() {
+  local notice rows last
+  notice=$(grep -n -m1 "^Geração do arquivo texto concluída" "$scratch/ctbgen.log" | cut -d: -f1)
+  rows=$((notice - 1))
+  last=$(sed -n "${rows}p" "$scratch/ctbgen.log")
+  [[ "$(sed -n 's/^log_rows=//p' "$scratch/stdout.txt")" == "$rows" &&
+    "$(sed -n 's/^last_log_row=//p' "$scratch/stdout.txt")" == "$last" &&
+    "$(sed -n 's/^bars_full=//p' "$scratch/stdout.txt")" == 1 ]] ||
+    die "at the notice the window did not show the $rows log rows ending with '$last' and full bars: $(tr '\n' ' ' < "$scratch/stdout.txt")"
 }
-extreme() { sort -n -k1,1 "$scratch/$1" | awk -v w="$2" 'NR == 1 { lo = $1 } { hi = $1 } END { print (w == "min" ? lo : hi) }'; }
-seconds() { awk -v us="$1" 'BEGIN { printf "%.3f", us / 1e6 }'; }
-mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "n/a" }'; }
-verdict() { awk -v r="$1" -v t="$2" 'BEGIN { if (r == "n/a") print "n/a"; else print (r <= t ? "ok" : "MISSED") }'; }
 
 tree=$(tree_for "$size")
 small=$(tree_for small)
@@ -103,7 +96,7 @@ mapfile -t dbfs < <(find "$tree" -name '*.DBF' -type f | sort)
 
 # A first run warms the page cache and tells how many lines the run writes: the floor writes as many.
 rm -f "$tree/CTB.TXT"
-"$build/cli/ctbgen" "$tree" > /dev/null 2> "$scratch/warmup.txt" || { cat "$scratch/warmup.txt" >&2; die "ctbgen failed on $tree"; }
+"$build/cli/ctbgen" "$tree" > "$scratch/ctbgen.log" 2> "$scratch/warmup.txt" || { cat "$scratch/warmup.txt" >&2; die "ctbgen failed on $tree"; }
 bytes=$(stat -c %s "$tree/CTB.TXT")
 lines=$(( bytes / 1202 ))
 rm -f "$small/CTB.TXT"
@@ -121,6 +114,8 @@ for ((i = 1; i <= repeats; i++)); do
   rm -f "$scratch/out/CTB.TXT"
   measure floor "$build/bench/grava_floor" "$scratch/out/CTB.TXT" "$lines"
   rm -f "$scratch/out/CTB.TXT"
+  measure floor_open "$build/bench/grava_floor" --kept-open "$scratch/out/CTB.TXT" "$lines"
+  rm -f "$scratch/out/CTB.TXT"
 
   rm -f "$tree/CTB.TXT"
   measure ctbgen "$build/cli/ctbgen" "$tree"
@@ -129,6 +124,7 @@ for ((i = 1; i <= repeats; i++)); do
 
   if [[ -n "$desktop" ]]; then
     measure desktop env QT_QPA_PLATFORM=offscreen "$desktop" "$tree"
+    window_kept_up
     [[ $(stat -c %s "$tree/CTB.TXT") == "$bytes" ]] || die "the desktop run wrote another CTB.TXT than ctbgen"
     rm -f "$tree/CTB.TXT"
   fi
@@ -157,6 +153,7 @@ row() {
 echo
 echo "ctbgen benchmark: $(date -u +%Y-%m-%d), $(nproc) cores, $size tree ($lines lines of CTB.TXT, $(( bytes / 1048576 )) MiB), $repeats runs each"
 printf '  %-34s %10s %10s %10s %10s %10s\n' "measure" "median s" "min s" "max s" "CPU s" "RSS MiB"
+row floor_open "floor: kept open, a write a line"
 row floor "floor: open, seek, write, close"
 row ctbgen "ctbgen"
 row desktop.run "desktop run, Gerar to notice"
@@ -167,6 +164,7 @@ row scan_raw "table scan, driver only"
 row ctbgen_small "ctbgen on the small tree"
 
 floor_us=$(median floor 1)
+open_us=$(median floor_open 1)
 ctbgen_us=$(median ctbgen 1)
 cat_us=$(median cat 1)
 scan_us=$(median scan 1)
@@ -175,17 +173,14 @@ rss_big=$(median ctbgen 2)
 rss_small=$(median ctbgen_small 2)
 rss_delta=$(( rss_big - rss_small ))
 
-# The ratio of each repetition's pair, measured one right after the other: less exposed to a
-# machine whose load changes during the run than the ratio of the medians.
-paired() {
-  paste -d'|' "$scratch/$1" "$scratch/$2" | awk -F'|' '{ split($1, a, " "); split($2, b, " "); print a[1] / b[1] }' | sort -g |
-    awk '{ v[NR] = $1 } END { if (NR % 2) m = v[(NR + 1) / 2]; else m = (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.3f", m }'
-}
 
 echo
 echo "ratios of the medians (target), and the median of the ratios of each repetition's pair:"
+r=$(ratio "$ctbgen_us" "$open_us")
+printf '  %-44s %8s   <= 1.30   %-8s paired %s\n' "ctbgen / kept-open floor" "$r" "$(verdict "$r" 1.30)" \
+  "$(paired ctbgen floor_open)"
 r=$(ratio "$ctbgen_us" "$floor_us")
-printf '  %-44s %8s   <= 1.10   %-8s paired %s\n' "ctbgen / floor" "$r" "$(verdict "$r" 1.10)" "$(paired ctbgen floor)"
+printf '  %-44s %8s              %s paired %s\n' "ctbgen / per-line floor" "$r" "(for information)" "$(paired ctbgen floor)"
 if [[ -s "$scratch/desktop" ]]; then
   r=$(ratio "$(median desktop.run 1)" "$ctbgen_us")
   printf '  %-44s %8s   <= 1.10   %-8s paired %s\n' "desktop run (Gerar to notice) / ctbgen" "$r" "$(verdict "$r" 1.10)" \
@@ -195,8 +190,8 @@ if [[ -s "$scratch/desktop" ]]; then
 else
   printf '  %-44s %8s   <= 1.10   %s\n' "desktop run / ctbgen" "n/a" "pending (no desktop_run in $build/bench)"
 fi
-r=$(ratio "$(median ctbgen 3)" "$(median floor 3)")
-printf '  %-44s %8s              %s\n' "ctbgen / floor, CPU time (user + system)" "$r" "(for information)"
+r=$(ratio "$(median ctbgen 3)" "$(median floor_open 3)")
+printf '  %-44s %8s              %s\n' "ctbgen / kept-open floor, CPU time" "$r" "(for information)"
 r=$(ratio "$scan_us" "$cat_us")
 printf '  %-44s %8s   <= 2      %-8s paired %s\n' "table scan (rows decoded) / cat" "$r" "$(verdict "$r" 2)" "$(paired scan cat)"
 r=$(ratio "$raw_us" "$cat_us")

@@ -1,11 +1,12 @@
 // ctbgen --conferir: the reconciliation of the legacy tables with CTB.TXT, on the console.
 
 #include <cstdio>
-#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "cli/codepage_choice.h"
 #include "cli/console_display.h"
+#include "cli/console_admission.h"
 #include "cli/console_errors.h"
 #include "cli/readback_commands.h"
 #include "generator/run.h"
@@ -24,7 +25,7 @@ bool generate(const std::string& directory, legacy::Codepage codepage) {
   ConsoleErrors errors(display, stderr);
   bool ok = false;
   {
-    generator::GenerationSession session(generator::withTrailingSeparator(directory), display, errors,
+    generator::GenerationSession session(directory, display, errors,
                                          generator::RunOptions{codepage});
     if (session.open()) {
       ok = session.run().status == generator::RunResult::Status::Success && !errors.hadFatal();
@@ -60,22 +61,21 @@ int conferir(int argc, char** argv) {
       "\n"
       "Exemplo: ctbgen --conferir --codepage cp850 /dados/ctb\n");
   if (const int code = parseArguments(app, argc, argv); code >= 0) return code;
-  std::error_code ec;
-  if (!std::filesystem::is_directory(directory, ec)) {
-    std::fprintf(stderr, "Atenção!!! Diretório não encontrado!!!\n");
-    return kExitUsage;
-  }
-  const CodepageChoice choice = chooseCodepage(codepageName, generator::withTrailingSeparator(directory));
+  // The same admission as `ctbgen DIR`: a directory the run refuses is neither generated in nor
+  // reported on.
+  const std::optional<std::string> admitted = admitOnConsole(directory);
+  if (!admitted) return kExitUsage;
+  const CodepageChoice choice = chooseCodepage(codepageName, *admitted);
   for (const std::string& line : {choice.choice, choice.suggestion}) {
     if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
   }
   const legacy::Codepage codepage = choice.page;
-  if (run && !generate(directory, codepage)) {
+  if (run && !generate(*admitted, codepage)) {
     std::fprintf(stderr, "ctbgen --conferir: a geração não foi concluída; a conferência mostra o que foi gravado.\n");
   }
 
   const reconcile::Reconciliation r =
-      reconcile::reconcileDirectory(generator::withTrailingSeparator(directory), codepage);
+      reconcile::reconcileDirectory(*admitted, codepage);
   const reconcile::ConferenciaResult files = reconcile::writeReportFiles(r);
   const auto entries = r.totalEntries();
   const auto amount = r.totalAmount();

@@ -7,14 +7,15 @@
 
 #include <csignal>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
+#include <vector>
 
 #include "cli/codepage_choice.h"
 #include "cli/console_display.h"
+#include "cli/console_admission.h"
 #include "cli/console_errors.h"
+#include "cli/program_arguments.h"
 #include "cli/readback.h"
 #include "cli/readback_commands.h"
 #include "generator/run.h"
@@ -39,7 +40,6 @@ constexpr int kExitUsage = 2;
 constexpr int kExitWarnings = 3;
 
 constexpr const char* kVersion = "ctbgen 1.0.0";
-constexpr const char* kDirectoryNotFound = "Atenção!!! Diretório não encontrado!!!";
 
 // Everything ctbgen prints is UTF-8, help and messages included.
 void prepareConsole() {
@@ -68,9 +68,13 @@ int exitCodeOf(const generator::RunResult& result) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int systemArgc, char** systemArgv) {
   // Before anything is opened: with a standard descriptor closed, a table would get its number.
   if (!legacy::guardStandardDescriptors()) return kExitFailed;
+  std::vector<std::string> arguments = cli::programArguments(systemArgc, systemArgv);
+  std::vector<char*> pointers = cli::argumentPointers(arguments);
+  const int argc = static_cast<int>(arguments.size());
+  char** argv = pointers.data();
 #ifndef _WIN32
   // `ctbgen DIR | head`: the generation must not die because its log reader went away. A write
   // to the closed pipe then fails, and the exit code says that the log did not get out.
@@ -131,16 +135,8 @@ int main(int argc, char** argv) {
     return app.exit(e) == 0 ? kExitSuccess : kExitUsage;
   }
 
-  if (!generator::directoryFits(directory)) {
-    std::fprintf(stderr, "Atenção!!! O caminho do diretório passa de %zu caracteres (com a barra final) e não "
-                 "pode ser usado: %s\n", generator::kDirectoryMaxLength, directory.c_str());
-    return kExitUsage;
-  }
-  std::error_code ec;
-  if (directory.empty() || !std::filesystem::is_directory(directory, ec)) {
-    std::fprintf(stderr, "%s\n", kDirectoryNotFound);
-    return kExitUsage;
-  }
+  const std::optional<std::string> admitted = cli::admitOnConsole(directory);
+  if (!admitted) return kExitUsage;
 
   const cli::CodepageChoice codepage =
       cli::chooseCodepage(codepageName, generator::withTrailingSeparator(directory));
@@ -158,7 +154,7 @@ int main(int argc, char** argv) {
 
   int code = kExitFailed;
   {
-    generator::GenerationSession session(generator::withTrailingSeparator(directory), display, errors, options);
+    generator::GenerationSession session(*admitted, display, errors, options);
     if (session.open()) {
       const generator::RunResult result = session.run();
       session.close();

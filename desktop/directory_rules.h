@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "generator/directory_admission.h"
 #include "generator/run.h"
 #include "legacy/paths.h"
 
@@ -18,12 +19,13 @@ inline constexpr std::string_view kDefaultDirectory = "C:\\Tervik\\Ctb\\";
 // GLO:DIRETORIO holds up to 299 characters, trailing separator included.
 inline constexpr std::size_t kDirectoryChars = generator::kDirectoryMaxLength;
 
-inline constexpr std::string_view kNotFoundTitle = "Atenção!!!";
-inline constexpr std::string_view kNotFoundText = "Atenção!!! Diretório não encontrado!!!";
-inline constexpr std::string_view kTooLongTitle = "Atenção!!!";
+// The refusals are the run's own admission's (generator/directory_admission.h): the same rules
+// and the same sentences as the console program.
+inline constexpr std::string_view kNotFoundTitle = generator::kAdmissionTitle;
+inline constexpr std::string_view kNotFoundText = generator::kDirectoryNotFoundText;
+inline constexpr std::string_view kTooLongTitle = generator::kAdmissionTitle;
 // Followed by nothing: the operator sees the path in the entry.
-inline constexpr std::string_view kTooLongText =
-    "Atenção!!! O caminho do diretório tem mais de 299 caracteres e não pode ser usado.";
+inline constexpr std::string_view kTooLongText = generator::kDirectoryTooLongText;
 
 // The folder chooser's title and filter text.
 inline constexpr std::string_view kChooserTitle = "Selecione diretório.";
@@ -34,10 +36,7 @@ inline constexpr std::string_view kChooserFilter = "Todos os Arquivos";
 using legacy::withTrailingSeparator;
 
 // A message box the dialog shows (stop icon, OK), after which the focus goes back to the entry.
-struct DirectoryRefusal {
-  std::string_view title;
-  std::string_view text;
-};
+using DirectoryRefusal = generator::DirectoryRefusal;
 
 // The outcome of "&Selecionar" or of the folder chooser.
 struct DirectoryChoice {
@@ -49,13 +48,15 @@ struct DirectoryChoice {
 // Whether `directory` fits GLO:DIRETORIO once its separator is added.
 bool fitsDirectory(std::string_view directory);
 
-// "&Selecionar" on the entry's text (UTF-8): refused when it does not fit (kTooLongText) or is not
-// an existing directory (kNotFoundText); otherwise the directory with its trailing separator. The
-// existence test follows symbolic links and is made on the exact text.
+// "&Selecionar" on the entry's text (UTF-8): the run's admission. Refused when it does not fit
+// (kTooLongText), is not an existing directory (kNotFoundText) or cannot be used for another
+// reason the refusal names; otherwise the directory with its trailing separator. The existence
+// test follows symbolic links and is made on the exact text.
 DirectoryChoice selectDirectory(std::string_view typed);
 
 // The folder chooser returned `chosen` (UTF-8, native separators): the entry's new text with its
-// trailing separator, or a refusal when it does not fit (the entry then keeps its text).
+// trailing separator, or a refusal when its text cannot be a run's directory (too long, or a
+// name the system would take for another; the entry then keeps its text).
 DirectoryChoice chosenDirectory(std::string_view chosen);
 
 }  // namespace desktop

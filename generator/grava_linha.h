@@ -1,6 +1,8 @@
 #pragma once
-// GravaLinha: appends one line and CR LF to a text file, opening and closing the file for every
-// line, so that every line whose call has returned is in the file however a run stops.
+// GravaLinha: appends one line and CR LF to a text file. A run keeps CTB.TXT open from its first
+// line to its end (LineAppender) and hands each line to the system in one unbuffered write, so
+// that every line whose call has returned is in the system's file cache, and so in the file,
+// however the run stops; the one-line form opens and closes the file around its line.
 //
 // The algorithm is written once (grava_linha.cpp) over the OutputIo calls; what differs between
 // the systems (the calls themselves, how a path is prepared, what counts as a port) lives in
@@ -15,11 +17,11 @@
 namespace generator {
 
 enum GravaStatus : std::uint8_t {
-  kGravaOk = 0,           // line written and file closed
+  kGravaOk = 0,           // line written (and, for the one-line form, the file closed)
   kGravaOpenFailed = 1,   // could neither open for writing nor create (or the path is too long)
   kGravaShortWrite = 2,   // fewer bytes written than the line holds; the file is cut back to its old length
   kGravaCloseFailed = 3,
-  kGravaSeekFailed = 4,
+  kGravaSeekFailed = 4,   // the move to the end at the open failed
 };
 
 // What a delete of the old output found.
@@ -30,15 +32,25 @@ enum class RemoveResult {
   NotChecked,  // whether it is there could not be told (the reason is in lastError)
 };
 
-// The calls GravaLinha makes, abstract so tests can fail the k-th of them. POSIX open/lseek/write/
-// close in place of the Windows OpenFile/_llseek/_lwrite/_lclose.
+// Which file a handle or a path names, and how long it is: what tells the file a run wrote from
+// one put in its place.
+struct FileIdentity {
+  enum class Kind { Missing, File, Directory, Other };
+  Kind kind = Kind::Missing;
+  std::uint64_t volume = 0;  // device, or the volume's serial number
+  std::uint64_t file = 0;    // inode, or the file index
+  std::int64_t size = 0;
+};
+
+// The calls GravaLinha makes, abstract so tests can fail the k-th of them: POSIX open/lseek/
+// write/close, or the Windows wide-character file calls, over UTF-8 paths.
 //
 // A call that fails records the system's error code (errno, or GetLastError on Windows), which
 // lastError() gives until another call fails; a call that succeeds leaves it alone.
 class OutputIo {
  public:
   virtual ~OutputIo() = default;
-  // Opens an existing file for writing; -1 on failure.
+  // Opens an existing file for writing at its end; -1 on failure.
   virtual int openExisting(const char* path) = 0;
   // Creates a missing file for writing; fails if it exists. -1 on failure.
   virtual int createNew(const char* path) = 0;
@@ -46,12 +58,18 @@ class OutputIo {
   virtual bool isDevice(int handle) = 0;
   // Moves to the end; the new offset, or -1.
   virtual std::int64_t seekEnd(int handle) = 0;
+  // Writes at the end of a file (the system's append, or a handle no one else may write to), or
+  // where a stream stands. The bytes taken, or -1.
   virtual std::int64_t write(int handle, const char* data, std::size_t size) = 0;
   virtual int truncate(int handle, std::int64_t length) = 0;
   virtual int close(int handle) = 0;
   // Deletes a file. A write-protected file (no write permission bit on POSIX, judged by the mode
   // so that it means the same for root; the read-only attribute on Windows) is not deleted.
   virtual RemoveResult remove(const char* path) = 0;
+  // The file an open handle names; false on failure.
+  virtual bool identify(int handle, FileIdentity& identity) = 0;
+  // What the path names now, its link followed; false when that cannot be told.
+  virtual bool lookUp(const char* path, FileIdentity& identity) = 0;
 
   int lastError() const { return lastError_; }
   void setLastError(int code) { lastError_ = code; }
@@ -63,7 +81,8 @@ class OutputIo {
 OutputIo& systemOutputIo();
 
 // The target of a run's lines, prepared once: trailing blanks removed, zero-terminated, in the
-// form the system's open takes (on Windows the full path, which OpenFile's record must hold).
+// form the system's open takes (on Windows the full path, with the long-path prefix where the
+// path needs it).
 class OutputTarget {
  public:
   OutputTarget() = default;
@@ -101,10 +120,78 @@ class EndedLine {
   std::array<char, 2> end_{'\r', '\n'};
 };
 
-// Appends bytes that already end with CR LF, in one write, to a prepared target.
+// Appends bytes that already end with CR LF, in one write, to a prepared target: opens the file
+// (creating a missing one), appends, closes.
 GravaStatus GravaBytes(const char* bytes, std::size_t count, const OutputTarget& target, OutputIo& io);
 
-// The run's form: a built line and the target prepared once for the run.
+// What the path of a run's output names at the end, set beside the file the run wrote.
+enum class TargetCheck {
+  Same,        // the file written, as long as what was written to it
+  Removed,     // nothing of that name any more
+  Replaced,    // another file, a directory or something else stands there
+  Changed,     // the same file, of another length (cut, or written to by someone else)
+  NotChecked,  // the path could not be looked up (the reason is in the OutputIo's lastError)
+};
+
+// A run's output: CTB.TXT created afresh at the first line, held open for the run, one write per
+// line, closed at the end. Whatever stood at the path before must have been deleted: a file that
+// is still there (held by another program that let the delete through, while the name stays) is
+// never appended to; the first line fails with status 1 and survived() says why.
+class LineAppender {
+ public:
+  explicit LineAppender(OutputIo& io) : io_(io) {}
+  ~LineAppender() { close(); }
+  LineAppender(const LineAppender&) = delete;
+  LineAppender& operator=(const LineAppender&) = delete;
+
+  // Makes `target` the file of the lines that follow, none of them written yet; closes what was open.
+  void reset(OutputTarget target);
+  const OutputTarget& target() const { return target_; }
+
+  // One line that already ends with CR LF. The first opens the file (status 1 or 4 when that
+  // fails); a failed line closes the file, its bytes cut off again, and so do the lines after it
+  // until the next reset (status 1).
+  GravaStatus append(const char* bytes, std::size_t count);
+  template <std::size_t N>
+  GravaStatus append(const EndedLine<N>& line) {
+    static_assert(sizeof(EndedLine<N>) == N + 2, "the line end must follow the text");
+    return append(line.bytes(), line.size());
+  }
+  // Closes the file: kGravaOk, also when nothing was open, or kGravaCloseFailed.
+  GravaStatus close();
+
+  // Whether the path still names the file being written, as long as the lines written. Asked
+  // while the file is open, so that no other file can have taken its identity meanwhile. A port,
+  // a device and a file not opened yet are Same.
+  TargetCheck check();
+  // The length found at the path by the last check, for a Changed file.
+  std::int64_t foundSize() const { return found_.size; }
+  // The bytes written since the file was opened.
+  std::int64_t written() const { return file_.end - file_.start; }
+  // The first line found a file at the path, which should have been deleted, and left it alone.
+  bool survived() const { return survived_; }
+
+  // An open target: its handle, how it is written and where the next line goes.
+  struct Open {
+    int handle = -1;
+    bool stream = false;  // written where it stands, never cut back
+    bool device = false;
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+  };
+
+ private:
+  OutputIo& io_;
+  OutputTarget target_;
+  Open file_;
+  bool opened_ = false;  // the first line has come
+  bool survived_ = false;
+  bool identified_ = false;
+  FileIdentity identity_;
+  FileIdentity found_;
+};
+
+// The one-line form over a built line and a prepared target.
 template <std::size_t N>
 GravaStatus GravaLinha(const EndedLine<N>& line, const OutputTarget& target, OutputIo& io) {
   static_assert(sizeof(EndedLine<N>) == N + 2, "the line end must follow the text");

@@ -16,6 +16,9 @@ int prepareTarget(std::string_view path, std::string& name, bool& portName);
 // it stands, as a port is.
 bool cannotSeek(int code);
 
+// The error of a creation that found the name taken.
+bool alreadyExists(int code);
+
 // The error of a write that was interrupted before it took anything and is to be made again.
 bool interrupted(int code);
 

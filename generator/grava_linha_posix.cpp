@@ -1,5 +1,5 @@
-// GravaLinha's calls over POSIX open/lseek/write/ftruncate/close/unlink, in place of the Windows
-// OpenFile, _llseek, _lwrite and _lclose; and how a path is prepared for them.
+// GravaLinha's calls over POSIX open/lseek/write/ftruncate/close/unlink/fstat, in place of the
+// Windows file calls; and how a path is prepared for them.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,11 +20,13 @@ namespace {
 class PosixOutputIo final : public OutputIo {
  public:
   int openExisting(const char* path) override {
-    return checked(::open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC));
+    return checked(::open(path, O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC));
   }
   int createNew(const char* path) override {
-    // O_EXCL: only a missing file is created; an existing one is never emptied.
-    return checked(::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666));
+    // O_EXCL: only a missing file is created; an existing one is never emptied. O_APPEND: every
+    // line goes to the end as the file stands, so a file cut by someone else during a run is
+    // not filled with a hole, and its length tells it.
+    return checked(::open(path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666));
   }
   bool isDevice(int handle) override {
     struct stat st {};
@@ -61,7 +63,34 @@ class PosixOutputIo final : public OutputIo {
     return RemoveResult::NotRemoved;
   }
 
+  bool identify(int handle, FileIdentity& identity) override {
+    struct stat st {};
+    if (::fstat(handle, &st) != 0) return checked(-1) == 0;
+    identity = identityOf(st);
+    return true;
+  }
+  bool lookUp(const char* path, FileIdentity& identity) override {
+    struct stat st {};
+    if (::stat(path, &st) != 0) {
+      if (errno != ENOENT && errno != ENOTDIR) return checked(-1) == 0;
+      identity = FileIdentity{};
+      return true;
+    }
+    identity = identityOf(st);
+    return true;
+  }
+
  private:
+  static FileIdentity identityOf(const struct stat& st) {
+    FileIdentity id;
+    id.kind = S_ISREG(st.st_mode)   ? FileIdentity::Kind::File
+              : S_ISDIR(st.st_mode) ? FileIdentity::Kind::Directory
+                                    : FileIdentity::Kind::Other;
+    id.volume = static_cast<std::uint64_t>(st.st_dev);
+    id.file = static_cast<std::uint64_t>(st.st_ino);
+    id.size = static_cast<std::int64_t>(st.st_size);
+    return id;
+  }
   template <class T>
   T checked(T result) {
     if (result < 0) setLastError(errno);
@@ -91,6 +120,8 @@ int prepareTarget(std::string_view path, std::string& name, bool& portName) {
 }
 
 bool cannotSeek(int code) { return code == ESPIPE; }
+
+bool alreadyExists(int code) { return code == EEXIST; }
 
 bool interrupted(int code) { return code == EINTR; }
 

@@ -1,4 +1,4 @@
-// GravaLinha over the Windows calls: status codes, the port test, the OpenFile path limit and
+// GravaLinha over the Windows calls: status codes, the port test, long and non-ANSI paths and
 // backslash paths. Runs on Windows (and under Wine on the build machine).
 
 #include "legacy/windows_api.h"
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "generator/grava_linha.h"
+#include "generator/run.h"
 #include "legacy/file_io.h"
 #include "tests/support/fake_io.h"
 #include "tests/support/fixtures.h"
@@ -73,6 +74,135 @@ class ExclusiveHolder {
  private:
   HANDLE handle_;
 };
+
+// Started with CTB_TEST_HOLD naming a file, this program is the other program of a test: it
+// opens the file as a viewer that lets others delete it would (read, write and delete sharing),
+// says on its standard output whether it could, and holds it until its standard input closes.
+const bool heldForAnotherProcess = [] {
+  std::wstring path(32768, L'\0');
+  const DWORD n = GetEnvironmentVariableW(L"CTB_TEST_HOLD", path.data(), static_cast<DWORD>(path.size()));
+  if (n == 0 || n >= path.size()) return false;
+  path.resize(n);
+  HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const char answer = held != INVALID_HANDLE_VALUE ? 'y' : 'n';
+  DWORD done = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), &answer, 1, &done, nullptr);
+  char byte = 0;
+  while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), &byte, 1, &done, nullptr) && done > 0) {
+  }
+  ExitProcess(0);
+}();
+
+// A second process holding a file with delete sharing, as a viewer or an indexer does.
+class SharingHolder {
+ public:
+  explicit SharingHolder(const fs::path& file) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE childIn = nullptr;
+    HANDLE childOut = nullptr;
+    if (!CreatePipe(&childIn, &input_, &inherit, 0) || !CreatePipe(&output_, &childOut, &inherit, 0)) return;
+    SetHandleInformation(input_, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(output_, HANDLE_FLAG_INHERIT, 0);
+    std::wstring self(32768, L'\0');
+    self.resize(GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdInput = childIn;
+    start.hStdOutput = childOut;
+    start.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    SetEnvironmentVariableW(L"CTB_TEST_HOLD", file.wstring().c_str());
+    std::wstring command = L"\"" + self + L"\"";
+    const bool started = CreateProcessW(self.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                        &start, &process_) != 0;
+    SetEnvironmentVariableW(L"CTB_TEST_HOLD", nullptr);
+    CloseHandle(childIn);
+    CloseHandle(childOut);
+    char answer = 0;
+    DWORD done = 0;
+    held_ = started && ReadFile(output_, &answer, 1, &done, nullptr) && done == 1 && answer == 'y';
+  }
+  ~SharingHolder() {
+    if (input_ != nullptr) CloseHandle(input_);  // the holder's standard input ends: it lets go
+    if (process_.hProcess != nullptr) {
+      WaitForSingleObject(process_.hProcess, 30000);
+      CloseHandle(process_.hProcess);
+      CloseHandle(process_.hThread);
+    }
+    if (output_ != nullptr) CloseHandle(output_);
+  }
+  SharingHolder(const SharingHolder&) = delete;
+  SharingHolder& operator=(const SharingHolder&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  HANDLE input_ = nullptr;
+  HANDLE output_ = nullptr;
+  PROCESS_INFORMATION process_{};
+  bool held_ = false;
+};
+
+// The old CTB.TXT held by another program that lets it be deleted: the delete goes through, the
+// name may stay until that program lets go. The run never appends to the old bytes.
+TEST(GravaLinhaWin32, AnOldOutputHeldWithDeleteSharingIsNeverAppendedTo) {
+  TempDir dir;
+  const fs::path file = dir.path() / "CTB.TXT";
+  const std::string old = withLineEnd(sampleLine('o')) + "meia linha";
+  writeFile(file, old);
+  fixtures::RecordingDisplay display;
+  fixtures::RecordingErrors errors;
+  RunResult r;
+  {
+    SharingHolder holder(file);
+    ASSERT_TRUE(holder.held()) << "the second process could not open the file";
+    GenerationSession session(windowsRoot(dir), display, errors);
+    ASSERT_TRUE(session.open());
+    r = session.run();
+    if (r.status != RunResult::Status::Success) {
+      // The name survived the delete: the run stopped before its first line, saying why.
+      EXPECT_EQ(r.status, RunResult::Status::Failed);
+      EXPECT_EQ(r.lines, 0);
+      EXPECT_EQ(display.notices, 0);
+      ASSERT_EQ(errors.messages.size(), 1u);
+      EXPECT_NE(errors.messages[0].text.find("continua lá depois de apagado"), std::string::npos)
+          << errors.messages[0].text;
+      EXPECT_EQ(readFile(file), old);
+    }
+  }
+  // Or the name went with the delete, as on a system that removes it at once: a new file.
+  if (r.status == RunResult::Status::Success) {
+    EXPECT_EQ(r.lines, 1);
+    EXPECT_EQ(readFile(file).size(), 1202u);
+    EXPECT_EQ(readFile(file).find("meia linha"), std::string::npos);
+  }
+}
+
+// While the run holds CTB.TXT, no other program may write into it, rename or delete it; a viewer
+// may read it. The check at the end finds the file it wrote.
+TEST(GravaLinhaWin32, TheRunsOutputIsHeldAgainstWritersAndDeletesButNotReaders) {
+  TempDir dir;
+  const fs::path file = dir.path() / "CTB.TXT";
+  LineAppender appender(systemOutputIo());
+  appender.reset(OutputTarget(file.string()));
+  const std::string bytes = withLineEnd(sampleLine('a'));
+  ASSERT_EQ(appender.append(bytes.data(), bytes.size()), kGravaOk);
+  const std::wstring name = file.wstring();
+  HANDLE reader = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_NE(reader, INVALID_HANDLE_VALUE) << "a viewer cannot read the file";
+  if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
+  HANDLE writer = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_EQ(writer, INVALID_HANDLE_VALUE) << "another program may write into the file";
+  if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+  EXPECT_FALSE(DeleteFileW(name.c_str()));
+  EXPECT_FALSE(MoveFileW(name.c_str(), (dir.path() / "CTB.OLD").wstring().c_str()));
+  ASSERT_EQ(appender.append(bytes.data(), bytes.size()), kGravaOk);
+  EXPECT_EQ(appender.check(), TargetCheck::Same);
+  EXPECT_EQ(appender.close(), kGravaOk);
+  EXPECT_EQ(readFile(file), bytes + bytes);
+}
 
 TEST(GravaLinhaWin32, WritesANewFileAndAppendsToAnExistingOne) {
   TempDir dir;
@@ -229,43 +359,48 @@ TEST(GravaLinhaWin32, AFileWhosePathBeginsWithComIsAppendedTo) {
   EXPECT_TRUE(calledSeek(io.calls));
 }
 
-TEST(GravaLinhaWin32, APathThatDoesNotFitOpenFilesRecordIsRefusedNotCut) {
-  TempDir dir;
-  const std::string root = windowsRoot(dir);
-  ASSERT_LT(root.size() + 12, std::size_t{OFS_MAXPATHNAME});
-
-  // The longest full path OpenFile keeps: OFS_MAXPATHNAME characters with the terminating zero.
-  const std::size_t longest = OFS_MAXPATHNAME - 1;
-  const std::string fits = root + std::string(longest - root.size() - 4, 'A') + ".TXT";
-  ASSERT_EQ(fits.size(), longest);
-  EXPECT_EQ(GravaLinha(sampleLine(), fits), kGravaOk);
-  EXPECT_EQ(readFile(fits).size(), 1202u);
-
-  const std::string tooLong = root + std::string(longest + 1 - root.size() - 4, 'B') + ".TXT";
-  EXPECT_EQ(GravaLinha(sampleLine(), tooLong), kGravaOpenFailed);
-  EXPECT_EQ(GravaLinha(sampleLine(), tooLong + "    "), kGravaOpenFailed);
-  // Nothing was written under the full name, nor under any cut of it.
-  std::size_t entries = 0;
-  for (const auto& entry : fs::directory_iterator(dir.path())) {
-    ++entries;
-    EXPECT_EQ(entry.path().filename().string()[0], 'A') << entry.path();
-  }
-  EXPECT_EQ(entries, 1u);
-
-  // Trailing blanks do not count against the limit.
-  EXPECT_EQ(GravaLinha(sampleLine(), fits + "     "), kGravaOk);
-  EXPECT_EQ(readFile(fits).size(), 2404u);
+std::wstring wideOf(const std::string& utf8) {
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+  return wide;
 }
 
-TEST(GravaLinhaWin32, TheLimitAppliesToTheFullPathOfARelativeName) {
+// A full path as the file calls take it at any length.
+fs::path longPath(const std::string& utf8) { return fs::path(L"\\\\?\\" + wideOf(utf8)); }
+
+// Paths as Windows users have them: beyond the old 128 characters, at and beyond MAX_PATH, with
+// Greek and CJK names, in UTF-8 inside the program.
+TEST(GravaLinhaWin32, LongAndNonAnsiPathsAreWrittenWhole) {
   TempDir dir;
   const std::string root = windowsRoot(dir);
-  const fs::path deep = dir.path() / std::string(OFS_MAXPATHNAME - root.size() - 4, 'D');
-  fs::create_directory(deep);
-  CurrentDirectory here(deep);
-  // Short as given, but its full path does not fit.
-  EXPECT_EQ(GravaLinha(sampleLine(), "CTB.TXT"), kGravaOpenFailed);
-  EXPECT_FALSE(fs::exists(deep / "CTB.TXT"));
+  for (const std::size_t length : {127, 128, 259, 260, 299, 600}) {
+    SCOPED_TRACE(length);
+    // Directories of 100 characters at most, then a file name that makes up the length.
+    std::string path = root + std::to_string(length);
+    ASSERT_TRUE(CreateDirectoryW(longPath(path).c_str(), nullptr));
+    while (length - path.size() > 112) {
+      path += "\\" + std::string(100, 'D');
+      ASSERT_TRUE(CreateDirectoryW(longPath(path).c_str(), nullptr));
+    }
+    path += "\\" + std::string(length - path.size() - 5, 'A') + ".TXT";
+    ASSERT_EQ(path.size(), length);
+    EXPECT_EQ(GravaLinha(sampleLine('a'), path), kGravaOk);
+    EXPECT_EQ(GravaLinha(sampleLine('b'), path + "   "), kGravaOk);
+    EXPECT_EQ(readFile(longPath(path)), withLineEnd(sampleLine('a')) + withLineEnd(sampleLine('b')));
+  }
+  for (const std::string name : {"\xCE\x94\xCE\xBF\xCE\xBA\xCE\xB9\xCE\xBC\xCE\xAE", "\xE6\x95\xB0\xE6\x8D\xAE", "A\xC3\xA7\xC3\xA3o"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(CreateDirectoryW(wideOf(root + name).c_str(), nullptr));
+    const std::string target = root + name + "\\CTB.TXT";
+    EXPECT_EQ(GravaLinha(sampleLine(), target), kGravaOk);
+    EXPECT_EQ(readFile(fs::path(wideOf(target))), withLineEnd(sampleLine()));
+    EXPECT_EQ(systemOutputIo().remove(target.c_str()), RemoveResult::Removed);
+    EXPECT_FALSE(fs::exists(fs::path(wideOf(target))));
+  }
+  // Bytes that are not UTF-8 name no file: refused, never guessed at.
+  EXPECT_EQ(OutputTarget(root + "\xC7\xC3O.TXT").error(), ERROR_NO_UNICODE_TRANSLATION);
+  EXPECT_EQ(GravaLinha(sampleLine(), root + "\xC7\xC3O.TXT"), kGravaOpenFailed);
 }
 
 TEST(GravaLinhaWin32, BackslashPathsAndTheFileSystemsCaseRule) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "generator/company.h"
@@ -70,7 +71,8 @@ class GenerationSession::Impl : public legacy::WarningReporter {
         options_(options),
         io_(io),
         output_(output),
-        tables_(io) {}
+        tables_(io),
+        appender_(output) {}
 
   ~Impl() override { close(); }
 
@@ -108,6 +110,12 @@ class GenerationSession::Impl : public legacy::WarningReporter {
   // The issues of the line just built from this record.
   void reportIssues(const std::string& file, std::uint64_t record);
   bool writeLine();
+  // Whether CTB.TXT is still the file the run writes; false, with the run error reported, when
+  // it was removed, replaced or changed by someone else.
+  bool outputIsTheRunsOwn();
+  // The end of the writing: CTB.TXT checked and closed. False, with the run error reported,
+  // when the run must not announce success.
+  bool finishOutput();
   // Stops the run when a scan of `table` ended on a read error: rows not read are lines lost.
   bool readSucceeded(const TableBase& table);
 
@@ -148,7 +156,8 @@ class GenerationSession::Impl : public legacy::WarningReporter {
   std::int64_t lines_ = 0;
   std::unordered_set<std::string> warnedOnce_;
   EndedLine<kLineWidth> line_{};  // the line with its CR LF after it: one write, no copy
-  OutputTarget outputTarget_;     // outputPath_ prepared for the system's open, once per run
+  LineAppender appender_;         // CTB.TXT, open from the run's first line to its end
+  bool checkOutput_ = false;      // a group begins: look at CTB.TXT before its first line
   FieldIssues issues_;
 };
 
@@ -270,9 +279,19 @@ std::string_view gravaFailure(std::uint8_t status) {
 }  // namespace
 
 bool GenerationSession::Impl::writeLine() {
-  const std::uint8_t status = GravaLinha(line_, outputTarget_, output_);
+  // Once per group, so that a CTB.TXT removed or replaced while the run holds it open stops the
+  // run soon, and not only at its end.
+  if (std::exchange(checkOutput_, false) && !outputIsTheRunsOwn()) return false;
+  const std::uint8_t status = appender_.append(line_);
   if (status != kGravaOk) {
     const int code = output_.lastError();
+    if (appender_.survived()) {
+      errors_.runError(kErrorTitle, "O arquivo " + outputPath_ +
+                                        " continua lá depois de apagado: outro programa o mantém aberto (um "
+                                        "visualizador, um indexador ou um antivírus). Feche esse programa e gere de "
+                                        "novo. O arquivo antigo ficou como estava; nenhuma linha foi gravada.");
+      return false;
+    }
     errors_.runError(kErrorTitle, "Não foi possível gravar a linha " + countText(lines_ + 1) + " em " + outputPath_ +
                                       ": " + std::string(gravaFailure(status)) +
                                       (code != 0 ? ": " + legacy::describeSystemError(code) : std::string()) +
@@ -285,7 +304,52 @@ bool GenerationSession::Impl::writeLine() {
   return true;
 }
 
+bool GenerationSession::Impl::outputIsTheRunsOwn() {
+  const TargetCheck found = appender_.check();
+  if (found == TargetCheck::Same) return true;
+  const std::string lines = countText(lines_) + " linha(s) gravada(s)";
+  if (found == TargetCheck::NotChecked) {
+    errors_.runError(kErrorTitle, "Não foi possível verificar se o arquivo " + outputPath_ +
+                                      " ainda é o que a geração grava: " +
+                                      legacy::describeSystemError(output_.lastError()) +
+                                      ". A geração foi interrompida depois de " + lines + "; gere o arquivo de novo.");
+    return false;
+  }
+  std::string what;
+  switch (found) {
+    case TargetCheck::Removed:
+      what = "não há mais arquivo com esse nome";
+      break;
+    case TargetCheck::Replaced:
+      what = "há outro arquivo ou um diretório com esse nome";
+      break;
+    default:
+      what = "o arquivo tem " + countText(appender_.foundSize()) + " bytes, e a geração gravou " +
+             countText(appender_.written());
+      break;
+  }
+  errors_.runError(kErrorTitle, "O arquivo " + outputPath_ + " foi apagado ou substituído durante a geração (" + what +
+                                    "). A geração foi interrompida: as " + lines +
+                                    " não estão inteiras nesse arquivo; gere o arquivo de novo.");
+  return false;
+}
+
+bool GenerationSession::Impl::finishOutput() {
+  if (!outputIsTheRunsOwn()) return false;
+  if (appender_.close() != kGravaOk) {
+    errors_.runError(kErrorTitle, "Não foi possível gravar o arquivo " + outputPath_ + " até o fim: " +
+                                      std::string(gravaFailure(kGravaCloseFailed)) + ": " +
+                                      legacy::describeSystemError(output_.lastError()) + " (situação " +
+                                      countText(kGravaCloseFailed) +
+                                      "). As linhas gravadas podem não estar todas no arquivo; gere o arquivo de "
+                                      "novo.");
+    return false;
+  }
+  return true;
+}
+
 void GenerationSession::Impl::beginGroup(std::string_view start, std::int64_t count, std::string_view caption) {
+  checkOutput_ = true;
   log(start);
   display_.setBarMaximum(Bar::Table, count);
   display_.setBarPosition(Bar::Table, 0);
@@ -347,6 +411,8 @@ RunResult GenerationSession::Impl::run() {
     table->setWarningReporter(this);
   }
   auto finish = [&](RunResult::Status status) {
+    appender_.close();
+    checkOutput_ = false;
     streamAll(false);
     for (TableBase* table : all) table->setWarningReporter(nullptr);
     return RunResult{status, warnings_, losses_, lines_};
@@ -358,9 +424,10 @@ RunResult GenerationSession::Impl::run() {
 
   // A stale file must not stay under the new lines: appending to it would be announced as success.
   const std::string& output = outputPath();
-  outputTarget_ = OutputTarget(output);
+  appender_.reset(OutputTarget(output));
+  const OutputTarget& target = appender_.target();
   // A path the system cannot take is still asked about, for the system's own reason.
-  if (const RemoveResult removed = output_.remove(outputTarget_.valid() ? outputTarget_.name() : output.c_str());
+  if (const RemoveResult removed = output_.remove(target.valid() ? target.name() : output.c_str());
       removed == RemoveResult::NotRemoved || removed == RemoveResult::NotChecked) {
     const std::string reason = legacy::describeSystemError(output_.lastError());
     errors_.runError(kErrorTitle, (removed == RemoveResult::NotRemoved
@@ -392,6 +459,8 @@ RunResult GenerationSession::Impl::run() {
     if (status != Status::Success) return finish(status);
     display_.advanceBar(Bar::Overall);
   }
+
+  if (!finishOutput()) return finish(RunResult::Status::Failed);
 
   // The last lines of the log, which the console shows last: the losses by kind, then the count
   // of all warnings.

@@ -1,19 +1,71 @@
-// Win32 file layer under the table driver: CreateFileA/ReadFile/GetFileSizeEx/FindFirstFileA,
+// Win32 file layer under the table driver: CreateFileW/ReadFile/GetFileSizeEx/FindFirstFileW,
 // written by hand in place of the platform's file access. The POSIX layer is in file_io_posix.cpp.
+// Paths are UTF-8 inside the program and become the system's wide paths here, at the seam.
 
 #include "legacy/windows_api.h"
 
+#include <optional>
 #include <string>
 
 #include "legacy/file_io.h"
+#include "legacy/windows_text.h"
 
 namespace legacy {
 
 namespace {
 
-// The ANSI calls take at most MAX_PATH characters with the terminating zero. A longer path is
-// refused here, before any call, so that it can never reach a layer that would cut it.
-constexpr std::size_t kMaxAnsiPath = MAX_PATH - 1;
+// The longest name of one file or folder on the file systems of Windows (NTFS, FAT, exFAT, ReFS).
+constexpr std::size_t kMaxComponent = 255;
+
+// The longest path the wide calls take in their long form (\\?\), terminating zero aside.
+constexpr std::size_t kMaxWidePath = 32767 - 1;
+
+// The system's form of a UTF-8 path, or nothing when the text is not UTF-8 or the path cannot
+// be made absolute. A path that does not fit MAX_PATH gets the long form (\\?\C:\... or
+// \\?\UNC\server\share\...), made from its absolute form, since the long form takes the path
+// as it stands: no '/' read as a separator, no "." or ".." resolved.
+std::optional<std::wstring> systemPath(const std::string& utf8, DWORD& code) {
+  code = ERROR_SUCCESS;
+  std::optional<std::wstring> converted = wideFromUtf8(utf8);
+  if (!converted) {
+    code = ERROR_NO_UNICODE_TRANSLATION;
+    return std::nullopt;
+  }
+  std::wstring& wide = *converted;
+  // A longer name cannot exist: it is refused as too long, as the ANSI calls refused a long path,
+  // never left to a layer that might answer "not found" and have a table created somewhere.
+  std::size_t component = 0;
+  for (const wchar_t c : wide) {
+    component = (c == L'\\' || c == L'/') ? 0 : component + 1;
+    if (component > kMaxComponent) {
+      code = ERROR_FILENAME_EXCED_RANGE;
+      return std::nullopt;
+    }
+  }
+  if (wide.size() < MAX_PATH || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
+  if (wide.size() > kMaxWidePath) {
+    code = ERROR_FILENAME_EXCED_RANGE;
+    return std::nullopt;
+  }
+  const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) {
+    code = GetLastError() != ERROR_SUCCESS ? GetLastError() : ERROR_FILENAME_EXCED_RANGE;
+    return std::nullopt;
+  }
+  std::wstring full(needed, L'\0');
+  const DWORD got = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+  if (got == 0 || got >= needed) {
+    code = got == 0 ? GetLastError() : ERROR_FILENAME_EXCED_RANGE;
+    return std::nullopt;
+  }
+  full.resize(got);
+  std::wstring longForm = full.rfind(L"\\\\", 0) == 0 ? L"\\\\?\\UNC\\" + full.substr(2) : L"\\\\?\\" + full;
+  if (longForm.size() > kMaxWidePath) {
+    code = ERROR_FILENAME_EXCED_RANGE;
+    return std::nullopt;
+  }
+  return longForm;
+}
 
 bool isDirectoryAttribute(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -29,7 +81,7 @@ FileStatus notAFile(const char* what, DWORD code) {
   return FileStatus{FileError::NotAFile, static_cast<int>(code), std::string(what) + " (" + std::to_string(code) + ")"};
 }
 
-FileStatus failureOf(const std::string& path, DWORD code) {
+FileStatus failureOf(const std::wstring& path, DWORD code) {
   switch (code) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
@@ -38,7 +90,7 @@ FileStatus failureOf(const std::string& path, DWORD code) {
       return failure(FileError::NotFound, code);
     case ERROR_ACCESS_DENIED:
       // The read-only fallback must not be tried on a directory.
-      if (isDirectoryAttribute(GetFileAttributesA(path.c_str()))) return notAFile("É um diretório", code);
+      if (isDirectoryAttribute(GetFileAttributesW(path.c_str()))) return notAFile("É um diretório", code);
       return failure(FileError::AccessDenied, code);
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
@@ -50,10 +102,20 @@ FileStatus failureOf(const std::string& path, DWORD code) {
   }
 }
 
-bool tooLong(const std::string& path) { return path.size() > kMaxAnsiPath; }
-
 // A NUL inside the path would name another file than the one asked for.
 bool unusable(const std::string& path) { return path.empty() || path.find('\0') != std::string::npos; }
+
+// The system's path for `path`, or the failure that keeps it from being one.
+std::optional<std::wstring> usablePath(const std::string& path, FileStatus& status) {
+  if (unusable(path)) {
+    status = failure(FileError::NotFound, ERROR_INVALID_NAME);
+    return std::nullopt;
+  }
+  DWORD code = ERROR_SUCCESS;
+  std::optional<std::wstring> wide = systemPath(path, code);
+  if (!wide) status = failure(FileError::Other, code);
+  return wide;
+}
 
 class Win32ReadFile : public ReadFile {
  public:
@@ -93,13 +155,10 @@ class Win32ReadFile : public ReadFile {
   HANDLE handle_;
 };
 
-// The name of the lock file a run keeps in its directory while it lasts.
-constexpr const char* kLockFileName = "CTBGEN.LCK";
-
 class Win32DirectoryLock : public DirectoryLock {
  public:
   explicit Win32DirectoryLock(HANDLE handle) : handle_(handle) {}
-  ~Win32DirectoryLock() override { CloseHandle(handle_); }  // the close deletes the file
+  ~Win32DirectoryLock() override { CloseHandle(handle_); }  // the close lets the next run in
   Win32DirectoryLock(const Win32DirectoryLock&) = delete;
   Win32DirectoryLock& operator=(const Win32DirectoryLock&) = delete;
 
@@ -110,20 +169,14 @@ class Win32DirectoryLock : public DirectoryLock {
 class Win32FileIo : public FileIo {
  public:
   std::unique_ptr<ReadFile> open(const std::string& path, bool writable, FileStatus& status) override {
-    if (unusable(path)) {
-      status = failure(FileError::NotFound, ERROR_INVALID_NAME);
-      return nullptr;
-    }
-    if (tooLong(path)) {
-      status = failure(FileError::Other, ERROR_FILENAME_EXCED_RANGE);
-      return nullptr;
-    }
+    const std::optional<std::wstring> wide = usablePath(path, status);
+    if (!wide) return nullptr;
     // Shared the way the legacy programs open their tables: others may read and write meanwhile.
     // Always for reading only: a table is never opened in a way that could change it.
-    HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    HANDLE handle = CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-      status = failureOf(path, GetLastError());
+      status = failureOf(*wide, GetLastError());
       return nullptr;
     }
     // NUL, CON, COM1 and their kind open as devices; a table is only ever a file on a disk.
@@ -135,7 +188,7 @@ class Win32FileIo : public FileIo {
     // The shared read/write mode is a question, not a handle: a file with the read-only
     // attribute is the one a write open would be refused on.
     if (writable) {
-      const DWORD attributes = GetFileAttributesA(path.c_str());
+      const DWORD attributes = GetFileAttributesW(wide->c_str());
       if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
         CloseHandle(handle);
         status = failure(FileError::AccessDenied, ERROR_ACCESS_DENIED);
@@ -147,12 +200,12 @@ class Win32FileIo : public FileIo {
   }
 
   FileStatus create(const std::string& path, std::string_view content) override {
-    if (unusable(path)) return failure(FileError::NotFound, ERROR_INVALID_NAME);
-    if (tooLong(path)) return failure(FileError::Other, ERROR_FILENAME_EXCED_RANGE);
+    FileStatus status;
+    const std::optional<std::wstring> wide = usablePath(path, status);
+    if (!wide) return status;
     // CREATE_NEW: only a missing file is made; a file that appeared meanwhile is left alone.
-    HANDLE handle =
-        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return failureOf(path, GetLastError());
+    HANDLE handle = CreateFileW(wide->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return failureOf(*wide, GetLastError());
     DWORD code = ERROR_SUCCESS;
     std::size_t done = 0;
     while (done < content.size()) {
@@ -172,8 +225,8 @@ class Win32FileIo : public FileIo {
     if (!CloseHandle(handle) && code == ERROR_SUCCESS) code = GetLastError();
     if (code != ERROR_SUCCESS) {
       // A half-written table would be read as a broken one at the next open: leave none behind.
-      DeleteFileA(path.c_str());
-      return failureOf(path, code);
+      DeleteFileW(wide->c_str());
+      return failureOf(*wide, code);
     }
     return FileStatus{};
   }
@@ -181,36 +234,47 @@ class Win32FileIo : public FileIo {
   Probe probe(const std::string& path) override {
     Probe p;
     if (unusable(path)) return p;
-    if (tooLong(path)) {
-      p.status = failure(FileError::Other, ERROR_FILENAME_EXCED_RANGE);
+    // "DIR\" asks for a directory: a file of that name is as missing as on POSIX, where the
+    // trailing separator makes the test fail with ENOTDIR.
+    std::string bare = path;
+    const bool wantsDirectory = bare.size() > 1 && isPathSeparator(bare.back()) && bare[bare.size() - 2] != ':';
+    if (wantsDirectory) bare.pop_back();
+    FileStatus status;
+    const std::optional<std::wstring> wide = usablePath(bare, status);
+    if (!wide) {
+      p.status = status;
       return p;
     }
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(wide->c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
-      p.presence = isDirectoryAttribute(attributes) ? Presence::Directory : Presence::File;
+      if (isDirectoryAttribute(attributes)) {
+        p.presence = Presence::Directory;
+      } else if (!wantsDirectory) {
+        p.presence = Presence::File;
+      }
       return p;
     }
-    const FileStatus failed = failureOf(path, GetLastError());
+    const FileStatus failed = failureOf(*wide, GetLastError());
     if (failed.error != FileError::NotFound) p.status = failed;
     return p;
   }
 
   std::unique_ptr<DirectoryLock> lockDirectory(const std::string& directory, FileStatus& status) override {
-    // A directory cannot be held without keeping others from listing it, so the lock is a file
-    // in it, opened with no sharing: a second run's open fails with a sharing violation. The
-    // system deletes the file when its handle is closed, also when the process is killed.
-    std::string path = directory;
-    if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
-    path += kLockFileName;
-    if (tooLong(path)) {
-      status = failure(FileError::Other, ERROR_FILENAME_EXCED_RANGE);
-      return nullptr;
-    }
-    HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
-                                FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    // The directory itself is held, so that nothing is created, opened or deleted in it for the
+    // lock: a file of any name there may be the user's. The handle asks to add files (what a run
+    // does there anyway) and shares everything but that: a second run's open fails with a
+    // sharing violation, while listing, reading and creating files in the directory go on as
+    // before. The system drops the handle with the process, however it ends, so no lock outlives
+    // its run.
+    std::string bare = directory;
+    if (bare.size() > 1 && isPathSeparator(bare.back()) && bare[bare.size() - 2] != ':') bare.pop_back();
+    const std::optional<std::wstring> wide = usablePath(bare, status);
+    if (!wide) return nullptr;
+    HANDLE handle = CreateFileW(wide->c_str(), FILE_ADD_FILE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       const DWORD code = GetLastError();
-      status = code == ERROR_SHARING_VIOLATION ? failure(FileError::InUse, code) : failureOf(path, code);
+      status = code == ERROR_SHARING_VIOLATION ? failure(FileError::InUse, code) : failureOf(*wide, code);
       return nullptr;
     }
     status = FileStatus{};
@@ -222,18 +286,21 @@ class Win32FileIo : public FileIo {
     std::string pattern = directory.empty() ? std::string(".") : directory;
     if (pattern.back() != '\\' && pattern.back() != '/' && pattern.back() != ':') pattern += '\\';
     pattern += '*';
-    if ((!directory.empty() && unusable(directory)) || tooLong(pattern)) return false;
-    WIN32_FIND_DATAA entry;
-    HANDLE find = FindFirstFileA(pattern.c_str(), &entry);
+    if (!directory.empty() && unusable(directory)) return false;
+    DWORD code = ERROR_SUCCESS;
+    const std::optional<std::wstring> wide = systemPath(pattern, code);
+    if (!wide) return false;
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW(wide->c_str(), &entry);
     if (find == INVALID_HANDLE_VALUE) {
       // An empty directory still has "." and ".."; only a root can list nothing at all.
       return GetLastError() == ERROR_FILE_NOT_FOUND && isDirectory(directory.empty() ? "." : directory);
     }
     do {
-      const std::string_view name = entry.cFileName;
-      if (name != "." && name != "..") names.emplace_back(name);
-    } while (FindNextFileA(find, &entry));
-    const DWORD code = GetLastError();
+      const std::wstring_view name = entry.cFileName;
+      if (name != L"." && name != L"..") names.push_back(utf8FromWide(entry.cFileName));
+    } while (FindNextFileW(find, &entry));
+    code = GetLastError();
     FindClose(find);
     return code == ERROR_NO_MORE_FILES;
   }
@@ -271,6 +338,7 @@ std::string describeSystemError(int error) {
     case ERROR_INVALID_PARAMETER: text = "Parâmetro inválido"; break;
     case ERROR_INVALID_NAME: text = "A sintaxe do nome do arquivo, do diretório ou do volume está incorreta"; break;
     case ERROR_FILENAME_EXCED_RANGE: text = "O nome do arquivo ou a extensão é muito grande"; break;
+    case ERROR_NO_UNICODE_TRANSLATION: text = "O caminho contém bytes que não formam um texto UTF-8"; break;
     default: text = "Erro de sistema"; break;
   }
   return std::string(text) + " (" + std::to_string(code) + ")";

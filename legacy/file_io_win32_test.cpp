@@ -12,6 +12,7 @@
 
 #include "legacy/file_io.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/long_paths.h"
 
 namespace legacy {
 namespace {
@@ -120,19 +121,96 @@ TEST(Win32FileIo, WhatAFailedOpenIsTakenFor) {
 TEST(Win32FileIo, APathTooLongFailsAndIsNeverCut) {
   TempDir dir;
   const std::string root = windowsRoot(dir);
-  const std::string tooLong = root + std::string(MAX_PATH - root.size(), 'X') + ".DBF";
-  // Were it cut to MAX_PATH - 1 characters, it would name this file.
-  const std::string cut = tooLong.substr(0, MAX_PATH - 1);
+  // Beyond what even the long path form takes (32767 characters), and a name beyond what a file
+  // system of Windows holds (255).
+  std::string tooLong = root;
+  for (int i = 0; i < 170; ++i) tooLong += std::string(200, 'X') + '\\';
+  tooLong += "A.DBF";
+  for (const std::string& path : {tooLong, root + std::string(256, 'X') + ".DBF"}) {
+    SCOPED_TRACE(path.size());
+    FileStatus status;
+    EXPECT_FALSE(systemFileIo().open(path, false, status));
+    EXPECT_EQ(status.error, FileError::Other) << "too long is not missing: no table may be created for it";
+    EXPECT_EQ(status.text, "O nome do arquivo ou a extensão é muito grande (206)");
+    const FileStatus created = systemFileIo().create(path, "abc");
+    EXPECT_FALSE(created.ok());
+    EXPECT_EQ(created.code, ERROR_FILENAME_EXCED_RANGE);
+    const Probe probed = systemFileIo().probe(path);
+    EXPECT_FALSE(probed.status.ok()) << "a path that cannot be checked is not a missing one";
+    EXPECT_TRUE(fs::is_empty(dir.path())) << "nothing made under a cut name";
+  }
+}
+
+// Paths as Windows users have them: directories around MAX_PATH and beyond, and names outside
+// the ANSI code page, reached by every call of the layer.
+TEST(Win32FileIo, LongAndNonAnsiPathsAreReachedByEveryCall) {
+  TempDir dir;
+  const std::string root = windowsRoot(dir);
+  std::vector<std::string> directories;
+  for (std::size_t length : {259u, 260u, 299u}) directories.push_back(fixtures::makeDirectoryOfLength(root, length));
+  const std::string greekAndChinese = root + "\xce\xa9\xce\xbc\xce\xad\xce\xb3\xce\xb1 \xe4\xb8\xad\xe6\x96\x87\\";
+  fixtures::makeDirectories(greekAndChinese.substr(0, greekAndChinese.size() - 1));
+  directories.push_back(greekAndChinese);
+
+  for (const std::string& directory : directories) {
+    SCOPED_TRACE(directory.size());
+    const std::string journal = directory + "EMP00001\\2009\\DIARIO.DBF";
+    fixtures::makeDirectories(directory + "EMP00001\\2009");
+    EXPECT_EQ(systemFileIo().probe(directory).presence, Presence::Directory);
+    EXPECT_EQ(systemFileIo().probe(journal).presence, Presence::Missing);
+    ASSERT_TRUE(systemFileIo().create(journal, "diario").ok());
+    EXPECT_EQ(systemFileIo().probe(journal).presence, Presence::File);
+    FileStatus status;
+    auto file = systemFileIo().open(journal, true, status);
+    ASSERT_TRUE(file) << status.text;
+    char buffer[6];
+    EXPECT_EQ(file->readAt(0, buffer, 6), 6);
+    EXPECT_EQ(std::string(buffer, 6), "diario");
+    file.reset();
+    std::vector<std::string> names;
+    ASSERT_TRUE(systemFileIo().list(directory + "EMP00001\\2009", names));
+    EXPECT_EQ(names, std::vector<std::string>{"DIARIO.DBF"});
+    EXPECT_EQ(systemFileIo().probe(directory + "emp00001\\2009\\diario.dbf").presence, Presence::File);
+    const auto hold = systemFileIo().lockDirectory(directory, status);
+    EXPECT_TRUE(hold) << status.text;
+  }
+  std::vector<std::string> names;
+  ASSERT_TRUE(systemFileIo().list(root, names));
+  EXPECT_NE(std::find(names.begin(), names.end(), "\xce\xa9\xce\xbc\xce\xad\xce\xb3\xce\xb1 \xe4\xb8\xad\xe6\x96\x87"),
+            names.end())
+      << "a listed name comes back as UTF-8";
+}
+
+// The lock of a run is the directory's handle: no file is created, opened or deleted for it, so a
+// user's file of any name is left as it was; a second run is still kept out, and lists, reads and
+// creates in the directory go on meanwhile.
+TEST(Win32FileIo, TheLockHoldsTheDirectoryAndTouchesNoFileInIt) {
+  TempDir dir;
+  const std::string root = windowsRoot(dir);
+  const std::vector<std::pair<std::string, std::string>> users = {
+      {"CTBGEN.LCK", "arquivo do usuário\r\n"}, {"ctb.lck", std::string("\x00\x01\x02", 3)}};
+  for (const auto& [name, bytes] : users) writeFile(dir.path() / name, bytes);
+
   FileStatus status;
-  EXPECT_FALSE(systemFileIo().open(tooLong, false, status));
-  EXPECT_EQ(status.error, FileError::Other) << "too long is not missing: no table may be created for it";
-  EXPECT_EQ(status.text, "O nome do arquivo ou a extensão é muito grande (206)");
-  const FileStatus created = systemFileIo().create(tooLong, "abc");
-  EXPECT_FALSE(created.ok());
-  EXPECT_EQ(created.code, ERROR_FILENAME_EXCED_RANGE);
-  EXPECT_FALSE(systemFileIo().exists(tooLong));
-  EXPECT_FALSE(fs::exists(cut));
-  EXPECT_TRUE(fs::is_empty(dir.path()));
+  auto first = systemFileIo().lockDirectory(root, status);
+  ASSERT_TRUE(first) << status.text;
+  EXPECT_FALSE(systemFileIo().lockDirectory(root, status));
+  EXPECT_EQ(status.error, FileError::InUse);
+  EXPECT_EQ(status.code, ERROR_SHARING_VIOLATION);
+  EXPECT_FALSE(systemFileIo().lockDirectory(dir.path().string(), status)) << "the same directory without '\\'";
+  EXPECT_EQ(status.error, FileError::InUse);
+
+  EXPECT_TRUE(systemFileIo().create(root + "NOVA.DBF", "x").ok());
+  std::vector<std::string> names;
+  ASSERT_TRUE(systemFileIo().list(root, names));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"CTBGEN.LCK", "NOVA.DBF", "ctb.lck"}));
+  EXPECT_TRUE(systemFileIo().open(root + "CTBGEN.LCK", false, status)) << status.text;
+  first.reset();
+
+  EXPECT_TRUE(systemFileIo().lockDirectory(root, status)) << "released with its handle: " << status.text;
+  for (const auto& [name, bytes] : users) EXPECT_EQ(readFile(dir.path() / name), bytes) << name;
+  EXPECT_EQ(GetFileAttributesW((dir.path() / "CTBGEN.LCK").wstring().c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
 }
 
 TEST(Win32FileIo, CreateMakesAMissingFileOnlyAndNeverReplacesOne) {

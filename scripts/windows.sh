@@ -19,6 +19,31 @@ JOBS="${CTB_WINDOWS_JOBS:-$(nproc 2>/dev/null || echo 4)}"
 say() { printf '\n== %s\n' "$*"; }
 fail() { printf 'windows.sh: %s\n' "$*" >&2; exit 1; }
 
+# As root the Wine side runs unprivileged (below), and a checkout under a home only its owner may
+# enter (root's own, mode 700) is out of its reach: every test program would fail to start. The
+# script then runs in a mount namespace of its own, where the first folder on the way that the
+# unprivileged user cannot enter is replaced by an open, empty one with the checkout mounted at
+# its place. Nothing changes on the disk, and the namespace ends with the script.
+as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null 2>&1 && ! as_nobody test -x "$ROOT"; then
+  if [ -z "${CTB_WINDOWS_OPENED:-}" ]; then
+    command -v unshare >/dev/null 2>&1 || fail "the checkout is out of the unprivileged user's reach, and there is no unshare"
+    exec unshare --mount --propagation private env CTB_WINDOWS_OPENED=1 bash "$ROOT/scripts/windows.sh" "$@"
+  fi
+  closed=/
+  while [ "$closed" != "$ROOT" ]; do
+    closed="${closed%/}/$(printf '%s' "${ROOT#"${closed%/}"/}" | cut -d/ -f1)"
+    as_nobody test -x "$closed" || break
+  done
+  held="$(mktemp -d "${TMPDIR:-/tmp}/ctbgen-checkout.XXXXXX")"
+  mount --bind "$ROOT" "$held"
+  mount -t tmpfs -o mode=755 tmpfs "$closed"
+  mkdir -p "$ROOT"
+  mount --bind "$held" "$ROOT"
+  as_nobody test -x "$ROOT" || fail "the checkout stays out of the unprivileged user's reach"
+  say "Checkout aberto ao usuário sem privilégios (namespace de montagem próprio, $closed)"
+fi
+
 # --- what the cross build and the Wine run need ---------------------------------------------
 # shellcheck source=packages.sh
 source "$ROOT/scripts/packages.sh"

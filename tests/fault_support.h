@@ -30,6 +30,7 @@
 #include "generator/run.h"
 #include "legacy/tables.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/unprivileged.h"
 
 namespace faults {
 
@@ -145,6 +146,8 @@ inline ChildOptions fileSizeLimit(rlim_t bytes) {
 // Runs ctbgen DIR in a child process and waits for it. Its stdout and stderr come through
 // pipes, which no file-size limit touches.
 inline ChildResult runCtbgen(const fs::path& dir, const ChildOptions& options = {}) {
+  // Chosen before the fork: the child of a fork only execs.
+  const std::string program = options.unprivileged ? fixtures::reachableCopy(CTBGEN_EXE) : CTBGEN_EXE;
   int out[2], err[2];
   if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
   const pid_t pid = ::fork();
@@ -169,7 +172,7 @@ inline ChildResult runCtbgen(const fs::path& dir, const ChildOptions& options = 
       if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(126);
     }
     const std::string arg = dir.string();
-    ::execl(CTBGEN_EXE, "ctbgen", arg.c_str(), static_cast<char*>(nullptr));
+    ::execl(program.c_str(), "ctbgen", arg.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(out[1]);

@@ -73,6 +73,22 @@ class FaultTest : public ::testing::Test {
     EXPECT_TRUE(contains(errors.messages[0].text, "CTB.TXT")) << errors.messages[0].text;
   }
 
+  // A real run on the tree that must stop with an error naming the output.
+  RunResult stoppedRun(RecordingDisplay& display, RecordingErrors& errors) {
+    GenerationSession session(root.string(), display, errors);
+    EXPECT_TRUE(session.open());
+    const RunResult r = session.run();
+    expectStoppedWithError(r, display, errors);
+    return r;
+  }
+  // The error says that CTB.TXT went from under the run, and what stands at its path.
+  void expectOutputGone(const RecordingErrors& errors, const std::string& found) {
+    ASSERT_FALSE(errors.messages.empty());
+    EXPECT_TRUE(contains(errors.messages[0].text, "O arquivo " + (root / "CTB.TXT").string() +
+                                                      " foi apagado ou substituído durante a geração " + found))
+        << errors.messages[0].text;
+  }
+
   TempDir temp;
   fs::path root = temp.path() / "legacy";
   std::string clean;
@@ -106,34 +122,42 @@ TEST_F(FaultTest, FileSizeLimitStopsTheRunAtAWholeLine) {
   }
 }
 
-// ENOSPC from a device: from the k-th line on, the output is /dev/full.
+// ENOSPC from a device: from the k-th line on, the writes go to /dev/full.
 class FullDeviceAfter final : public generator::OutputIo {
  public:
   explicit FullDeviceAfter(int goodLines) : goodLines_(goodLines) {}
-  int openExisting(const char* path) override { return pick(path, false); }
-  int createNew(const char* path) override { return pick(path, true); }
+  ~FullDeviceAfter() override {
+    if (full_ >= 0) ::close(full_);
+  }
+  int openExisting(const char* path) override { return forward(real().openExisting(path)); }
+  int createNew(const char* path) override { return forward(real().createNew(path)); }
   bool isDevice(int h) override { return real().isDevice(h); }
-  std::int64_t seekEnd(int h) override { return real().seekEnd(h); }
+  std::int64_t seekEnd(int h) override { return forward(real().seekEnd(h)); }
   std::int64_t write(int h, const char* d, std::size_t n) override {
-    const std::int64_t written = real().write(h, d, n);
-    if (written < 0) setLastError(real().lastError());
+    if (lines_ >= goodLines_) {
+      if (full_ < 0) full_ = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+      h = full_;
+    }
+    const std::int64_t written = forward(real().write(h, d, n));
+    if (written == static_cast<std::int64_t>(n)) ++lines_;
     return written;
   }
-  int truncate(int h, std::int64_t l) override { return real().truncate(h, l); }
-  int close(int h) override {
-    ++closed_;
-    return real().close(h);
-  }
+  int truncate(int h, std::int64_t l) override { return forward(real().truncate(h, l)); }
+  int close(int h) override { return forward(real().close(h)); }
   generator::RemoveResult remove(const char* path) override { return real().remove(path); }
+  bool identify(int h, generator::FileIdentity& id) override { return real().identify(h, id); }
+  bool lookUp(const char* path, generator::FileIdentity& id) override { return real().lookUp(path, id); }
 
  private:
   static generator::OutputIo& real() { return generator::systemOutputIo(); }
-  int pick(const char* path, bool create) {
-    if (closed_ >= goodLines_) return ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-    return create ? real().createNew(path) : real().openExisting(path);
+  template <class T>
+  T forward(T result) {
+    if (result < 0) setLastError(real().lastError());
+    return result;
   }
   int goodLines_;
-  int closed_ = 0;
+  int lines_ = 0;
+  int full_ = -1;
 };
 
 TEST_F(FaultTest, FullDeviceStopsTheRun) {
@@ -151,11 +175,8 @@ TEST_F(FaultTest, FullDeviceStopsTheRun) {
                          "a linha não foi gravada inteira: Não há espaço disponível no dispositivo (28) (situação 2)"))
         << errors.messages[0].text;
     EXPECT_EQ(r.lines, good);
-    if (good == 0) {
-      EXPECT_FALSE(fs::exists(root / "CTB.TXT"));
-    } else {
-      faults::expectWholeLinePrefix(output(), clean, static_cast<std::size_t>(good));
-    }
+    // The file was created at the first line, before its write met the full device.
+    faults::expectWholeLinePrefix(output(), clean, static_cast<std::size_t>(good));
   }
 }
 
@@ -176,11 +197,9 @@ TEST_F(FaultTest, OutputDirectoryDisappearsMidRun) {
       }
     });
     RecordingErrors errors;
-    GenerationSession session(root.string(), display, errors);
-    ASSERT_TRUE(session.open());
-    const RunResult r = session.run();
-    expectStoppedWithError(r, display, errors);
-    EXPECT_TRUE(contains(errors.messages[0].text, "situação 1")) << errors.messages[0].text;
+    const RunResult r = stoppedRun(display, errors);
+    // Noticed before the next group's first line, not only at the end of the run.
+    expectOutputGone(errors, "(não há mais arquivo com esse nome)");
     // 070 and the six histories were in before the directory went.
     EXPECT_EQ(r.lines, 7);
     EXPECT_FALSE(fs::exists(root / "CTB.TXT"));
@@ -196,14 +215,72 @@ TEST_F(FaultTest, OutputReplacedByADirectoryMidRun) {
     fs::create_directory(root / "CTB.TXT");
   });
   RecordingErrors errors;
-  GenerationSession session(root.string(), display, errors);
-  ASSERT_TRUE(session.open());
-  const RunResult r = session.run();
-  expectStoppedWithError(r, display, errors);
+  const RunResult r = stoppedRun(display, errors);
+  expectOutputGone(errors, "(há outro arquivo ou um diretório com esse nome)");
   EXPECT_EQ(r.lines, 1 + 6 + 8);
   faults::expectWholeLinePrefix(fixtures::readFile(root / "CTB.OLD"), clean, 15);
   EXPECT_TRUE(fs::is_directory(root / "CTB.TXT"));
   EXPECT_TRUE(fs::is_empty(root / "CTB.TXT"));
+}
+
+// CTB.TXT deleted, replaced or cut by someone else while the run holds it open: the writes
+// would go on into a file no one sees, so the run looks at the path before each group and
+// before its notice, and stops saying what it found.
+TEST_F(FaultTest, OutputRemovedReplacedOrCutWhileTheRunHoldsItOpen) {
+  const std::string other = "OUTRO ARQUIVO\r\n";
+  const std::string before100 = "Gerando registro do tipo 100.";
+  // The last group's end: only the check before the notice comes after it.
+  const std::string afterTheLastLine = "   Registro do tipo 540 gerado com sucesso.4 de 4";
+  struct Case {
+    const char* what;
+    std::string when;
+    std::function<void()> change;
+    std::string found;
+    std::size_t lines;                // written before the stop
+    std::function<void()> check;      // what is at the path, and where the lines went
+  };
+  const fs::path file = root / "CTB.TXT";
+  const fs::path old = root / "CTB.OLD";
+  const auto moveAway = [&] { fs::rename(file, old); };
+  const auto oldHoldsTheLines = [&](std::size_t lines) {
+    return [&, lines] { faults::expectWholeLinePrefix(fixtures::readFile(old), clean, lines); };
+  };
+  const std::string removed = "(não há mais arquivo com esse nome)";
+  const std::string replaced = "(há outro arquivo ou um diretório com esse nome)";
+  const Case cases[] = {
+      {"deleted", before100, [&] { fs::remove(file); }, removed, 15, [&] { EXPECT_FALSE(fs::exists(file)); }},
+      {"replaced by another file", before100, [&] { moveAway(); fixtures::writeFile(file, other); }, replaced, 15,
+       [&] {
+         EXPECT_EQ(fixtures::readFile(file), other);
+         oldHoldsTheLines(15)();
+       }},
+      {"cut to one line", before100, [&] { fs::resize_file(file, kLineBytes); },
+       "(o arquivo tem 1202 bytes, e a geração gravou 18030)", 15,
+       [&] { faults::expectWholeLinePrefix(output(), clean, 1); }},
+      {"deleted after the last line", afterTheLastLine, [&] { fs::remove(file); }, removed, cleanLines(),
+       [&] { EXPECT_FALSE(fs::exists(file)); }},
+      {"replaced by a directory after the last line", afterTheLastLine,
+       [&] { moveAway(); fs::create_directory(file); }, replaced, cleanLines(),
+       [&] {
+         EXPECT_TRUE(fs::is_directory(file));
+         EXPECT_EQ(fixtures::readFile(old), clean);
+       }},
+      {"cut after the last line", afterTheLastLine, [&] { fs::resize_file(file, 2 * kLineBytes); },
+       "(o arquivo tem 2404 bytes, e a geração gravou " + std::to_string(clean.size()) + ")", cleanLines(),
+       [&] { faults::expectWholeLinePrefix(output(), clean, 2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(file);
+    fs::remove(old);
+    ActingDisplay display(c.when, c.change);
+    RecordingErrors errors;
+    const RunResult r = stoppedRun(display, errors);
+    expectOutputGone(errors, c.found);
+    EXPECT_EQ(r.lines, static_cast<std::int64_t>(c.lines));
+    c.check();
+  }
+  fs::remove_all(file);
 }
 
 // An old CTB.TXT that cannot be deleted: nothing is appended to it and nothing is announced.

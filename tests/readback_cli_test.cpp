@@ -96,6 +96,31 @@ TEST(ReadbackCli, ConferirSaysWhetherEverythingMatches) {
   EXPECT_NE(o.out.find("Geração do arquivo texto concluída com sucesso!!!"), std::string::npos);
 }
 
+// The reconciliation admits its directory exactly as the run does: a directory the run refuses
+// (too long for the run, missing, a file) is refused with the same sentence and exit 2, and
+// nothing is generated or reported in it.
+TEST(ReadbackCli, ConferirAdmitsTheDirectoryAsTheRunDoes) {
+  TempDir work;
+  const fs::path tooLong = work.path() / std::string(150, 'A') / std::string(170, 'B');
+  fs::create_directories(tooLong.parent_path());
+  fs::copy("tests/data/reference/legacy", tooLong, fs::copy_options::recursive);
+  fixtures::writeFile(work.path() / "arquivo", "x");
+  for (const fs::path& refused : {tooLong, work.path() / "nada", work.path() / "arquivo"}) {
+    const Outcome run = ctbgen(work, {refused.string()});
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--conferir", "--gerar", refused.string()},
+                                                 std::vector<std::string>{"--conferir", refused.string()}}) {
+      const Outcome o = ctbgen(work, args);
+      EXPECT_EQ(o.exitCode, 2) << args[1] << ": " << o.out << o.err;
+      EXPECT_EQ(o.err, run.err) << args[1];
+      EXPECT_EQ(o.out, "");
+    }
+  }
+  EXPECT_FALSE(fs::exists(tooLong / "CTB.TXT"));
+  EXPECT_FALSE(fs::exists(tooLong / "CONFERENCIA.html"));
+  EXPECT_FALSE(fs::exists(tooLong / "CONFERENCIA.csv"));
+}
+
 TEST(ReadbackCli, CommandWordsNeverTakeADirectoryAway) {
   TempDir work;
   // A directory whose name is a command word is reached the way any name with a leading "--" is.

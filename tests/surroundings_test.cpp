@@ -56,6 +56,7 @@ Exit run(const Child& child) {
   TempDir capture;
   const std::string outPath = (capture.path() / "stdout").string();
   const std::string errPath = (capture.path() / "stderr").string();
+  const std::string program = child.unprivileged ? fixtures::reachableCopy(CTBGEN_EXE) : CTBGEN_EXE;
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -72,7 +73,7 @@ Exit run(const Child& child) {
     std::vector<char*> argv{const_cast<char*>("ctbgen")};
     for (const std::string& a : child.args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    ::execv(CTBGEN_EXE, argv.data());
+    ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
   Exit result;

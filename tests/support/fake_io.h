@@ -184,11 +184,24 @@ class FaultyFileIo final : public legacy::FileIo {
 };
 
 // GravaLinha's calls over files held in memory. GravaLinha holds one file open at a time, so
-// one handle serves. A path in `devices` is a device.
+// one handle serves. A path in `devices` is a device, one in `directories` a directory. Each file
+// the calls create gets a serial number of its own, its identity; replace() puts another file
+// in a path's place.
 class MemoryOutputIo final : public generator::OutputIo {
  public:
+#ifdef _WIN32
+  static constexpr int kAlreadyExists = 80;  // ERROR_FILE_EXISTS
+#else
+  static constexpr int kAlreadyExists = EEXIST;
+#endif
   std::map<std::string, std::string> files;
   std::set<std::string> devices;
+  std::set<std::string> directories;
+
+  void replace(const std::string& path, std::string bytes) {
+    files[path] = std::move(bytes);
+    serials_[path] = ++lastSerial_;
+  }
 
   int openExisting(const char* path) override {
     if (files.count(path) == 0) {
@@ -198,10 +211,11 @@ class MemoryOutputIo final : public generator::OutputIo {
     return handleFor(path);
   }
   int createNew(const char* path) override {
-    if (!files.emplace(path, std::string()).second) {
-      setLastError(EEXIST);
+    if (directories.count(path) != 0 || !files.emplace(path, std::string()).second) {
+      setLastError(kAlreadyExists);
       return -1;
     }
+    serials_[path] = ++lastSerial_;
     return handleFor(path);
   }
   bool isDevice(int) override { return devices.count(current_) != 0; }
@@ -222,7 +236,21 @@ class MemoryOutputIo final : public generator::OutputIo {
   }
   int close(int) override { return 0; }
   generator::RemoveResult remove(const char* path) override {
+    serials_.erase(path);
     return files.erase(path) != 0 ? generator::RemoveResult::Removed : generator::RemoveResult::Absent;
+  }
+  bool identify(int, generator::FileIdentity& identity) override { return lookUp(current_.c_str(), identity); }
+  bool lookUp(const char* path, generator::FileIdentity& identity) override {
+    identity = generator::FileIdentity{};
+    if (directories.count(path) != 0) {
+      identity.kind = generator::FileIdentity::Kind::Directory;
+    } else if (const auto file = files.find(path); file != files.end()) {
+      identity.kind = devices.count(path) != 0 ? generator::FileIdentity::Kind::Other : generator::FileIdentity::Kind::File;
+      identity.volume = 1;
+      identity.file = serials_.count(path) != 0 ? serials_.at(path) : 0;
+      identity.size = static_cast<std::int64_t>(file->second.size());
+    }
+    return true;
   }
 
  private:
@@ -234,6 +262,8 @@ class MemoryOutputIo final : public generator::OutputIo {
   static constexpr int kHandle = 3;
   std::string current_;
   std::int64_t position_ = 0;
+  std::map<std::string, std::uint64_t> serials_;
+  std::uint64_t lastSerial_ = 0;
 };
 
 // An OutputIo over another that logs every call and fails the one a test names: the k-th call
@@ -241,7 +271,7 @@ class MemoryOutputIo final : public generator::OutputIo {
 // a delete that is refused. The inner calls' own errors come through as they are.
 class FaultyOutputIo final : public generator::OutputIo {
  public:
-  enum class Call { None, OpenExisting, CreateNew, Seek, Write, Close };
+  enum class Call { None, OpenExisting, CreateNew, Seek, Write, Close, LookUp };
 
   explicit FaultyOutputIo(generator::OutputIo& inner, Call call = Call::None, int k = 1, int error = EIO)
       : inner_(inner), call_(call), k_(k), error_(error) {}
@@ -293,6 +323,15 @@ class FaultyOutputIo final : public generator::OutputIo {
     const int rc = forward(inner_.close(handle));  // closed in any case: no handle is leaked
     if (fails(Call::Close)) return -1;
     return rc;
+  }
+  bool identify(int handle, generator::FileIdentity& identity) override {
+    log("identify");
+    return forward(inner_.identify(handle, identity) ? 0 : -1) == 0;
+  }
+  bool lookUp(const char* path, generator::FileIdentity& identity) override {
+    log("lookUp");
+    if (fails(Call::LookUp)) return false;
+    return forward(inner_.lookUp(path, identity) ? 0 : -1) == 0;
   }
   generator::RemoveResult remove(const char* path) override {
     log("remove");

@@ -1,0 +1,38 @@
+# What the whole-run benchmarks share (bench/run.sh, bench/wine.sh): the generated trees and the
+# arithmetic of the samples. Sourced; expects $build (a built native tree with the benchmarks),
+# $work (where the trees live), $seed and $scratch (one file of samples per measure, a line each:
+# microseconds, then other columns).
+
+# A tree per size and seed, written once; the summary beside it says what it holds. Delete the
+# directory to have it written anew (after a change to make_legacy_tree).
+tree_for() {
+  local s=$1 dir="$work/$1-seed$seed"
+  if [[ ! -s "$dir.summary" || ! -d "$dir" ]]; then
+    rm -rf "$dir" "$dir.summary"
+    echo "writing the $s tree into $dir ..." >&2
+    "$build/bench/make_legacy_tree" "$dir" --scale "$s" --seed "$seed" > "$dir.summary.tmp"
+    mv "$dir.summary.tmp" "$dir.summary"
+  fi
+  echo "$dir"
+}
+summary_value() { sed -n "s/^$2=//p" "$1.summary"; }
+
+# Median of column 1 (microseconds) or 2 (KiB) of a measure's samples.
+median() {
+  sort -n -k"$2,$2" "$scratch/$1" | awk -v c="$2" '{ v[NR] = $c } END {
+    if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+extreme() { sort -n -k1,1 "$scratch/$1" | awk -v w="$2" 'NR == 1 { lo = $1 } { hi = $1 } END { print (w == "min" ? lo : hi) }'; }
+seconds() { awk -v us="$1" 'BEGIN { printf "%.3f", us / 1e6 }'; }
+mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "n/a" }'; }
+verdict() { awk -v r="$1" -v t="$2" 'BEGIN { if (r == "n/a") print "n/a"; else print (r <= t ? "ok" : "MISSED") }'; }
+
+# The ratio of each repetition's pair, measured one right after the other: less exposed to a
+# machine whose load changes during the run than the ratio of the medians. Only the repetitions
+# that took both measures count.
+paired() {
+  paste -d'|' "$scratch/$1" "$scratch/$2" |
+    awk -F'|' '$1 != "" && $2 != "" { split($1, a, " "); split($2, b, " "); print a[1] / b[1] }' | sort -g |
+    awk '{ v[NR] = $1 } END { if (NR % 2) m = v[(NR + 1) / 2]; else m = (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.3f", m }'
+}

@@ -1,0 +1,17 @@
+#include "cli/console_admission.h"
+
+#include <cstdio>
+
+#include "generator/directory_admission.h"
+
+namespace cli {
+
+std::optional<std::string> admitOnConsole(std::string_view typed) {
+  generator::DirectoryAdmission admission = generator::admitDirectory(typed);
+  if (admission.admitted()) return std::move(admission.directory);
+  std::fprintf(stderr, "%s\nDiretório: %.*s\n", admission.refusal->text.c_str(), static_cast<int>(typed.size()),
+               typed.data());
+  return std::nullopt;
+}
+
+}  // namespace cli
