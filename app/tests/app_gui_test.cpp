@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -26,6 +27,7 @@
 
 #include "app/application.h"
 #include "app/gera_texto_contabilidade.h"
+#include "app/help.h"
 #include "app/main_frame.h"
 #include "app/message_box_reporter.h"
 #include "app/selecionar_diretorio.h"
@@ -161,6 +163,30 @@ void quietPlatform(QtMsgType type, const QMessageLogContext& context, const QStr
   if (testLog) testLog(type, context, message);
 }
 
+// What "&Ajuda" asks the browser to open, recorded instead while it lives.
+struct HelpRecorder {
+  QList<QUrl> urls;
+  HelpRecorder() {
+    app::setHelpOpener([this](const QUrl& url) {
+      urls.append(url);
+      return true;
+    });
+  }
+  ~HelpRecorder() { app::setHelpOpener({}); }
+  HelpRecorder(const HelpRecorder&) = delete;
+  HelpRecorder& operator=(const HelpRecorder&) = delete;
+};
+
+// One page was opened: the help page beside the program, at the section of `topic`.
+void verifyHelpOpened(const HelpRecorder& help, desktop::HelpTopic topic) {
+  QCOMPARE(help.urls.size(), 1);
+  const QUrl& url = help.urls.constFirst();
+  QVERIFY2(url.isLocalFile(), qPrintable(url.toString()));
+  QCOMPARE(QFileInfo(url.toLocalFile()).fileName(), QStringLiteral("ajuda.html"));
+  QVERIFY2(QFileInfo::exists(url.toLocalFile()), qPrintable(url.toLocalFile()));
+  QCOMPARE(url.fragment(), QString::fromUtf8(desktop::helpAnchor(topic).data()));
+}
+
 }  // namespace
 
 class GuiTest : public QObject {
@@ -239,9 +265,13 @@ void GuiTest::menuCommandOpensOneDialogWithTheDefault() {
   command->trigger();
   QCOMPARE(d.frame->findChildren<SelecionarDiretorio*>().size(), 1);
 
-  // "&Ajuda" changes nothing.
+  // "&Ajuda" opens the help at the dialog's section and changes nothing here.
   d.entry->setText(QStringLiteral("typed but not confirmed"));
-  child<QPushButton>(d.dialog, "AJUDA")->click();
+  {
+    HelpRecorder help;
+    child<QPushButton>(d.dialog, "AJUDA")->click();
+    verifyHelpOpened(help, desktop::HelpTopic::Directory);
+  }
   QVERIFY(d.dialog->isVisible());
   QCOMPARE(d.entry->text(), QStringLiteral("typed but not confirmed"));
 
@@ -445,7 +475,11 @@ void GuiTest::windowOpensAndClosesWithoutWriting() {
   QVERIFY(!d.frame->close());
   QVERIFY(d.dialog->isVisible());
 
-  child<QPushButton>(window, "HELP")->click();
+  {
+    HelpRecorder help;
+    child<QPushButton>(window, "HELP")->click();
+    verifyHelpOpened(help, desktop::HelpTopic::Generation);
+  }
   QVERIFY(window->isVisible());
   QCOMPARE(list->model()->rowCount(), 0);
 
