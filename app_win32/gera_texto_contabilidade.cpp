@@ -9,11 +9,13 @@
 #include <shellapi.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
 
 #include "app_win32/application.h"
+#include "app_win32/folder_chooser.h"
 #include "app_win32/message_box.h"
 #include "app_win32/resource.h"
 #include "app_win32/views.h"
@@ -24,6 +26,7 @@
 #include "desktop/generation_state.h"
 #include "desktop/generation_worker.h"
 #include "desktop/operator_answer.h"
+#include "desktop/report_place.h"
 #include "legacy/codepage.h"
 
 namespace win32 {
@@ -50,6 +53,7 @@ struct Window {
   std::mutex reportMutex;  // guards what the worker hands over: the report and the suggestion
   std::optional<reconcile::ConferenciaResult> report;  // from the worker, for kReportedMessage
   std::string suggestion;                               // from the worker, for kDetectedMessage
+  bool reportPlaceAsked = false;  // the report under way was refused beside CTB.TXT once
   HFONT buttonFont = nullptr;
   HICON icons[3]{};
   std::wstring tipText;  // the whole entry under the mouse
@@ -177,9 +181,20 @@ void reported(Window& w) {
     result.swap(w.report);
   }
   if (!result) return;
+  const desktop::ReportStep step = desktop::reportStep(*result, w.reportPlaceAsked);
+  if (step.kind == desktop::ReportStep::Kind::AskWhere) {
+    // Refused beside CTB.TXT: the operator says where, once; the report state lasts until then.
+    w.reportPlaceAsked = true;
+    const std::wstring refusedPlace = std::filesystem::path(widen(result->htmlPath)).parent_path().wstring();
+    if (const auto chosen = chooseFolder(w.hwnd, step.text, refusedPlace)) {
+      w.worker->conferir(narrow(*chosen));
+      return;
+    }
+  }
+  w.reportPlaceAsked = false;
   w.state.finishReport();
   setInputEnabled(w);
-  if (!result->written) {
+  if (step.kind != desktop::ReportStep::Kind::Open) {
     showStop(w.hwnd, desktop::kReportTitle, result->error);
   } else if (!reportOpener(w.hwnd, widen(result->htmlPath))) {
     showInformation(w.hwnd, desktop::kReportTitle,

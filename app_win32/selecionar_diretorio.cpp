@@ -3,10 +3,10 @@
 #include <windows.h>
 
 #include <commctrl.h>
-#include <shobjidl.h>
 
 #include <string>
 
+#include "app_win32/folder_chooser.h"
 #include "app_win32/message_box.h"
 #include "app_win32/resource.h"
 #include "app_win32/views.h"
@@ -74,43 +74,14 @@ void selecionar(HWND dialog) {
 // The folder chooser, starting from the entry's directory; a cancel changes nothing.
 void pesquisarDiretorio(HWND dialog) {
   HWND entry = GetDlgItem(dialog, IDC_DIRETORIO);
-  IFileOpenDialog* chooser = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
-                              reinterpret_cast<void**>(&chooser)))) {
-    focusEntry(dialog);
-    return;
-  }
-  FILEOPENDIALOGOPTIONS options = 0;
-  chooser->GetOptions(&options);
-  // Folder selection, and the process's current directory left as it was.
-  chooser->SetOptions(options | FOS_PICKFOLDERS | FOS_NOCHANGEDIR | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
-  chooser->SetTitle(widen(desktop::kChooserTitle).c_str());
-  const std::wstring filter = widen(desktop::kChooserFilter);
-  const COMDLG_FILTERSPEC types[] = {{filter.c_str(), L"*.*"}};
-  chooser->SetFileTypes(1, types);
-  IShellItem* start = nullptr;
-  if (SUCCEEDED(SHCreateItemFromParsingName(windowText(entry).c_str(), nullptr, IID_IShellItem,
-                                            reinterpret_cast<void**>(&start)))) {
-    chooser->SetFolder(start);
-    start->Release();
-  }
-  if (SUCCEEDED(chooser->Show(dialog))) {
-    IShellItem* result = nullptr;
-    PWSTR path = nullptr;
-    if (SUCCEEDED(chooser->GetResult(&result)) && SUCCEEDED(result->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
-      const desktop::DirectoryChoice choice = desktop::chosenDirectory(narrow(path));
-      CoTaskMemFree(path);
-      if (!choice.accepted()) {
-        result->Release();
-        chooser->Release();
-        refuse(dialog, *choice.refusal);
-        return;
-      }
-      SetWindowTextW(entry, widen(choice.directory).c_str());
+  if (const auto path = chooseFolder(dialog, desktop::kChooserTitle, windowText(entry), desktop::kChooserFilter)) {
+    const desktop::DirectoryChoice choice = desktop::chosenDirectory(narrow(*path));
+    if (!choice.accepted()) {
+      refuse(dialog, *choice.refusal);
+      return;
     }
-    if (result) result->Release();
+    SetWindowTextW(entry, widen(choice.directory).c_str());
   }
-  chooser->Release();
   focusEntry(dialog);
 }
 
