@@ -31,6 +31,7 @@
 #include "desktop/directory_rules.h"
 #include "desktop/generation_state.h"
 #include "desktop/operator_answer.h"
+#include "desktop/report_place.h"
 #include "legacy/codepage.h"
 #include "generator/run.h"
 #include "tests/support/fixtures.h"
@@ -377,6 +378,22 @@ HICON boxIcon(HWND box) {
 
 fs::path settingsIn(const fixtures::TempDir& tmp) { return tmp.path() / "config" / "gexlot.INI"; }
 
+// The folder chooser with this title, once it takes commands: Wine's shows before its folder view
+// is ready and drops a command given before.
+HWND waitForChooser(const std::wstring& title) {
+  HWND chooser = waitForDialog(title);
+  if (!chooser || !waitFor([&] { return hasDescendant(chooser, L"SysListView32"); })) return nullptr;
+  Sleep(2000);
+  return chooser;
+}
+
+// In the folder chooser, the folder typed into its name entry and "OK".
+void pickFolder(HWND chooser, const fs::path& folder) {
+  HWND name = FindWindowExW(chooser, nullptr, L"Edit", nullptr);
+  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.wstring().c_str()));
+  PostMessageW(chooser, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(chooser, IDOK)));
+}
+
 // ---- the tests --------------------------------------------------------------------------------
 
 // The whole road by keyboard: Alt+C and Enter open the dialog, Enter confirms the directory,
@@ -561,12 +578,9 @@ TEST(Win32Gui, MissingDirectoryAndCancel) {
     HWND entry = GetDlgItem(dialog, IDC_DIRETORIO);
     SendMessageW(entry, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
     PostMessageW(GetDlgItem(dialog, IDC_PESQUISA_DIRETORIO), BM_CLICK, 0, 0);
-    HWND chooser = waitForDialog(widen(desktop::kChooserTitle));
+    HWND chooser = waitForChooser(widen(desktop::kChooserTitle));
     ASSERT_TRUE(chooser) << "no folder chooser";
     EXPECT_EQ(GetWindow(chooser, GW_OWNER), dialog);
-    // Wine's chooser shows before its folder view is ready and drops a command given before.
-    ASSERT_TRUE(waitFor([&] { return hasDescendant(chooser, L"SysListView32"); }));
-    Sleep(2000);
     // The filter "Todos os Arquivos" is on show: in the file type box or, where the platform has
     // none for folders, as the name box's label.
     EXPECT_TRUE(showsText(chooser, widen(desktop::kChooserFilter))) << "no \"Todos os Arquivos\" in the chooser";
@@ -762,6 +776,88 @@ TEST(Win32Gui, WindowLayoutAndLongLog) {
   EXPECT_EQ(fs::path(opened), tree / "CONFERENCIA.html");
   EXPECT_TRUE(fs::exists(tree / "CONFERENCIA.html"));
   EXPECT_EQ(findDialog(L"Conferência"), nullptr);
+
+  PostMessageW(GetDlgItem(window, IDC_FECHAR), BM_CLICK, 0, 0);
+  ASSERT_TRUE(waitFor([&] { return !IsWindow(dialog); }));
+  PostMessageW(app.frame(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(app.join(), 0);
+}
+
+// A CONFERENCIA.csv of the user's beside CTB.TXT is never replaced: "Co&nferência" asks where to
+// write the reports, and they go to the folder chosen. The root chosen again is refused once more
+// and not asked a third time; the chooser cancelled is refused too: each time the box names the
+// user's file.
+TEST(Win32Gui, ConferenciaAsksWhereWhenAFileOfTheUsersIsInTheWay) {
+  fixtures::TempDir tmp;
+  const fs::path tree = tmp.path() / "ctb";
+  const fs::path elsewhere = tmp.path() / "relatorios";
+  copyTree(sampleTree(), tree);
+  fs::create_directories(elsewhere);
+  const std::string users = "Minha planilha;1\r\n";
+  fixtures::writeFile(tree / "CONFERENCIA.csv", users);
+
+  desktop::StandInDragSetting drag(true);
+  RunningApplication app(drag, settingsIn(tmp));
+  PostMessageW(app.frame(), WM_COMMAND, IDM_GERAR_ARQUIVO_MAGNETICO, 0);
+  HWND dialog = waitForDialog(L"Selecionar Diretório");
+  ASSERT_TRUE(dialog);
+  HWND entry = GetDlgItem(dialog, IDC_DIRETORIO);
+  SendMessageW(entry, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(tree.wstring().c_str()));
+  postKey(entry, VK_RETURN);
+  HWND window = waitForDialog(L"Contabilidade DOS");
+  ASSERT_TRUE(window);
+  HWND list = GetDlgItem(window, IDC_LIST);
+  ASSERT_TRUE(waitFor([&] { return app.focus() == list; }));
+  postKey(list, 'G', true);
+  HWND notice = waitForDialog(L"Conclusão");
+  ASSERT_TRUE(notice);
+  postKey(guiInfo(app.threadId()).hwndFocus, VK_RETURN);
+  HWND conferencia = GetDlgItem(window, IDC_CONFERENCIA);
+  ASSERT_TRUE(waitFor([&] { return !IsWindow(notice) && IsWindowEnabled(conferencia); }));
+
+  static std::vector<fs::path> opened;  // the opener is a plain function
+  win32::setReportOpener([](HWND, const std::wstring& path) {
+    opened.emplace_back(path);
+    return true;
+  });
+  const std::wstring placeTitle = widen(desktop::kReportPlaceTitle);
+  const std::wstring usersFile = (tree / "CONFERENCIA.csv").wstring();
+
+  postKey(app.focus(), 'N', true);
+  HWND chooser = waitForChooser(placeTitle);
+  ASSERT_TRUE(chooser) << "not asked where";
+  EXPECT_EQ(GetWindow(chooser, GW_OWNER), window);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, IDC_GERAR)));  // the report lasts until the answer
+  pickFolder(chooser, elsewhere);
+  ASSERT_TRUE(waitFor([&] { return !opened.empty() && IsWindowEnabled(conferencia); }));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], elsewhere / "CONFERENCIA.html");
+  EXPECT_TRUE(fs::exists(elsewhere / "CONFERENCIA.csv"));
+  EXPECT_EQ(findDialog(L"Conferência"), nullptr);
+
+  for (const bool cancel : {false, true}) {
+    postKey(app.focus(), 'N', true);
+    chooser = waitForChooser(placeTitle);
+    ASSERT_TRUE(chooser) << "not asked where; cancel " << cancel;
+    if (cancel) {
+      PostMessageW(chooser, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(GetDlgItem(chooser, IDCANCEL)));
+    } else {
+      pickFolder(chooser, tree);
+    }
+    HWND box = waitForDialog(L"Conferência");
+    ASSERT_TRUE(box) << "cancel " << cancel;
+    EXPECT_EQ(GetWindow(box, GW_OWNER), window);
+    EXPECT_NE(boxText(box).find(usersFile), std::wstring::npos) << narrow(boxText(box));
+    EXPECT_EQ(boxIcon(box), LoadIconW(nullptr, MAKEINTRESOURCEW(32513))) << "not the stop icon";  // IDI_HAND
+    EXPECT_EQ(findDialog(placeTitle), nullptr) << "asked a second time";
+    PostMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+    ASSERT_TRUE(waitFor([&] { return !IsWindow(box) && IsWindowEnabled(conferencia); }));
+  }
+  win32::setReportOpener(nullptr);
+  EXPECT_EQ(opened.size(), 1u);
+  EXPECT_EQ(fixtures::readFile(tree / "CONFERENCIA.csv"), users);
+  EXPECT_FALSE(fs::exists(tree / "CONFERENCIA.html"));
 
   PostMessageW(GetDlgItem(window, IDC_FECHAR), BM_CLICK, 0, 0);
   ASSERT_TRUE(waitFor([&] { return !IsWindow(dialog); }));
