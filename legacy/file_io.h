@@ -15,6 +15,7 @@ namespace legacy {
 enum class FileError {
   None,
   NotFound,      // the file (or a directory on its path) does not exist
+  Exists,        // a create found the name taken (a file, a directory, a link that leads nowhere)
   AccessDenied,  // permissions, a read-only file system, a lock held by another program
   NotAFile,      // a directory or a device where a table should be
   InUse,         // the directory is held by another generation run (DirectoryLock)
@@ -22,6 +23,8 @@ enum class FileError {
 };
 
 // Result of a file operation that can fail: the kind, and the system's own number and text.
+// Callers decide on the kind, mapped once from the system's codes by the platform's file layer;
+// the number is for the operator's text, and means something else on each system.
 struct FileStatus {
   FileError error = FileError::None;
   int code = 0;              // errno (or the Windows error code)

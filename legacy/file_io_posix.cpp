@@ -19,6 +19,8 @@ FileError classify(int code) {
     case ENOENT:
     case ENOTDIR:
       return FileError::NotFound;
+    case EEXIST:
+      return FileError::Exists;
     case EACCES:
     case EPERM:
     case EROFS:

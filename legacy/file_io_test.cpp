@@ -103,6 +103,7 @@ TEST(SystemFileIo, CreateWritesTheContentAndNeverReplacesAFile) {
   EXPECT_EQ(fixtures::readFile(path), std::string("ab\0c", 4));
   const FileStatus again = systemFileIo().create(path, "other");
   EXPECT_FALSE(again.ok());
+  EXPECT_EQ(again.error, FileError::Exists);
   EXPECT_EQ(again.code, EEXIST);
   EXPECT_EQ(fixtures::readFile(path), std::string("ab\0c", 4));
   const FileStatus noDir = systemFileIo().create((dir.path() / "none" / "X.DBF").string(), "x");

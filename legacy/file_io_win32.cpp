@@ -88,6 +88,9 @@ FileStatus failureOf(const std::wstring& path, DWORD code) {
     case ERROR_INVALID_DRIVE:
     case ERROR_BAD_NETPATH:
       return failure(FileError::NotFound, code);
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return failure(FileError::Exists, code);
     case ERROR_ACCESS_DENIED:
       // The read-only fallback must not be tried on a directory.
       if (isDirectoryAttribute(GetFileAttributesW(path.c_str()))) return notAFile("É um diretório", code);

@@ -77,7 +77,7 @@ class MemoryFileIo final : public legacy::FileIo {
     return std::make_unique<MemoryReadFile>(it->second, logReads ? &log : nullptr);
   }
   legacy::FileStatus create(const std::string& path, std::string_view content) override {
-    if (exists(path)) return legacy::FileStatus{legacy::FileError::Other, EEXIST, legacy::describeErrno(EEXIST)};
+    if (exists(path)) return legacy::FileStatus{legacy::FileError::Exists, EEXIST, legacy::describeErrno(EEXIST)};
     files.emplace(path, std::string(content));
     return {};
   }
@@ -122,7 +122,8 @@ class FaultyFileIo final : public legacy::FileIo {
   bool denyEveryWritable = false;
   bool denyAll = false;  // every open refused with EACCES
   std::string denyOf;    // file name whose every open is refused with EACCES
-  int createError = 0;   // every create refused with this errno
+  int createError = 0;   // every create refused with this error code, of this kind
+  legacy::FileError createKind = legacy::FileError::AccessDenied;
   std::string failProbeOf;  // file or directory name whose existence test fails with EACCES
 
   struct Open {
@@ -150,7 +151,7 @@ class FaultyFileIo final : public legacy::FileIo {
   }
   legacy::FileStatus create(const std::string& path, std::string_view content) override {
     created.push_back(path);
-    if (createError != 0) return {legacy::FileError::AccessDenied, createError, legacy::describeErrno(createError)};
+    if (createError != 0) return {createKind, createError, legacy::describeErrno(createError)};
     return inner_.create(path, content);
   }
   legacy::Probe probe(const std::string& path) override {
