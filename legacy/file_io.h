@@ -2,6 +2,7 @@
 // The file layer under the table driver, abstract so tests can fail a given read or open.
 // Our own thin layer over POSIX (and Win32 on Windows) in place of the platform's file access.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -80,6 +81,11 @@ class FileIo {
   virtual std::unique_ptr<DirectoryLock> lockDirectory(const std::string& directory, FileStatus& status);
   // The entries of a directory (names only), for case-insensitive look-ups; empty on error.
   virtual bool list(const std::string& directory, std::vector<std::string>& names) = 0;
+  // Writes `content` over a file that is there, one this program wrote itself (a report): the
+  // file is cut to it. Fails, creating nothing, when the file is missing.
+  virtual FileStatus rewrite(const std::string& path, std::string_view content) = 0;
+  // When the file or directory at `path` was last written.
+  virtual FileStatus lastWritten(const std::string& path, std::chrono::system_clock::time_point& when) = 0;
 };
 
 // The real file system.

@@ -82,6 +82,10 @@ class ReadOnlyIo : public legacy::FileIo {
   bool list(const std::string& directory, std::vector<std::string>& names) override {
     return base_.list(directory, names);
   }
+  legacy::FileStatus rewrite(const std::string&, std::string_view) override { return create({}, {}); }
+  legacy::FileStatus lastWritten(const std::string& path, std::chrono::system_clock::time_point& when) override {
+    return base_.lastWritten(path, when);
+  }
 
  private:
   legacy::FileIo& base_;
@@ -646,7 +650,7 @@ void readIntegrationFile(Reconciliation& r, const std::string& path, legacy::Fil
   } else {
     facts.error = kNotFingerprinted;
   }
-  facts.modified = modifiedText(path);
+  facts.modified = modifiedText(io, path);
   r.files.insert(r.files.begin(), std::move(facts));
   if (reader.readFailed()) {
     ++r.invalidLines;
