@@ -1,7 +1,6 @@
 #include "cli/line_fields.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "generator/run.h"
 #include "legacy/codepage.h"
@@ -35,9 +34,8 @@ std::string typeText(const generator::ReadLine& line) {
   return shown;
 }
 
-std::string integrationFilePath(const std::string& fileOrDirectory) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(fileOrDirectory, ec))
+std::string integrationFilePath(const std::string& fileOrDirectory, legacy::FileIo& io) {
+  if (io.isDirectory(fileOrDirectory))
     return generator::withTrailingSeparator(fileOrDirectory) + "CTB.TXT";
   return fileOrDirectory;
 }

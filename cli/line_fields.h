@@ -21,8 +21,9 @@ std::string columnsText(int first, int width);
 std::string shownValue(std::string_view text);
 // The record type of columns 1-3, or those columns in parentheses when they are none.
 std::string typeText(const generator::ReadLine& line);
-// A path that names a directory means the CTB.TXT in it.
-std::string integrationFilePath(const std::string& fileOrDirectory);
+// A path that names a directory means the CTB.TXT in it; any other path (a file, nothing, a path
+// that cannot be checked) stands as given, for the open to say what is wrong with it.
+std::string integrationFilePath(const std::string& fileOrDirectory, legacy::FileIo& io = legacy::systemFileIo());
 // The file opened for reading, or nullptr after saying why on stderr.
 std::unique_ptr<legacy::ReadFile> openIntegrationFile(const std::string& path);
 // True when the line did not end in CR LF.

@@ -2,6 +2,7 @@
 // The file layer under the table driver, abstract so tests can fail a given read or open.
 // Our own thin layer over POSIX (and Win32 on Windows) in place of the platform's file access.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@ namespace legacy {
 enum class FileError {
   None,
   NotFound,      // the file (or a directory on its path) does not exist
+  Exists,        // a create found the name taken (a file, a directory, a link that leads nowhere)
   AccessDenied,  // permissions, a read-only file system, a lock held by another program
   NotAFile,      // a directory or a device where a table should be
   InUse,         // the directory is held by another generation run (DirectoryLock)
@@ -22,6 +24,8 @@ enum class FileError {
 };
 
 // Result of a file operation that can fail: the kind, and the system's own number and text.
+// Callers decide on the kind, mapped once from the system's codes by the platform's file layer;
+// the number is for the operator's text, and means something else on each system.
 struct FileStatus {
   FileError error = FileError::None;
   int code = 0;              // errno (or the Windows error code)
@@ -77,6 +81,11 @@ class FileIo {
   virtual std::unique_ptr<DirectoryLock> lockDirectory(const std::string& directory, FileStatus& status);
   // The entries of a directory (names only), for case-insensitive look-ups; empty on error.
   virtual bool list(const std::string& directory, std::vector<std::string>& names) = 0;
+  // Writes `content` over a file that is there, one this program wrote itself (a report): the
+  // file is cut to it. Fails, creating nothing, when the file is missing.
+  virtual FileStatus rewrite(const std::string& path, std::string_view content) = 0;
+  // When the file or directory at `path` was last written.
+  virtual FileStatus lastWritten(const std::string& path, std::chrono::system_clock::time_point& when) = 0;
 };
 
 // The real file system.

@@ -19,6 +19,8 @@ FileError classify(int code) {
     case ENOENT:
     case ENOTDIR:
       return FileError::NotFound;
+    case EEXIST:
+      return FileError::Exists;
     case EACCES:
     case EPERM:
     case EROFS:
@@ -34,6 +36,18 @@ FileError classify(int code) {
 
 FileStatus failure(FileError error, int code) { return FileStatus{error, code, describeErrno(code)}; }
 FileStatus failure(int code) { return failure(classify(code), code); }
+
+// Writes all of `content` to fd; 0, or the system's error code.
+int writeAll(int fd, std::string_view content) {
+  std::size_t done = 0;
+  while (done < content.size()) {
+    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
 
 class PosixReadFile : public ReadFile {
  public:
@@ -116,17 +130,7 @@ class PosixFileIo : public FileIo {
       fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return failure(errno);
-    int code = 0;
-    std::size_t done = 0;
-    while (done < content.size()) {
-      const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        code = n < 0 ? errno : EIO;
-        break;
-      }
-      done += static_cast<std::size_t>(n);
-    }
+    int code = writeAll(fd, content);
     if (::close(fd) != 0 && code == 0) code = errno;
     if (code != 0) {
       // A half-written table would be read as a broken one at the next open: leave none behind.
@@ -183,6 +187,25 @@ class PosixFileIo : public FileIo {
     }
     ::closedir(dir);
     return true;
+  }
+
+  FileStatus rewrite(const std::string& path, std::string_view content) override {
+    int fd;
+    do {
+      fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return failure(errno);
+    int code = writeAll(fd, content);
+    if (::close(fd) != 0 && code == 0) code = errno;
+    return code != 0 ? failure(code) : FileStatus{};
+  }
+
+  FileStatus lastWritten(const std::string& path, std::chrono::system_clock::time_point& when) override {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return failure(errno);
+    const auto since = std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec);
+    when = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(since));
+    return FileStatus{};
   }
 };
 

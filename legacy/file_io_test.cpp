@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -103,6 +104,7 @@ TEST(SystemFileIo, CreateWritesTheContentAndNeverReplacesAFile) {
   EXPECT_EQ(fixtures::readFile(path), std::string("ab\0c", 4));
   const FileStatus again = systemFileIo().create(path, "other");
   EXPECT_FALSE(again.ok());
+  EXPECT_EQ(again.error, FileError::Exists);
   EXPECT_EQ(again.code, EEXIST);
   EXPECT_EQ(fixtures::readFile(path), std::string("ab\0c", 4));
   const FileStatus noDir = systemFileIo().create((dir.path() / "none" / "X.DBF").string(), "x");
@@ -148,6 +150,34 @@ TEST(SystemFileIo, ExistsIsDirectoryAndList) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"Sub", "b.txt"}));
   EXPECT_FALSE(io.list((dir.path() / "none").string(), names));
+}
+
+TEST(SystemFileIo, RewriteCutsAFileToTheNewContentAndMakesNone) {
+  fixtures::TempDir dir;
+  const fs::path report = dir.path() / "R.html";
+  fixtures::writeFile(report, "an older and longer content");
+  FileIo& io = systemFileIo();
+  EXPECT_TRUE(io.rewrite(report.string(), std::string("ne\0w", 4)).ok());
+  EXPECT_EQ(fixtures::readFile(report), std::string("ne\0w", 4));
+
+  const fs::path missing = dir.path() / "S.html";
+  EXPECT_EQ(io.rewrite(missing.string(), "x").error, FileError::NotFound);
+  EXPECT_FALSE(fs::exists(missing));
+  fs::create_directory(dir.path() / "Sub");
+  EXPECT_EQ(io.rewrite((dir.path() / "Sub").string(), "x").error, FileError::NotAFile);
+}
+
+TEST(SystemFileIo, LastWrittenIsTheTimeTheSystemKeepsForTheFile) {
+  using namespace std::chrono;
+  fixtures::TempDir dir;
+  const fs::path file = dir.path() / "DIARIO.DBF";
+  fixtures::writeFile(file, "x");
+  const sys_seconds set = sys_days{year{2009} / March / 1} + hours{12} + minutes{34} + seconds{56};
+  fs::last_write_time(file, file_clock::from_sys(set));
+  system_clock::time_point when;
+  ASSERT_TRUE(systemFileIo().lastWritten(file.string(), when).ok());
+  EXPECT_EQ(floor<seconds>(when), set);
+  EXPECT_EQ(systemFileIo().lastWritten((dir.path() / "NADA.DBF").string(), when).error, FileError::NotFound);
 }
 
 #ifndef _WIN32

@@ -88,6 +88,9 @@ FileStatus failureOf(const std::wstring& path, DWORD code) {
     case ERROR_INVALID_DRIVE:
     case ERROR_BAD_NETPATH:
       return failure(FileError::NotFound, code);
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return failure(FileError::Exists, code);
     case ERROR_ACCESS_DENIED:
       // The read-only fallback must not be tried on a directory.
       if (isDirectoryAttribute(GetFileAttributesW(path.c_str()))) return notAFile("É um diretório", code);
@@ -115,6 +118,20 @@ std::optional<std::wstring> usablePath(const std::string& path, FileStatus& stat
   std::optional<std::wstring> wide = systemPath(path, code);
   if (!wide) status = failure(FileError::Other, code);
   return wide;
+}
+
+// Writes all of `content` to handle; ERROR_SUCCESS, or the system's error code.
+DWORD writeAll(HANDLE handle, std::string_view content) {
+  std::size_t done = 0;
+  while (done < content.size()) {
+    const std::size_t rest = content.size() - done;
+    const DWORD chunk = rest > 0x40000000u ? 0x40000000u : static_cast<DWORD>(rest);
+    DWORD written = 0;
+    if (!WriteFile(handle, content.data() + done, chunk, &written, nullptr)) return GetLastError();
+    if (written == 0) return ERROR_WRITE_FAULT;
+    done += written;
+  }
+  return ERROR_SUCCESS;
 }
 
 class Win32ReadFile : public ReadFile {
@@ -206,22 +223,7 @@ class Win32FileIo : public FileIo {
     // CREATE_NEW: only a missing file is made; a file that appeared meanwhile is left alone.
     HANDLE handle = CreateFileW(wide->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return failureOf(*wide, GetLastError());
-    DWORD code = ERROR_SUCCESS;
-    std::size_t done = 0;
-    while (done < content.size()) {
-      const std::size_t rest = content.size() - done;
-      const DWORD chunk = rest > 0x40000000u ? 0x40000000u : static_cast<DWORD>(rest);
-      DWORD written = 0;
-      if (!WriteFile(handle, content.data() + done, chunk, &written, nullptr)) {
-        code = GetLastError();
-        break;
-      }
-      if (written == 0) {
-        code = ERROR_WRITE_FAULT;
-        break;
-      }
-      done += written;
-    }
+    DWORD code = writeAll(handle, content);
     if (!CloseHandle(handle) && code == ERROR_SUCCESS) code = GetLastError();
     if (code != ERROR_SUCCESS) {
       // A half-written table would be read as a broken one at the next open: leave none behind.
@@ -303,6 +305,35 @@ class Win32FileIo : public FileIo {
     code = GetLastError();
     FindClose(find);
     return code == ERROR_NO_MORE_FILES;
+  }
+
+  FileStatus rewrite(const std::string& path, std::string_view content) override {
+    FileStatus status;
+    const std::optional<std::wstring> wide = usablePath(path, status);
+    if (!wide) return status;
+    // TRUNCATE_EXISTING: a file that went missing meanwhile is not made again.
+    HANDLE handle =
+        CreateFileW(wide->c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return failureOf(*wide, GetLastError());
+    DWORD code = writeAll(handle, content);
+    if (!CloseHandle(handle) && code == ERROR_SUCCESS) code = GetLastError();
+    return code != ERROR_SUCCESS ? failureOf(*wide, code) : FileStatus{};
+  }
+
+  FileStatus lastWritten(const std::string& path, std::chrono::system_clock::time_point& when) override {
+    FileStatus status;
+    const std::optional<std::wstring> wide = usablePath(path, status);
+    if (!wide) return status;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(wide->c_str(), GetFileExInfoStandard, &data)) return failureOf(*wide, GetLastError());
+    // FILETIME counts 100-nanosecond ticks from 1601-01-01; the system clock counts from 1970-01-01.
+    constexpr std::int64_t kTicksTo1970 = 116444736000000000;
+    const std::int64_t ticks =
+        static_cast<std::int64_t>((static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                                  data.ftLastWriteTime.dwLowDateTime);
+    const std::chrono::duration<std::int64_t, std::ratio<1, 10000000>> since(ticks - kTicksTo1970);
+    when = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(since));
+    return FileStatus{};
   }
 };
 

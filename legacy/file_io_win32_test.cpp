@@ -222,7 +222,7 @@ TEST(Win32FileIo, CreateMakesAMissingFileOnlyAndNeverReplacesOne) {
 
   const FileStatus again = systemFileIo().create(root + "NOVA.DBF", "outra coisa");
   EXPECT_FALSE(again.ok());
-  EXPECT_NE(again.error, FileError::NotFound);
+  EXPECT_EQ(again.error, FileError::Exists);
   EXPECT_EQ(again.code, ERROR_FILE_EXISTS);
   EXPECT_EQ(again.text, "O arquivo já existe (80)");
   EXPECT_EQ(readFile(dir.path() / "NOVA.DBF"), image);

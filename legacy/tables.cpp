@@ -2,7 +2,6 @@
 
 #include "legacy/paths.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -326,7 +325,7 @@ bool TableBase::openFile(ErrorReporter& errors) {
     switch (status.error) {
       case DbfOpenError::NotFound: {
         const FileStatus created = DbfFile::create(io_, creationPath(path, decl_.fileName), decl_.dbfColumns());
-        if (!created.ok() && created.code == EEXIST) {
+        if (!created.ok() && created.error == FileError::Exists) {
           // The name is there but leads nowhere (a link to a missing file): the table exists and
           // cannot be opened, which is not a missing table we could create.
           show(errors, table_errors::kOpenFailed, file, status.text);

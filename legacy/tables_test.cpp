@@ -343,6 +343,36 @@ TEST_F(TableTest, ACreationThatFailsIsFatal12) {
   EXPECT_FALSE(fs::exists(dir.path() / "LANPAD.DBF"));
 }
 
+// A create that finds the name taken means the table is there and cannot be opened (a link that
+// leads nowhere), whatever number the system gives for it: 17 on POSIX, 80 or 183 on Windows.
+TEST_F(TableTest, ACreateThatFindsTheNameTakenIsAnOpenFailureOnEverySystem) {
+  struct Case {
+    FileError kind;
+    int code;
+    const char* title;
+  };
+  const Case cases[] = {
+      {FileError::Exists, 17, "Erro de Acesso de arquivo"},
+      {FileError::Exists, 80, "Erro de Acesso de arquivo"},
+      {FileError::Exists, 183, "Erro de Acesso de arquivo"},
+      {FileError::AccessDenied, 17, "Erro na criação do arquivo"},
+      {FileError::Other, 80, "Erro na criação do arquivo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    errors.messages.clear();
+    io.createKind = c.kind;
+    io.createError = c.code;
+    Table<LANDOS> t(io);
+    t.bind(path("LANPAD.DBF"));
+    EXPECT_FALSE(t.open(errors));
+    const auto& m = onlyMessage();
+    EXPECT_EQ(m.kind, "fatal");
+    EXPECT_EQ(m.title, c.title);
+    EXPECT_FALSE(t.isOpen());
+  }
+}
+
 TEST_F(TableTest, AMissingDirectoryFailsTheCreation) {
   Table<LANDOS> t(io);
   t.bind(path("EMP00012/LANPAD.DBF"));

@@ -1,7 +1,5 @@
 #include "reconcile/conferencia.h"
 
-#include <cstdio>
-
 #include "generator/run.h"
 #include "reconcile/reconcile.h"
 #include "reconcile/report.h"
@@ -30,14 +28,6 @@ Occupant occupant(legacy::FileIo& io, const std::string& path, std::string_view 
   std::string head(mark.size(), '\0');
   const std::int64_t n = file->readAt(0, head.data(), head.size());
   return n == static_cast<std::int64_t>(mark.size()) && head == mark ? Occupant::Ours : Occupant::Other;
-}
-
-// Replaces one of this program's own reports.
-bool overwrite(const std::string& path, const std::string& content) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  const bool ok = std::fwrite(content.data(), 1, content.size(), f) == content.size();
-  return std::fclose(f) == 0 && ok;
 }
 
 }  // namespace
@@ -80,20 +70,13 @@ ConferenciaResult writeReportFiles(const Reconciliation& r, const std::string& r
     }
   }
   for (int k = 0; k < 2; ++k) {
-    bool ok = false;
-    std::string reason;
-    if (replace[k]) {
-      ok = overwrite(files[k].path, files[k].content);
-      if (!ok) reason = "o arquivo não pôde ser gravado";
-    } else {
-      // A new file is created, never opened over one that appeared meanwhile.
-      const legacy::FileStatus status = io.create(files[k].path, files[k].content);
-      ok = status.ok();
-      reason = status.text;
-    }
-    if (!ok) {
+    // One of this program's own reports is written over; a new one is created, never opened over
+    // a file that appeared meanwhile.
+    const legacy::FileStatus status =
+        replace[k] ? io.rewrite(files[k].path, files[k].content) : io.create(files[k].path, files[k].content);
+    if (!status.ok()) {
       result.placeRefused = true;
-      result.error = "Não foi possível gravar o relatório " + files[k].path + ": " + reason +
+      result.error = "Não foi possível gravar o relatório " + files[k].path + ": " + status.text +
                      ". Grave o relatório em outro diretório (no console, com --relatorio DIR).";
       return result;
     }

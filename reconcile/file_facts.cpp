@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <vector>
 
 namespace reconcile {
@@ -46,17 +45,14 @@ FileFacts factsOf(legacy::FileIo& io, const std::string& path, std::string name,
   } else {
     f.error = kNotFingerprinted;
   }
-  f.modified = modifiedText(path);
+  f.modified = modifiedText(io, path);
   return f;
 }
 
-std::string modifiedText(const std::string& path) {
-  // The file layer has no time query; this one question goes to the system's directory entry.
-  std::error_code ec;
-  const std::filesystem::file_time_type t = std::filesystem::last_write_time(std::filesystem::u8path(path), ec);
-  if (ec) return {};
-  return localTimeText(std::chrono::time_point_cast<std::chrono::system_clock::duration>(
-      std::chrono::file_clock::to_sys(t)));
+std::string modifiedText(legacy::FileIo& io, const std::string& path) {
+  std::chrono::system_clock::time_point when;
+  if (!io.lastWritten(path, when).ok()) return {};
+  return localTimeText(when);
 }
 
 bool TablesRead::claim(const std::string& path) {

@@ -75,15 +75,20 @@ class ReadOnlyIo : public legacy::FileIo {
   std::unique_ptr<legacy::ReadFile> open(const std::string& path, bool, legacy::FileStatus& status) override {
     return base_.open(path, false, status);
   }
-  legacy::FileStatus create(const std::string&, std::string_view) override {
-    return {legacy::FileError::AccessDenied, EROFS, "a conferência não cria arquivos"};
-  }
+  legacy::FileStatus create(const std::string&, std::string_view) override { return refused(); }
   legacy::Probe probe(const std::string& path) override { return base_.probe(path); }
   bool list(const std::string& directory, std::vector<std::string>& names) override {
     return base_.list(directory, names);
   }
+  legacy::FileStatus rewrite(const std::string&, std::string_view) override { return refused(); }
+  legacy::FileStatus lastWritten(const std::string& path, std::chrono::system_clock::time_point& when) override {
+    return base_.lastWritten(path, when);
+  }
 
  private:
+  static legacy::FileStatus refused() {
+    return {legacy::FileError::AccessDenied, EROFS, "a conferência não cria arquivos"};
+  }
   legacy::FileIo& base_;
 };
 
@@ -646,7 +651,7 @@ void readIntegrationFile(Reconciliation& r, const std::string& path, legacy::Fil
   } else {
     facts.error = kNotFingerprinted;
   }
-  facts.modified = modifiedText(path);
+  facts.modified = modifiedText(io, path);
   r.files.insert(r.files.begin(), std::move(facts));
   if (reader.readFailed()) {
     ++r.invalidLines;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -77,7 +78,7 @@ class MemoryFileIo final : public legacy::FileIo {
     return std::make_unique<MemoryReadFile>(it->second, logReads ? &log : nullptr);
   }
   legacy::FileStatus create(const std::string& path, std::string_view content) override {
-    if (exists(path)) return legacy::FileStatus{legacy::FileError::Other, EEXIST, legacy::describeErrno(EEXIST)};
+    if (exists(path)) return legacy::FileStatus{legacy::FileError::Exists, EEXIST, legacy::describeErrno(EEXIST)};
     files.emplace(path, std::string(content));
     return {};
   }
@@ -105,7 +106,21 @@ class MemoryFileIo final : public legacy::FileIo {
     names.assign(seen.begin(), seen.end());
     return !names.empty();
   }
-
+  legacy::FileStatus rewrite(const std::string& path, std::string_view content) override {
+    auto it = files.find(path);
+    if (it == files.end()) return legacy::FileStatus{legacy::FileError::NotFound, ENOENT, legacy::describeErrno(ENOENT)};
+    it->second = std::string(content);
+    return {};
+  }
+  // The time in `written`, the clock's epoch for a file not given one.
+  std::map<std::string, std::chrono::system_clock::time_point> written;
+  legacy::FileStatus lastWritten(const std::string& path, std::chrono::system_clock::time_point& when) override {
+    if (probe(path).presence == legacy::Presence::Missing)
+      return legacy::FileStatus{legacy::FileError::NotFound, ENOENT, legacy::describeErrno(ENOENT)};
+    const auto it = written.find(path);
+    when = it != written.end() ? it->second : std::chrono::system_clock::time_point{};
+    return {};
+  }
 };
 
 // A FileIo over another that fails what a test names: the reads of one table after a number of
@@ -122,8 +137,11 @@ class FaultyFileIo final : public legacy::FileIo {
   bool denyEveryWritable = false;
   bool denyAll = false;  // every open refused with EACCES
   std::string denyOf;    // file name whose every open is refused with EACCES
-  int createError = 0;   // every create refused with this errno
+  int createError = 0;   // every create refused with this error code, of this kind
+  legacy::FileError createKind = legacy::FileError::AccessDenied;
   std::string failProbeOf;  // file or directory name whose existence test fails with EACCES
+  int rewriteError = 0;     // every rewrite refused with this errno
+  std::string failTimeOf;   // file name whose time of last write cannot be had (EIO)
 
   struct Open {
     std::string path;
@@ -150,7 +168,7 @@ class FaultyFileIo final : public legacy::FileIo {
   }
   legacy::FileStatus create(const std::string& path, std::string_view content) override {
     created.push_back(path);
-    if (createError != 0) return {legacy::FileError::AccessDenied, createError, legacy::describeErrno(createError)};
+    if (createError != 0) return {createKind, createError, legacy::describeErrno(createError)};
     return inner_.create(path, content);
   }
   legacy::Probe probe(const std::string& path) override {
@@ -160,6 +178,15 @@ class FaultyFileIo final : public legacy::FileIo {
     return inner_.probe(path);
   }
   bool list(const std::string& d, std::vector<std::string>& names) override { return inner_.list(d, names); }
+  legacy::FileStatus rewrite(const std::string& path, std::string_view content) override {
+    if (rewriteError != 0) return {legacy::FileError::Other, rewriteError, legacy::describeErrno(rewriteError)};
+    return inner_.rewrite(path, content);
+  }
+  legacy::FileStatus lastWritten(const std::string& path, std::chrono::system_clock::time_point& when) override {
+    if (!failTimeOf.empty() && fileName(path) == failTimeOf)
+      return {legacy::FileError::Other, EIO, legacy::describeErrno(EIO)};
+    return inner_.lastWritten(path, when);
+  }
 
  private:
   static std::string_view fileName(std::string_view path) { return path.substr(legacy::fileNameStart(path)); }
