@@ -64,7 +64,7 @@ int conferir(int argc, char** argv) {
       "  0  tudo confere (também \"confere, com N perdas\": cada linha é a que as\n"
       "     tabelas dão, e as perdas são listadas à parte)\n"
       "  1  há diferenças (ou o CTB.TXT falta, ou a geração falhou)\n"
-      "  2  uso incorreto, diretório não encontrado ou relatório não gravado (um\n"
+      "  2  uso incorreto, diretório que não pode ser usado ou relatório não gravado (um\n"
       "     CONFERENCIA.html ou .csv que não é deste programa não é substituído)\n"
       "\n"
       "Exemplo: ctbgen --conferir --codepage cp850 /dados/ctb\n");
