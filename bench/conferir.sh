@@ -35,13 +35,9 @@ command -v taskset >/dev/null || die "taskset not found (package util-linux)"
 
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
-tree="$work/$size-seed$seed"
-if [[ ! -s "$tree.summary" || ! -d "$tree" ]]; then
-  rm -rf "$tree" "$tree.summary"
-  echo "writing the $size tree into $tree ..." >&2
-  "$build/bench/make_legacy_tree" "$tree" --scale "$size" --seed "$seed" >"$tree.summary.tmp"
-  mv "$tree.summary.tmp" "$tree.summary"
-fi
+# shellcheck source=lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+tree=$(tree_for "$size")
 reports=$(mktemp -d)
 samples=$(mktemp)
 cleanup() { rm -rf "$tree/CTB.TXT" "$reports" "$samples"; }
