@@ -5,8 +5,6 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
-#include <cstdio>
-#include <cstdlib>
 
 #include "app/look.h"
 #include "app/main_frame.h"
@@ -28,13 +26,12 @@ bool installPortugueseTranslations() {
 }
 
 Application::Application(desktop::DragSetting& drag, QString settingsPath)
-    : drag_(drag), settings_(QFile::encodeName(settingsPath).toStdString()) {}
+    : life_(drag, QFile::encodeName(settingsPath).toStdString()) {}
 
 Application::~Application() = default;
 
 void Application::startUp() {
-  settings_.read();
-  drag_.begin();
+  life_.start();
   installPortugueseTranslations();
   QApplication::setFont(windowFont());
   QApplication::setWindowIcon(applicationIcon());
@@ -49,19 +46,13 @@ int Application::exec() {
 }
 
 void Application::shutdown() {
-  if (shutDown_) return;
-  shutDown_ = true;
+  if (life_.ended()) return;
   frame_.reset();
-  drag_.end();
-  settings_.write();
+  life_.end();
   emit finished();
   QCoreApplication::exit(0);
 }
 
-void Application::endAfterFatal() {
-  drag_.end();
-  std::fflush(nullptr);
-  std::_Exit(1);
-}
+void Application::endAfterFatal() { life_.endAfterFatal(); }
 
 }  // namespace app

@@ -6,8 +6,7 @@
 #include <QObject>
 #include <memory>
 
-#include "desktop/drag_setting.h"
-#include "desktop/settings_file.h"
+#include "desktop/program_life.h"
 
 namespace app {
 
@@ -31,8 +30,8 @@ class Application : public QObject {
   int exec();
 
   Main* frame() const { return frame_.get(); }
-  const desktop::SettingsFile& settings() const { return settings_; }
-  bool hasShutDown() const { return shutDown_; }
+  const desktop::SettingsFile& settings() const { return life_.settings(); }
+  bool hasShutDown() const { return life_.ended(); }
 
  signals:
   void finished();
@@ -44,10 +43,8 @@ class Application : public QObject {
   // not written, but the desktop's drag setting is given back: it outlives this process.
   [[noreturn]] void endAfterFatal();
 
-  desktop::DragSuspension drag_;
-  desktop::SettingsFile settings_;
+  desktop::ProgramLife life_;
   std::unique_ptr<Main> frame_;
-  bool shutDown_ = false;
 };
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFile>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,9 +17,11 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/help.h"
 #include "app/log_model.h"
 #include "app/look.h"
 #include "desktop/codepage_choice.h"
+#include "desktop/report_place.h"
 #include "generator/run.h"
 
 namespace app {
@@ -45,8 +48,7 @@ QProgressBar* bar(const QString& name, QWidget* parent) {
   return p;
 }
 
-void showBar(QProgressBar* p, const desktop::BarModel& model) {
-  const desktop::BarView v = desktop::barView(model);
+void drawBar(QProgressBar* p, const desktop::BarView& v) {
   if (p->maximum() != v.maximum) p->setRange(0, v.maximum);
   p->setValue(v.value);
 }
@@ -57,10 +59,11 @@ Gera_Texto_Contabilidade::Gera_Texto_Contabilidade(const QString& directory, Fat
     : QDialog(parent),
       directory_(directory),
       errors_(parent, std::move(fatalEnd)),
-      display_([this] { QMetaObject::invokeMethod(this, [this] { scheduleUpdate(); }, Qt::QueuedConnection); },
-               errors_.questions()) {
+      display_([this] { QMetaObject::invokeMethod(this, [this] { controller_.wake(); }, Qt::QueuedConnection); },
+               errors_.questions()),
+      controller_(*this, display_) {
   setObjectName(QStringLiteral("Gera_Texto_Contabilidade"));
-  errors_.setBeforeShow([this] { applyUpdate(); });
+  errors_.setBeforeShow([this] { controller_.draw(); });
   setWindowTitle(QStringLiteral("Contabilidade DOS"));
   setWindowFlags((windowFlags() | Qt::WindowMinMaxButtonsHint) & ~Qt::WindowContextHelpButtonHint);
   setFont(windowFont());
@@ -69,7 +72,7 @@ Gera_Texto_Contabilidade::Gera_Texto_Contabilidade(const QString& directory, Fat
   // Rows at least as wide as the list and as wide as the longest entry: a long one is read with
   // the horizontal scroll bar, or whole in its tooltip.
   const int indent = dialogUnits(font(), 2, 0).width();
-  model_ = new LogModel(state_.log(), fontMetrics(), dialogUnits(font(), 509, 0).width(), indent + 8, this);
+  model_ = new LogModel(controller_.state().log(), fontMetrics(), dialogUnits(font(), 509, 0).width(), indent + 8, this);
   list_ = new QListView(this);
   list_->setObjectName(QStringLiteral("LIST"));
   list_->setModel(model_);
@@ -146,31 +149,39 @@ Gera_Texto_Contabilidade::Gera_Texto_Contabilidade(const QString& directory, Fat
   root->addWidget(list_, 1);
   root->addLayout(bottom);
 
-  setTabOrder(list_, gerar_);
-  setTabOrder(gerar_, fechar_);
+  // The window table's order: the list, "&Fechar", "&Ajuda", then "&Gerar" (whatever the layout).
+  setTabOrder(list_, fechar_);
   setTabOrder(fechar_, help_);
-  setTabOrder(help_, codepage_);
+  setTabOrder(help_, gerar_);
+  setTabOrder(gerar_, codepage_);
   setTabOrder(codepage_, conferencia_);
   resize(dialogUnits(font(), 516, 261));
 
-  connect(gerar_, &QPushButton::clicked, this, &Gera_Texto_Contabilidade::gerar);
-  connect(conferencia_, &QPushButton::clicked, this, &Gera_Texto_Contabilidade::conferir);
+  connect(gerar_, &QPushButton::clicked, this,
+          [this] { controller_.gerar(static_cast<legacy::Codepage>(codepage_->currentData().toInt())); });
+  connect(conferencia_, &QPushButton::clicked, this, [this] { controller_.conferir(); });
   openReport_ = [](const QString& htmlPath) { return QDesktopServices::openUrl(QUrl::fromLocalFile(htmlPath)); };
-  conferencia_->setEnabled(false);
+  conferencia_->setEnabled(false);  // not before a run has ended
   connect(fechar_, &QPushButton::clicked, this, &QWidget::close);
-  // "&Ajuda" has no action.
+  connect(help_, &QPushButton::clicked, this, [this] { showHelp(this, desktop::HelpTopic::Generation); });
 
   updateTimer_.setSingleShot(true);
-  connect(&updateTimer_, &QTimer::timeout, this, &Gera_Texto_Contabilidade::applyUpdate);
+  connect(&updateTimer_, &QTimer::timeout, this, [this] { controller_.draw(); });
 
   // The worker's results come back on its thread: each is posted to the window's. Calls queued
   // to a window that has gone are dropped with it.
   desktop::GenerationWorker::Callbacks callbacks;
   callbacks.opened = [this](bool ok) {
-    QMetaObject::invokeMethod(this, [this, ok] { onOpened(ok); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, ok] { controller_.opened(ok); }, Qt::QueuedConnection);
   };
   callbacks.finished = [this](generator::RunResult r) {
-    QMetaObject::invokeMethod(this, [this, r] { onFinished(r); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, r] {
+          controller_.finished(r);
+          emit runFinished();
+        },
+        Qt::QueuedConnection);
   };
   callbacks.detected = [this](legacy::CodepageGuess g) {
     const QString text = QString::fromStdString(desktop::suggestionText(g));
@@ -180,12 +191,18 @@ Gera_Texto_Contabilidade::Gera_Texto_Contabilidade(const QString& directory, Fat
       codepageSuggestion_->setToolTip(detail);
     }, Qt::QueuedConnection);
   };
-  callbacks.closed = [this] { QMetaObject::invokeMethod(this, [this] { onClosed(); }, Qt::QueuedConnection); };
+  callbacks.closed = [this] { QMetaObject::invokeMethod(this, [this] { controller_.closed(); }, Qt::QueuedConnection); };
   callbacks.reported = [this](reconcile::ConferenciaResult r) {
-    QMetaObject::invokeMethod(this, [this, r] { onReported(r); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, r] {
+          if (controller_.reported(r)) emit reportFinished(r.written);
+        },
+        Qt::QueuedConnection);
   };
   worker_ = std::make_unique<desktop::GenerationWorker>(QFile::encodeName(directory_).toStdString(), display_,
                                                         errors_, std::move(callbacks));
+  controller_.setTasks(*worker_);
 }
 
 Gera_Texto_Contabilidade::~Gera_Texto_Contabilidade() {
@@ -197,59 +214,40 @@ Gera_Texto_Contabilidade::~Gera_Texto_Contabilidade() {
 
 void Gera_Texto_Contabilidade::start() { worker_->open(); }
 
-void Gera_Texto_Contabilidade::onOpened(bool ok) {
-  const desktop::Focus focus = state_.opened(ok);
-  if (!ok) {
-    emit openFailed();
-    return;
-  }
+void Gera_Texto_Contabilidade::showWindow() {
   // Until now a message was about the dialog's choice; from here on it is about this window.
   errors_.setParent(this);
-  applyFocus(focus);
   emit ready();
 }
 
-void Gera_Texto_Contabilidade::gerar() {
-  if (!state_.beginRun()) return;
-  setInputEnabled(false);
-  worker_->run(static_cast<legacy::Codepage>(codepage_->currentData().toInt()));
-}
-
-void Gera_Texto_Contabilidade::onFinished(generator::RunResult result) {
-  applyUpdate();
-  const desktop::Focus focus = state_.finishRun(result.status);
-  setInputEnabled(true);
-  applyFocus(focus);
-  emit runFinished();
-}
-
-void Gera_Texto_Contabilidade::conferir() {
-  if (!state_.beginReport()) return;
-  setInputEnabled(false);
-  worker_->conferir();
-}
-
-void Gera_Texto_Contabilidade::onReported(reconcile::ConferenciaResult result) {
-  state_.finishReport();
-  setInputEnabled(true);
-  if (!result.written) {
-    QMessageBox box(QMessageBox::Critical, fromUtf8(desktop::kReportTitle), fromUtf8(result.error), QMessageBox::Ok,
-                    this);
-    makePlainDialog(&box);
-    box.setObjectName(QStringLiteral("CONFERENCIA_ERRO"));
-    box.exec();
-  } else if (!openReport_ || !openReport_(QFile::decodeName(QByteArray::fromStdString(result.htmlPath)))) {
-    const QString path = QFile::decodeName(QByteArray::fromStdString(result.htmlPath));
-    QMessageBox box(QMessageBox::Information, fromUtf8(desktop::kReportTitle),
-                    fromUtf8(desktop::reportNotOpenedText(path.toStdString())), QMessageBox::Ok, this);
-    makePlainDialog(&box);
-    box.setObjectName(QStringLiteral("CONFERENCIA_SEM_NAVEGADOR"));
-    box.exec();
+void Gera_Texto_Contabilidade::endWindow() {
+  if (!controller_.visible()) {
+    emit openFailed();
+    return;
   }
-  emit reportFinished(result.written);
+  QDialog::done(QDialog::Accepted);
+  emit windowClosed();
 }
 
-void Gera_Texto_Contabilidade::applyFocus(desktop::Focus focus) {
+bool Gera_Texto_Contabilidade::openReport(const std::string& htmlPath) {
+  return openReport_ && openReport_(QFile::decodeName(QByteArray::fromStdString(htmlPath)));
+}
+
+void Gera_Texto_Contabilidade::showReportBox(bool failure, std::string_view title, std::string_view text) {
+  showBox(this, failure ? QMessageBox::Critical : QMessageBox::Information, title, text,
+          failure ? QStringLiteral("CONFERENCIA_ERRO") : QStringLiteral("CONFERENCIA_SEM_NAVEGADOR"));
+}
+
+std::optional<std::string> Gera_Texto_Contabilidade::askReportPlace(std::string_view title) {
+  QFileDialog chooser(this, fromUtf8(title));
+  chooser.setObjectName(QStringLiteral("LOCAL_RELATORIO"));
+  chooser.setFileMode(QFileDialog::Directory);
+  chooser.setOption(QFileDialog::ShowDirsOnly, true);
+  if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return std::nullopt;
+  return QFile::encodeName(chooser.selectedFiles().constFirst()).toStdString();
+}
+
+void Gera_Texto_Contabilidade::giveFocus(desktop::Focus focus) {
   switch (focus) {
     case desktop::Focus::List:
       list_->setFocus();
@@ -264,59 +262,34 @@ void Gera_Texto_Contabilidade::applyFocus(desktop::Focus focus) {
   }
 }
 
-void Gera_Texto_Contabilidade::scheduleUpdate() {
-  if (updateTimer_.isActive()) return;
-  const std::chrono::milliseconds due = pacer_.due(desktop::RepaintPacer::Clock::now());
-  if (due.count() == 0) {
-    applyUpdate();
-  } else {
-    updateTimer_.start(due);
-  }
+void Gera_Texto_Contabilidade::showLines(const desktop::Changes& changes, std::size_t) { model_->update(changes); }
+
+void Gera_Texto_Contabilidade::selectLine(std::size_t row) {
+  const QModelIndex last = model_->index(static_cast<int>(row), 0);
+  list_->setCurrentIndex(last);
+  list_->scrollTo(last);
 }
 
-void Gera_Texto_Contabilidade::applyUpdate() {
-  updateTimer_.stop();
-  pacer_.drawn(desktop::RepaintPacer::Clock::now());
-  const desktop::Changes changes = state_.apply(display_.take());
-  model_->update(changes);
-  if (changes.linesAdded()) {
-    // The newest line is selected and in view, and the list has the focus, as after every line.
-    const QModelIndex last = model_->index(model_->rowCount() - 1, 0);
-    list_->setCurrentIndex(last);
-    list_->scrollTo(last);
-    list_->setFocus();
-  }
-  if (changes.captionChanged) arquivo_->setText(fromUtf8(state_.caption()));
-  if (changes.overallChanged) showBar(progress1_, state_.overall());
-  if (changes.tableChanged) showBar(progress2_, state_.table());
+void Gera_Texto_Contabilidade::showCaption(const std::string& caption) { arquivo_->setText(fromUtf8(caption)); }
+
+void Gera_Texto_Contabilidade::showBar(generator::Bar bar, const desktop::BarView& view) {
+  drawBar(bar == generator::Bar::Overall ? progress1_ : progress2_, view);
 }
 
-void Gera_Texto_Contabilidade::setInputEnabled(bool enabled) {
-  gerar_->setEnabled(enabled);
-  fechar_->setEnabled(enabled);
-  help_->setEnabled(enabled);
-  codepage_->setEnabled(enabled);
-  conferencia_->setEnabled(enabled && state_.reportEnabled());
+void Gera_Texto_Contabilidade::setInputEnabled(bool input, bool report) {
+  gerar_->setEnabled(input);
+  fechar_->setEnabled(input);
+  help_->setEnabled(input);
+  codepage_->setEnabled(input);
+  conferencia_->setEnabled(report);
 }
 
 void Gera_Texto_Contabilidade::closeEvent(QCloseEvent* event) {
   // The window goes away only once the worker has closed the tables (onClosed).
   event->ignore();
-  requestClose();
+  controller_.fechar();
 }
 
-void Gera_Texto_Contabilidade::reject() { requestClose(); }
-
-void Gera_Texto_Contabilidade::requestClose() {
-  if (!state_.beginClose()) return;
-  setInputEnabled(false);
-  worker_->close();
-}
-
-void Gera_Texto_Contabilidade::onClosed() {
-  state_.closed();
-  QDialog::done(QDialog::Accepted);
-  emit windowClosed();
-}
+void Gera_Texto_Contabilidade::reject() { controller_.fechar(); }
 
 }  // namespace app

@@ -1,8 +1,8 @@
 #pragma once
 // Gera_Texto_Contabilidade, the generation window: the log list, the caption of the table being
 // read, the overall and table bars, and "&Gerar", "&Fechar", "&Ajuda", and after a run
-// "Co&nferência", the reconciliation report opened in the browser. It draws the core's
-// GenerationState and forwards the buttons: the tables are opened on the core's worker thread
+// "Co&nferência", the reconciliation report opened in the browser. It draws what the core's
+// GenerationController says and forwards the buttons to it: the tables are opened on the core's worker thread
 // before the window is shown and closed there before it goes away; each "&Gerar" runs one
 // generation on that thread while the window stays painted but takes no input.
 
@@ -13,6 +13,7 @@
 
 #include "app/message_box_reporter.h"
 #include "desktop/display_coalescer.h"
+#include "desktop/generation_controller.h"
 #include "desktop/generation_state.h"
 #include "desktop/generation_worker.h"
 
@@ -26,7 +27,7 @@ namespace app {
 
 class LogModel;
 
-class Gera_Texto_Contabilidade : public QDialog {
+class Gera_Texto_Contabilidade : public QDialog, private desktop::GenerationView {
   Q_OBJECT
 
  public:
@@ -37,9 +38,9 @@ class Gera_Texto_Contabilidade : public QDialog {
   // Opens the tables on the worker thread; emits ready() when the window can be shown, or
   // openFailed() after a fatal table error that did not end the application.
   void start();
-  bool isRunning() const { return state_.phase() == desktop::GenerationState::Phase::Running; }
+  bool isRunning() const { return controller_.state().phase() == desktop::GenerationState::Phase::Running; }
   const QString& directory() const { return directory_; }
-  const desktop::GenerationState& state() const { return state_; }
+  const desktop::GenerationState& state() const { return controller_.state(); }
   // How the report of "Conferência" is shown: by default in the desktop's browser.
   using ReportOpener = std::function<bool(const QString& htmlPath)>;
   void setReportOpener(ReportOpener opener) { openReport_ = std::move(opener); }
@@ -59,23 +60,25 @@ class Gera_Texto_Contabilidade : public QDialog {
   void reject() override;
 
  private:
-  void gerar();
-  void conferir();
-  void onReported(reconcile::ConferenciaResult result);
-  void requestClose();
-  void onOpened(bool ok);
-  void onFinished(generator::RunResult result);
-  void onClosed();
-  void scheduleUpdate();
-  void applyUpdate();
-  void applyFocus(desktop::Focus focus);
-  void setInputEnabled(bool enabled);
+  // desktop::GenerationView: drawing only; the sequences are the controller's.
+  void showLines(const desktop::Changes& changes, std::size_t count) override;
+  void selectLine(std::size_t row) override;
+  void showCaption(const std::string& caption) override;
+  void showBar(generator::Bar bar, const desktop::BarView& view) override;
+  void setInputEnabled(bool input, bool report) override;
+  void giveFocus(desktop::Focus focus) override;
+  void startRepaintTimer(std::chrono::milliseconds wait) override { updateTimer_.start(wait); }
+  void stopRepaintTimer() override { updateTimer_.stop(); }
+  void showWindow() override;
+  void endWindow() override;
+  bool openReport(const std::string& htmlPath) override;
+  void showReportBox(bool failure, std::string_view title, std::string_view text) override;
+  std::optional<std::string> askReportPlace(std::string_view title) override;
 
   QString directory_;
-  desktop::GenerationState state_;
   MessageBoxReporter errors_;
   desktop::DisplayCoalescer display_;
-  desktop::RepaintPacer pacer_;
+  desktop::GenerationController controller_;
   QTimer updateTimer_;
   std::unique_ptr<desktop::GenerationWorker> worker_;
   ReportOpener openReport_;

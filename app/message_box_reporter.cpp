@@ -11,6 +11,14 @@ void makePlainDialog(QWidget* dialog) {
                          Qt::WindowCloseButtonHint);
 }
 
+void showBox(QWidget* parent, QMessageBox::Icon icon, std::string_view title, std::string_view text,
+             const QString& name) {
+  QMessageBox box(icon, fromUtf8(title), fromUtf8(text), QMessageBox::Ok, parent);
+  makePlainDialog(&box);
+  box.setObjectName(name);
+  box.exec();
+}
+
 MessageBoxReporter::MessageBoxReporter(QWidget* parent, FatalEnd fatalEnd)
     : parent_(parent),
       questions_([this] {

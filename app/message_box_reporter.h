@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <string_view>
 
 #include "desktop/operator_answer.h"
 #include "legacy/reporter.h"
@@ -21,6 +22,12 @@ using FatalEnd = std::function<void()>;
 // A message box of this application: modal to `parent`, a title, a close box and no minimise or
 // maximise button, whatever the window manager would add by default.
 void makePlainDialog(QWidget* dialog);
+
+// Every box of this application that waits for nothing but OK: modal to `parent`, plain, with
+// `icon` and the core's UTF-8 texts; `name` is its object name, by which the tests find it.
+// Returns when the operator has dismissed it.
+void showBox(QWidget* parent, QMessageBox::Icon icon, std::string_view title, std::string_view text,
+             const QString& name);
 
 class MessageBoxReporter : public legacy::ErrorReporter {
  public:

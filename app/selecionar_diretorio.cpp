@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/gera_texto_contabilidade.h"
+#include "app/help.h"
 #include "app/look.h"
 
 namespace app {
@@ -98,7 +99,7 @@ SelecionarDiretorio::SelecionarDiretorio(FatalEnd fatalEnd, QWidget* parent)
   connect(seleciona_, &QPushButton::clicked, this, &SelecionarDiretorio::selecionar);
   connect(pesquisa_, &QToolButton::clicked, this, &SelecionarDiretorio::pesquisarDiretorio);
   connect(cancela_, &QPushButton::clicked, this, &QDialog::reject);
-  // "&Ajuda" has no action.
+  connect(ajuda_, &QPushButton::clicked, this, [this] { showHelp(this, desktop::HelpTopic::Directory); });
 
   // Nothing is remembered from an earlier opening: the default is proposed every time.
   diretorio_->setText(fromUtf8(desktop::kDefaultDirectory));
@@ -120,11 +121,9 @@ void SelecionarDiretorio::selecionar() {
 }
 
 void SelecionarDiretorio::refuse(const desktop::DirectoryRefusal& refusal) {
-  QMessageBox box(QMessageBox::Critical, fromUtf8(refusal.title), fromUtf8(refusal.text), QMessageBox::Ok, this);
-  makePlainDialog(&box);
-  box.setObjectName(refusal.text == desktop::kNotFoundText ? QStringLiteral("DIRETORIO_NAO_ENCONTRADO")
-                                                           : QStringLiteral("DIRETORIO_LONGO_DEMAIS"));
-  box.exec();
+  showBox(this, QMessageBox::Critical, refusal.title, refusal.text,
+          refusal.text == desktop::kNotFoundText ? QStringLiteral("DIRETORIO_NAO_ENCONTRADO")
+                                                 : QStringLiteral("DIRETORIO_LONGO_DEMAIS"));
   diretorio_->setFocus();
 }
 

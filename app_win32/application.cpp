@@ -5,8 +5,6 @@
 #include <commctrl.h>
 #include <objbase.h>
 
-#include <cstdio>
-#include <cstdlib>
 
 #include "app_win32/resource.h"
 #include "app_win32/views.h"
@@ -21,12 +19,11 @@ Application* current = nullptr;
 Application& application() { return *current; }
 
 Application::Application(desktop::DragSetting& drag, std::filesystem::path settingsPath)
-    : instance_(GetModuleHandleW(nullptr)), drag_(drag), settings_(std::move(settingsPath)) {}
+    : instance_(GetModuleHandleW(nullptr)), life_(drag, std::move(settingsPath)) {}
 
 int Application::run() {
   current = this;
-  settings_.read();
-  drag_.begin();
+  life_.start();
 
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES |
                                                      ICC_PROGRESS_CLASS | ICC_BAR_CLASSES | ICC_WIN95_CLASSES};
@@ -46,18 +43,11 @@ int Application::run() {
   frame_ = nullptr;
 
   if (SUCCEEDED(com)) CoUninitialize();
-  drag_.end();
-  settings_.write();
+  life_.end();
   current = nullptr;
   return 0;
 }
 
-void Application::endAfterFatal() {
-  // The drag setting belongs to the desktop and would outlive the process; the settings file is
-  // left as it was.
-  drag_.end();
-  std::fflush(nullptr);
-  ExitProcess(1);
-}
+void Application::endAfterFatal() { life_.endAfterFatal(); }
 
 }  // namespace win32

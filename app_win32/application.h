@@ -8,8 +8,7 @@
 #include <atomic>
 #include <filesystem>
 
-#include "desktop/drag_setting.h"
-#include "desktop/settings_file.h"
+#include "desktop/program_life.h"
 
 namespace win32 {
 
@@ -28,12 +27,11 @@ class Application {
   HINSTANCE instance() const { return instance_; }
   // The frame once it exists (for the tests, which wait for it); null before and after.
   HWND frame() const { return frame_.load(); }
-  const desktop::SettingsFile& settings() const { return settings_; }
+  const desktop::SettingsFile& settings() const { return life_.settings(); }
 
  private:
   HINSTANCE instance_;
-  desktop::DragSuspension drag_;
-  desktop::SettingsFile settings_;
+  desktop::ProgramLife life_;
   std::atomic<HWND> frame_{nullptr};
 };
 

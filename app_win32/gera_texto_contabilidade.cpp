@@ -1,7 +1,7 @@
 // The window Gera_Texto_Contabilidade: the log list (a ListView in owner-data mode, which asks for
 // the visible entries only), "Geral", the two bars, the caption, "&Gerar", "&Fechar", "&Ajuda" and
 // the code page choice. The run is on the core's worker thread; what it reports is coalesced by
-// the core and drawn here on a timer, paced by the core's RepaintPacer.
+// the core, and the core's GenerationController says what to draw and when (paced repaints).
 #include <windows.h>
 
 #include <commctrl.h>
@@ -9,9 +9,12 @@
 #include <shellapi.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "app_win32/application.h"
 #include "app_win32/message_box.h"
@@ -21,6 +24,7 @@
 #include "desktop/codepage_choice.h"
 #include "desktop/directory_rules.h"
 #include "desktop/display_coalescer.h"
+#include "desktop/generation_controller.h"
 #include "desktop/generation_state.h"
 #include "desktop/generation_worker.h"
 #include "desktop/operator_answer.h"
@@ -32,27 +36,64 @@ namespace {
 constexpr UINT_PTR kRepaintTimer = 1;
 
 struct Start {
-  std::string directory;  // the engine's bytes
+  std::string directory;  // UTF-8, as the engine takes it
   bool done = false;
 };
 constexpr int kListColumnDialogUnits = 1020;  // the column's width; the list scrolls sideways
 
-struct Window {
+void showBar(HWND bar, const desktop::BarView& v) {
+  SendMessageW(bar, PBM_SETRANGE32, 0, v.maximum);
+  SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(v.value), 0);
+}
+
+// The window's controls as the core's controller drives them; the sequences are the controller's.
+struct Window : desktop::GenerationView {
   HWND hwnd = nullptr;
   bool* done = nullptr;  // the modal loop's end
-  desktop::GenerationState state;
-  desktop::RepaintPacer pacer;
-  bool timerPending = false;
   desktop::OperatorQuestions questions{[this] { PostMessageW(hwnd, kQuestionMessage, 0, 0); }};
   desktop::QuestionReporter errors{questions, [] { application().endAfterFatal(); }};
   desktop::DisplayCoalescer display{[this] { PostMessageW(hwnd, kWakeMessage, 0, 0); }, questions};
+  desktop::GenerationController controller{*this, display};
   std::unique_ptr<desktop::GenerationWorker> worker;
   std::mutex reportMutex;  // guards what the worker hands over: the report and the suggestion
   std::optional<reconcile::ConferenciaResult> report;  // from the worker, for kReportedMessage
   std::string suggestion;                               // from the worker, for kDetectedMessage
   HFONT buttonFont = nullptr;
-  HICON icons[3]{};
+  HIMAGELIST buttonImages[3]{};
   std::wstring tipText;  // the whole entry under the mouse
+
+  HWND item(int id) const { return GetDlgItem(hwnd, id); }
+
+  void showLines(const desktop::Changes& changes, std::size_t count) override;
+  void selectLine(std::size_t row) override;
+  void showCaption(const std::string& caption) override {
+    SetDlgItemTextW(hwnd, IDC_ARQUIVO, widen(caption).c_str());
+  }
+  void showBar(generator::Bar bar, const desktop::BarView& view) override {
+    win32::showBar(item(bar == generator::Bar::Overall ? IDC_PROGRESS1 : IDC_PROGRESS2), view);
+  }
+  void setInputEnabled(bool input, bool report) override;
+  void giveFocus(desktop::Focus focus) override;
+  void startRepaintTimer(std::chrono::milliseconds wait) override {
+    SetTimer(hwnd, kRepaintTimer, static_cast<UINT>(wait.count()), nullptr);
+  }
+  void stopRepaintTimer() override { KillTimer(hwnd, kRepaintTimer); }
+  void showWindow() override {
+    ShowWindow(hwnd, SW_SHOW);
+    SetForegroundWindow(hwnd);
+  }
+  void endWindow() override { *done = true; }
+  bool openReport(const std::string& htmlPath) override;
+  void showReportBox(bool failure, std::string_view title, std::string_view text) override {
+    if (failure) {
+      showStop(hwnd, title, text);
+    } else {
+      showInformation(hwnd, title, text);
+    }
+  }
+  std::optional<std::string> askReportPlace(std::string_view title) override {
+    return chooseFolder(hwnd, title);
+  }
 };
 
 bool shellOpen(HWND owner, const std::wstring& path) {
@@ -76,71 +117,44 @@ const struct {
 };
 static_assert(std::size(kCodepages) == std::size(desktop::kCodepageEntries));
 
-void showBar(HWND bar, const desktop::BarModel& model) {
-  const desktop::BarView v = desktop::barView(model);
-  SendMessageW(bar, PBM_SETRANGE32, 0, v.maximum);
-  SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(v.value), 0);
+void Window::setInputEnabled(bool input, bool reportOn) {
+  const BOOL on = input ? TRUE : FALSE;
+  for (int id : {IDC_GERAR, IDC_FECHAR, IDC_HELP_GERA, IDC_CODEPAGE_PROMPT}) EnableWindow(item(id), on);
+  for (const auto& c : kCodepages) EnableWindow(item(c.control), on);
+  EnableWindow(item(IDC_CONFERENCIA), reportOn ? TRUE : FALSE);
 }
 
-void setInputEnabled(Window& w) {
-  const BOOL on = w.state.inputEnabled() ? TRUE : FALSE;
-  for (int id : {IDC_GERAR, IDC_FECHAR, IDC_HELP_GERA, IDC_CODEPAGE_PROMPT}) EnableWindow(item(w.hwnd, id), on);
-  for (const auto& c : kCodepages) EnableWindow(item(w.hwnd, c.control), on);
-  EnableWindow(item(w.hwnd, IDC_CONFERENCIA), w.state.reportEnabled() ? TRUE : FALSE);
-}
-
-void applyFocus(Window& w, desktop::Focus focus) {
+void Window::giveFocus(desktop::Focus focus) {
   switch (focus) {
     case desktop::Focus::Unchanged:
       break;
     case desktop::Focus::List:
-      SendMessageW(w.hwnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item(w.hwnd, IDC_LIST)), TRUE);
+      SendMessageW(hwnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item(IDC_LIST)), TRUE);
       break;
     case desktop::Focus::Fechar:
       // The default button too, so that Enter closes the window.
-      SendMessageW(w.hwnd, DM_SETDEFID, IDC_FECHAR, 0);
-      SendMessageW(w.hwnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item(w.hwnd, IDC_FECHAR)), TRUE);
+      SendMessageW(hwnd, DM_SETDEFID, IDC_FECHAR, 0);
+      SendMessageW(hwnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item(IDC_FECHAR)), TRUE);
       break;
   }
 }
 
-// Takes what the run changed and draws it.
-void draw(Window& w) {
-  if (w.timerPending) {
-    KillTimer(w.hwnd, kRepaintTimer);
-    w.timerPending = false;
-  }
-  const desktop::Changes changes = w.state.apply(w.display.take());
-  w.pacer.drawn(desktop::RepaintPacer::Clock::now());
-  HWND list = item(w.hwnd, IDC_LIST);
-  const auto count = static_cast<int>(w.state.log().size());
+void Window::showLines(const desktop::Changes& changes, std::size_t count) {
+  HWND list = item(IDC_LIST);
   if (changes.listReset) {
-    ListView_SetItemCount(list, count);
+    ListView_SetItemCount(list, static_cast<int>(count));
     InvalidateRect(list, nullptr, TRUE);
-  } else if (changes.linesAdded()) {
-    ListView_SetItemCountEx(list, count, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+  } else {
+    ListView_SetItemCountEx(list, static_cast<int>(count), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
   }
-  if (changes.linesAdded() && count > 0) {
-    // The newest entry selected and in view, and the list has the focus, as after every line.
-    ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-    ListView_SetItemState(list, count - 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    ListView_EnsureVisible(list, count - 1, FALSE);
-    if (IsWindowVisible(w.hwnd)) applyFocus(w, desktop::Focus::List);
-  }
-  if (changes.captionChanged) SetDlgItemTextW(w.hwnd, IDC_ARQUIVO, widen(w.state.caption()).c_str());
-  if (changes.overallChanged) showBar(item(w.hwnd, IDC_PROGRESS1), w.state.overall());
-  if (changes.tableChanged) showBar(item(w.hwnd, IDC_PROGRESS2), w.state.table());
 }
 
-void wake(Window& w) {
-  if (w.timerPending) return;
-  const auto wait = w.pacer.due(desktop::RepaintPacer::Clock::now());
-  if (wait.count() <= 0) {
-    draw(w);
-    return;
-  }
-  w.timerPending = true;
-  SetTimer(w.hwnd, kRepaintTimer, static_cast<UINT>(wait.count()), nullptr);
+void Window::selectLine(std::size_t row) {
+  HWND list = item(IDC_LIST);
+  const int last = static_cast<int>(row);
+  ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  ListView_SetItemState(list, last, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  ListView_EnsureVisible(list, last, FALSE);
 }
 
 // A message box the worker waits on: over the final state, modal to this window (or, before the
@@ -148,26 +162,17 @@ void wake(Window& w) {
 void answerQuestion(Window& w) {
   const std::optional<desktop::Question> question = w.questions.current();
   if (!question) return;
-  draw(w);
-  HWND owner = IsWindowVisible(w.hwnd) ? w.hwnd : GetWindow(w.hwnd, GW_OWNER);
+  w.controller.draw();
+  HWND owner = w.controller.visible() ? w.hwnd : GetWindow(w.hwnd, GW_OWNER);
   showQuestion(owner, *question);
   w.questions.answer();
 }
 
-void gerar(Window& w) {
-  if (!w.state.beginRun()) return;
-  setInputEnabled(w);
-  legacy::Codepage codepage = legacy::Codepage::None;
+legacy::Codepage chosenCodepage(const Window& w) {
   for (const auto& c : kCodepages) {
-    if (IsDlgButtonChecked(w.hwnd, c.control) == BST_CHECKED) codepage = c.codepage;
+    if (IsDlgButtonChecked(w.hwnd, c.control) == BST_CHECKED) return c.codepage;
   }
-  w.worker->run(codepage);
-}
-
-void conferir(Window& w) {
-  if (!w.state.beginReport()) return;
-  setInputEnabled(w);
-  w.worker->conferir();
+  return legacy::Codepage::None;
 }
 
 void reported(Window& w) {
@@ -177,26 +182,14 @@ void reported(Window& w) {
     result.swap(w.report);
   }
   if (!result) return;
-  w.state.finishReport();
-  setInputEnabled(w);
-  if (!result->written) {
-    showStop(w.hwnd, desktop::kReportTitle, result->error);
-  } else if (!reportOpener(w.hwnd, widen(result->htmlPath))) {
-    showInformation(w.hwnd, desktop::kReportTitle,
-                    desktop::reportNotOpenedText(result->htmlPath));
-  }
+  w.controller.reported(*result);
 }
 
-void fechar(Window& w) {
-  // Not while a run lasts (nor while the tables are being opened or closed).
-  if (!w.state.beginClose()) return;
-  setInputEnabled(w);
-  w.worker->close();
-}
+bool Window::openReport(const std::string& htmlPath) { return reportOpener(hwnd, widen(htmlPath)); }
 
 void listDisplayInfo(Window& w, NMLVDISPINFOW& info) {
   if (!(info.item.mask & LVIF_TEXT) || info.item.cchTextMax <= 0) return;
-  const auto& log = w.state.log();
+  const auto& log = w.controller.state().log();
   const auto row = static_cast<std::size_t>(info.item.iItem);
   if (row >= log.size()) {
     info.item.pszText[0] = L'\0';
@@ -208,11 +201,64 @@ void listDisplayInfo(Window& w, NMLVDISPINFOW& info) {
 
 // The whole entry (all of its 300 characters) as the list's tooltip.
 void listInfoTip(Window& w, NMLVGETINFOTIPW& tip) {
-  const auto& log = w.state.log();
+  const auto& log = w.controller.state().log();
   const auto row = static_cast<std::size_t>(tip.iItem);
   if (row >= log.size() || tip.cchTextMax <= 0) return;
   w.tipText = widen(log[row]);
   lstrcpynW(tip.pszText, w.tipText.c_str(), tip.cchTextMax);
+}
+
+// The icon's own pixels, grey and faded: what a disabled button shows. A button given only an
+// icon greys it itself, and some systems (Wine) then draw a grey square in its place.
+HICON disabledIcon(HICON icon, int pixels) {
+  ICONINFO info{};
+  if (!GetIconInfo(icon, &info)) return nullptr;
+  BITMAPINFO bmi{};
+  bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
+  bmi.bmiHeader.biWidth = pixels;
+  bmi.bmiHeader.biHeight = -pixels;  // top-down
+  bmi.bmiHeader.biPlanes = 1;
+  bmi.bmiHeader.biBitCount = 32;
+  bmi.bmiHeader.biCompression = BI_RGB;
+  std::vector<std::uint32_t> argb(static_cast<std::size_t>(pixels) * pixels);
+  HDC dc = GetDC(nullptr);
+  const bool read = GetDIBits(dc, info.hbmColor, 0, pixels, argb.data(), &bmi, DIB_RGB_COLORS) == pixels;
+  ReleaseDC(nullptr, dc);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  if (!read) return nullptr;
+  for (std::uint32_t& p : argb) {
+    const std::uint32_t a = p >> 24, r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    // Luma, lightened towards white, at 60% of the opacity (premultiplied as the image list takes it).
+    const std::uint32_t grey = (r * 77 + g * 151 + b * 28) >> 8;
+    const std::uint32_t light = (grey + 2 * 0xB0) / 3;
+    const std::uint32_t alpha = a * 6 / 10;
+    const std::uint32_t c = a ? light * alpha / 255 : 0;
+    p = (alpha << 24) | (c << 16) | (c << 8) | c;
+  }
+  void* bits = nullptr;
+  HBITMAP color = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!color) return nullptr;
+  std::memcpy(bits, argb.data(), argb.size() * sizeof argb[0]);
+  HBITMAP mask = CreateBitmap(pixels, pixels, 1, 1, nullptr);
+  ICONINFO grey{TRUE, 0, 0, mask, color};
+  HICON result = CreateIconIndirect(&grey);
+  DeleteObject(color);
+  DeleteObject(mask);
+  return result;
+}
+
+// The images of a button in the order BUTTON_IMAGELIST takes them: normal, hot, pressed,
+// disabled, default, stylus-hot; the disabled one is our own.
+HIMAGELIST buttonImages(int iconId, int pixels) {
+  constexpr int kDisabledState = 4;  // PBS_DISABLED of the themes' button states
+  HIMAGELIST list = ImageList_Create(pixels, pixels, ILC_COLOR32 | ILC_MASK, 6, 0);
+  HICON icon = loadIcon(iconId, pixels);
+  HICON grey = disabledIcon(icon, pixels);
+  for (int state = 1; state <= 6; ++state) ImageList_AddIcon(list, state == kDisabledState && grey ? grey : icon);
+  if (grey) DestroyIcon(grey);
+  DestroyIcon(icon);
+  return list;
 }
 
 void setUp(HWND hwnd, Window& w, Start& start) {
@@ -231,7 +277,7 @@ void setUp(HWND hwnd, Window& w, Start& start) {
   col.cx = column.right;
   ListView_InsertColumn(list, 0, &col);
 
-  for (int id : {IDC_PROGRESS1, IDC_PROGRESS2}) showBar(item(hwnd, id), desktop::BarModel{});
+  for (int id : {IDC_PROGRESS1, IDC_PROGRESS2}) showBar(item(hwnd, id), desktop::barView(desktop::BarModel{}));
 
   // "&Gerar", "&Fechar", "&Ajuda": Arial 10 bold, each with its icon.
   HDC dc = GetDC(hwnd);
@@ -244,15 +290,16 @@ void setUp(HWND hwnd, Window& w, Start& start) {
   } buttons[] = {{IDC_GERAR, IDI_GENERATE}, {IDC_FECHAR, IDI_CANCEL}, {IDC_HELP_GERA, IDI_HELP}};
   for (std::size_t i = 0; i < std::size(buttons); ++i) {
     SendDlgItemMessageW(hwnd, buttons[i].control, WM_SETFONT, reinterpret_cast<WPARAM>(w.buttonFont), TRUE);
-    w.icons[i] = loadIcon(buttons[i].icon, scaleForWindow(hwnd, 24));
-    SendDlgItemMessageW(hwnd, buttons[i].control, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(w.icons[i]));
+    w.buttonImages[i] = buttonImages(buttons[i].icon, scaleForWindow(hwnd, 24));
+    BUTTON_IMAGELIST images{w.buttonImages[i], {2, 0, 2, 0}, BUTTON_IMAGELIST_ALIGN_LEFT};
+    SendDlgItemMessageW(hwnd, buttons[i].control, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
   }
 
   for (const auto& c : kCodepages) {
     CheckDlgButton(hwnd, c.control, c.codepage == legacy::Codepage::None ? BST_CHECKED : BST_UNCHECKED);
   }
 
-  setInputEnabled(w);
+  w.setInputEnabled(false, false);
   desktop::GenerationWorker::Callbacks callbacks;
   callbacks.opened = [hwnd](bool ok) { PostMessageW(hwnd, kOpenedMessage, ok ? 1 : 0, 0); };
   callbacks.finished = [hwnd](generator::RunResult result) {
@@ -274,6 +321,7 @@ void setUp(HWND hwnd, Window& w, Start& start) {
     PostMessageW(hwnd, kReportedMessage, 0, 0);
   };
   w.worker = std::make_unique<desktop::GenerationWorker>(directory, w.display, w.errors, std::move(callbacks));
+  w.controller.setTasks(*w.worker);
   w.worker->open();
 }
 
@@ -287,35 +335,21 @@ INT_PTR CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       setUp(hwnd, *w, *reinterpret_cast<Start*>(lParam));
       return FALSE;  // hidden until the tables are open
     }
-    case kOpenedMessage: {
-      const desktop::Focus focus = w->state.opened(wParam != 0);
-      if (wParam == 0) {
-        // A fatal error ends the program from the worker; any other failure just ends the window.
-        *w->done = true;
-        return TRUE;
-      }
-      setInputEnabled(*w);
-      ShowWindow(hwnd, SW_SHOW);
-      SetForegroundWindow(hwnd);
-      applyFocus(*w, focus);
+    case kOpenedMessage:
+      w->controller.opened(wParam != 0);
       return TRUE;
-    }
     case kWakeMessage:
-      wake(*w);
+      w->controller.wake();
       return TRUE;
     case WM_TIMER:
-      if (wParam == kRepaintTimer) draw(*w);
+      if (wParam == kRepaintTimer) w->controller.draw();
       return TRUE;
     case kQuestionMessage:
       answerQuestion(*w);
       return TRUE;
-    case kFinishedMessage: {
-      draw(*w);
-      const desktop::Focus focus = w->state.finishRun(static_cast<generator::RunResult::Status>(wParam));
-      setInputEnabled(*w);
-      applyFocus(*w, focus);
+    case kFinishedMessage:
+      w->controller.finished({static_cast<generator::RunResult::Status>(wParam)});
       return TRUE;
-    }
     case kReportedMessage:
       reported(*w);
       return TRUE;
@@ -329,22 +363,22 @@ INT_PTR CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       return TRUE;
     }
     case kClosedMessage:
-      w->state.closed();
-      *w->done = true;
+      w->controller.closed();
       return TRUE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDC_GERAR:
-          gerar(*w);
+          w->controller.gerar(chosenCodepage(*w));
           return TRUE;
         case IDC_FECHAR:
         case IDCANCEL:  // Escape and the close box
-          fechar(*w);
+          w->controller.fechar();
           return TRUE;
-        case IDC_HELP_GERA:  // no action
+        case IDC_HELP_GERA:
+          showHelp(hwnd, desktop::HelpTopic::Generation);
           return TRUE;
         case IDC_CONFERENCIA:
-          conferir(*w);
+          w->controller.conferir();
           return TRUE;
       }
       break;
@@ -362,8 +396,8 @@ INT_PTR CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         KillTimer(hwnd, kRepaintTimer);
         w->questions.abandon();
         w->worker.reset();  // joins the worker; the tables are closed by then
-        for (HICON icon : w->icons) {
-          if (icon) DestroyIcon(icon);
+        for (HIMAGELIST images : w->buttonImages) {
+          if (images) ImageList_Destroy(images);
         }
         if (w->buttonFont) DeleteObject(w->buttonFont);
         delete w;
@@ -376,15 +410,15 @@ INT_PTR CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 }  // namespace
 
-void runGeraTextoContabilidade(HWND owner, const std::string& directory) {
+bool runGeraTextoContabilidade(HWND dialog, const std::string& directory) {
   // A modal window of our own loop rather than DialogBox, which would show the window before its
   // tables are open (and before a fatal error at the opening has ended the program).
   // The engine takes UTF-8 paths, as the window does, and converts them at its own seam.
   Start start{directory};
-  HWND window = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_GERA_TEXTO_CONTABILIDADE), owner,
+  HWND window = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_GERA_TEXTO_CONTABILIDADE), dialog,
                                    windowProc, reinterpret_cast<LPARAM>(&start));
-  if (!window) return;
-  EnableWindow(owner, FALSE);
+  if (!window) return false;
+  EnableWindow(dialog, FALSE);
   MSG msg;
   bool quit = false;
   while (!start.done) {
@@ -397,11 +431,15 @@ void runGeraTextoContabilidade(HWND owner, const std::string& directory) {
       DispatchMessageW(&msg);
     }
   }
-  // The owner takes the activation back before the window goes, as at the end of a dialog box.
-  EnableWindow(owner, TRUE);
-  SetActiveWindow(owner);
+  // The dialog closes with this window, and it goes first: ending it enables the frame and hides
+  // the dialog, so that when this window goes the activation falls to the frame. A window manager
+  // hands the focus on asynchronously: offered to the dialog while both vanish together, it would
+  // land nowhere and the frame would be left without the keyboard.
+  EnableWindow(dialog, TRUE);
+  EndDialog(dialog, IDOK);
   DestroyWindow(window);
   if (quit) PostQuitMessage(static_cast<int>(msg.wParam));
+  return true;
 }
 
 void setReportOpener(ReportOpener opener) { reportOpener = opener ? opener : shellOpen; }

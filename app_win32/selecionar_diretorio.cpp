@@ -5,7 +5,9 @@
 #include <commctrl.h>
 #include <shobjidl.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "app_win32/message_box.h"
 #include "app_win32/resource.h"
@@ -66,51 +68,72 @@ void selecionar(HWND dialog) {
     return;
   }
   if (choice.directory != typed) SetWindowTextW(entry, widen(choice.directory).c_str());
-  runGeraTextoContabilidade(dialog, choice.directory);
-  // Once the generation window has closed there is nothing left to do here.
-  EndDialog(dialog, IDOK);
+  // Once the generation window has closed there is nothing left to do here: it ends the dialog.
+  if (!runGeraTextoContabilidade(dialog, choice.directory)) focusEntry(dialog);
 }
 
-// The folder chooser, starting from the entry's directory; a cancel changes nothing.
-void pesquisarDiretorio(HWND dialog) {
-  HWND entry = GetDlgItem(dialog, IDC_DIRETORIO);
+}  // namespace
+
+bool prepareChooser(IFileDialog& chooser) {
+  FILEOPENDIALOGOPTIONS options = 0;
+  if (FAILED(chooser.GetOptions(&options))) options = 0;
+  // Folder selection, and the process's current directory left as it was.
+  if (FAILED(chooser.SetOptions(options | FOS_PICKFOLDERS | FOS_NOCHANGEDIR | FOS_FORCEFILESYSTEM |
+                                FOS_PATHMUSTEXIST))) {
+    return false;
+  }
+  chooser.SetTitle(widen(desktop::kChooserTitle).c_str());
+  // The filter "Todos os Arquivos" in the file type box where the folder mode keeps one (Wine's
+  // does); Windows refuses file types in that mode, and there the words stand as the label of the
+  // name box instead, so the operator reads them all the same.
+  const std::wstring filter = widen(desktop::kChooserFilter);
+  const COMDLG_FILTERSPEC types[] = {{filter.c_str(), L"*.*"}};
+  if (SUCCEEDED(chooser.SetFileTypes(1, types)) && SUCCEEDED(chooser.SetFileTypeIndex(1))) return true;
+  chooser.SetFileNameLabel(filter.c_str());
+  return true;
+}
+
+std::optional<std::string> chooseFolder(HWND owner, std::string_view title, const std::wstring& start) {
   IFileOpenDialog* chooser = nullptr;
   if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
                               reinterpret_cast<void**>(&chooser)))) {
-    focusEntry(dialog);
-    return;
+    return std::nullopt;
   }
-  FILEOPENDIALOGOPTIONS options = 0;
-  chooser->GetOptions(&options);
-  // Folder selection, and the process's current directory left as it was.
-  chooser->SetOptions(options | FOS_PICKFOLDERS | FOS_NOCHANGEDIR | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
-  chooser->SetTitle(widen(desktop::kChooserTitle).c_str());
-  const std::wstring filter = widen(desktop::kChooserFilter);
-  const COMDLG_FILTERSPEC types[] = {{filter.c_str(), L"*.*"}};
-  chooser->SetFileTypes(1, types);
-  IShellItem* start = nullptr;
-  if (SUCCEEDED(SHCreateItemFromParsingName(windowText(entry).c_str(), nullptr, IID_IShellItem,
-                                            reinterpret_cast<void**>(&start)))) {
-    chooser->SetFolder(start);
-    start->Release();
-  }
-  if (SUCCEEDED(chooser->Show(dialog))) {
+  std::optional<std::string> chosen;
+  if (prepareChooser(*chooser)) {
+    chooser->SetTitle(widen(title).c_str());
+    IShellItem* folder = nullptr;
+    if (!start.empty() && SUCCEEDED(SHCreateItemFromParsingName(start.c_str(), nullptr, IID_IShellItem,
+                                                                reinterpret_cast<void**>(&folder)))) {
+      chooser->SetFolder(folder);
+      folder->Release();
+    }
     IShellItem* result = nullptr;
     PWSTR path = nullptr;
-    if (SUCCEEDED(chooser->GetResult(&result)) && SUCCEEDED(result->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
-      const desktop::DirectoryChoice choice = desktop::chosenDirectory(narrow(path));
+    if (SUCCEEDED(chooser->Show(owner)) && SUCCEEDED(chooser->GetResult(&result)) &&
+        SUCCEEDED(result->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
+      chosen = narrow(path);
       CoTaskMemFree(path);
-      if (!choice.accepted()) {
-        result->Release();
-        chooser->Release();
-        refuse(dialog, *choice.refusal);
-        return;
-      }
-      SetWindowTextW(entry, widen(choice.directory).c_str());
     }
     if (result) result->Release();
   }
   chooser->Release();
+  return chosen;
+}
+
+namespace {
+
+// The folder chooser, starting from the entry's directory; a cancel changes nothing.
+void pesquisarDiretorio(HWND dialog) {
+  HWND entry = GetDlgItem(dialog, IDC_DIRETORIO);
+  if (const std::optional<std::string> path = chooseFolder(dialog, desktop::kChooserTitle, windowText(entry))) {
+    const desktop::DirectoryChoice choice = desktop::chosenDirectory(*path);
+    if (!choice.accepted()) {
+      refuse(dialog, *choice.refusal);
+      return;
+    }
+    SetWindowTextW(entry, widen(choice.directory).c_str());
+  }
   focusEntry(dialog);
 }
 
@@ -141,7 +164,8 @@ INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         case IDC_CANCELA:  // also Escape and the close box
           EndDialog(dialog, IDCANCEL);
           return TRUE;
-        case IDC_AJUDA:  // no action
+        case IDC_AJUDA:
+          showHelp(dialog, desktop::HelpTopic::Directory);
           return TRUE;
       }
       break;

@@ -21,18 +21,4 @@ std::string narrow(std::wstring_view utf16) {
   return out;
 }
 
-std::optional<std::string> toAnsi(std::wstring_view utf16) {
-  if (utf16.empty()) return std::string();
-  const UINT cp = GetACP();
-  // CP_UTF8 takes neither flag nor the default-character test; every character has its bytes.
-  const DWORD flags = cp == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
-  BOOL usedDefault = FALSE;
-  BOOL* used = cp == CP_UTF8 ? nullptr : &usedDefault;
-  const int n = WideCharToMultiByte(cp, flags, utf16.data(), static_cast<int>(utf16.size()), nullptr, 0, nullptr, used);
-  if (n <= 0 || usedDefault) return std::nullopt;
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(cp, flags, utf16.data(), static_cast<int>(utf16.size()), out.data(), n, nullptr, used);
-  return out;
-}
-
 }  // namespace win32

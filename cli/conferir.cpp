@@ -40,24 +40,32 @@ bool generate(const std::string& directory, legacy::Codepage codepage) {
 
 int conferir(int argc, char** argv) {
   CLI::App app{
-      "Confere o CTB.TXT de DIR com as tabelas do sistema antigo, lidas como a geração as\n"
-      "lê (as tabelas só são lidas; nada é criado). Grava DIR/" + std::string(reconcile::kHtmlName) +
-          " (relatório para\n"
-          "imprimir, com resumo e uma seção por empresa) e DIR/" + std::string(reconcile::kCsvName) +
-          " (planilha:\n"
-          "uma linha por empresa, ano e conta) e lista as diferenças na saída padrão.\n",
+      "Confere cada linha do CTB.TXT de DIR, campo a campo, com a linha que as tabelas do\n"
+      "sistema antigo dão, lidas como a geração as lê (as tabelas só são lidas; nada é\n"
+      "criado), e os totais por empresa, ano e conta. Grava DIR/" + std::string(reconcile::kHtmlName) +
+          "\n(relatório para imprimir, com resumo e uma seção por empresa) e DIR/" + std::string(reconcile::kCsvName) +
+          "\n(planilha com uma coluna de seção) e lista as diferenças na saída padrão.\n",
       "ctbgen --conferir"};
   portugueseHelp(app);
-  std::string directory, codepageName;
-  bool run = false;
+  std::string directory, codepageName, reportDirectory;
+  bool run = false, withoutFingerprints = false;
   app.add_option("DIR", directory, "Diretório raiz das tabelas, onde está o CTB.TXT")->required()->type_name("");
   addCodepageOption(app, codepageName);
   app.add_flag("--gerar", run, "Gera o CTB.TXT antes de conferir (como ctbgen DIR)");
+  app.add_option("--relatorio", reportDirectory,
+                 "Grava os dois relatórios em RELDIR em vez de DIR (um arquivo desses nomes que não foi\n"
+                 "gravado por este programa nunca é substituído)")
+      ->type_name("RELDIR");
+  app.add_flag("--sem-sha256", withoutFingerprints,
+               "Não calcula o SHA-256 do CTB.TXT e das tabelas no cabeçalho do relatório (num arquivo\n"
+               "de 1 GB, o cálculo leva mais que a conferência inteira)");
   app.footer(
       "Códigos de saída:\n"
-      "  0  tudo confere\n"
+      "  0  tudo confere (também \"confere, com N perdas\": cada linha é a que as\n"
+      "     tabelas dão, e as perdas são listadas à parte)\n"
       "  1  há diferenças (ou o CTB.TXT falta, ou a geração falhou)\n"
-      "  2  uso incorreto, diretório não encontrado ou relatório não gravado\n"
+      "  2  uso incorreto, diretório não encontrado ou relatório não gravado (um\n"
+      "     CONFERENCIA.html ou .csv que não é deste programa não é substituído)\n"
       "\n"
       "Exemplo: ctbgen --conferir --codepage cp850 /dados/ctb\n");
   if (const int code = parseArguments(app, argc, argv); code >= 0) return code;
@@ -75,8 +83,8 @@ int conferir(int argc, char** argv) {
   }
 
   const reconcile::Reconciliation r =
-      reconcile::reconcileDirectory(*admitted, codepage);
-  const reconcile::ConferenciaResult files = reconcile::writeReportFiles(r);
+      reconcile::reconcileDirectory(*admitted, codepage, legacy::systemFileIo(), !withoutFingerprints);
+  const reconcile::ConferenciaResult files = reconcile::writeReportFiles(r, reportDirectory);
   const auto entries = r.totalEntries();
   const auto amount = r.totalAmount();
   std::int64_t warnings = r.generalWarnings.total();
@@ -90,7 +98,10 @@ int conferir(int argc, char** argv) {
               reconcile::formatCents(amount.file).c_str());
   std::printf("Avisos da leitura: %lld\n", static_cast<long long>(warnings));
   for (const std::string& line : reconcile::differenceLines(r)) std::printf("Diferença: %s\n", line.c_str());
-  std::printf("Resultado: %s\n", r.allMatch() ? "tudo confere" : "há diferenças");
+  std::printf("Linhas conferidas campo a campo: %lld; linhas que diferem: %zu\n",
+              static_cast<long long>(r.fileLines), r.lineDifferences.size());
+  std::printf("Perdas: %lld\n", static_cast<long long>(r.losses()));
+  std::printf("Resultado: %s\n", reconcile::verdict(r).c_str());
   if (!files.written) {
     std::fprintf(stderr, "%s\n", files.error.c_str());
     std::fflush(stdout);

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "generator/display.h"
+#include "generator/display_pace.h"
 
 namespace cli {
 
@@ -43,20 +44,16 @@ class ConsoleDisplay : public generator::Display {
   // The progress line as it would be drawn now (for tests).
   std::string progressLine() const;
 
-  static constexpr Clock::duration kRedrawInterval = std::chrono::milliseconds(50);
+  static constexpr Clock::duration kRedrawInterval = generator::RepaintPacer::kInterval;
 
  private:
-  struct BarState {
-    std::int64_t maximum = 100;
-    std::int64_t position = 0;
-  };
-  BarState& state(generator::Bar bar) { return bar == generator::Bar::Overall ? overall_ : table_; }
-  // Redraws when the interval since the last drawing has passed.
+  generator::BarModel& state(generator::Bar bar) { return bar == generator::Bar::Overall ? overall_ : table_; }
+  // Redraws when the pacer allows it; a step in between is only counted.
   void maybeRedraw() {
     if (!showProgress_) return;
     const Clock::time_point t = now_();
-    if (t < nextDraw_) return;
-    nextDraw_ = t + kRedrawInterval;
+    if (pacer_.due(t).count() > 0) return;
+    pacer_.drawn(t);
     draw();
   }
   void draw();
@@ -67,8 +64,8 @@ class ConsoleDisplay : public generator::Display {
   bool outIsTerminal_;
   int columns_;
   Now now_;
-  Clock::time_point nextDraw_{};
-  BarState overall_, table_;
+  generator::RepaintPacer pacer_;
+  generator::BarModel overall_, table_;
   std::string caption_;
   std::size_t shownWidth_ = 0;  // columns of the progress line on the terminal now; 0: none shown
 };

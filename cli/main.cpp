@@ -99,7 +99,11 @@ int main(int systemArgc, char** systemArgv) {
       "  ctbgen --mostrar ARQUIVO    as linhas campo a campo\n"
       "  ctbgen --validar ARQUIVO    confere cada linha pelos leiautes\n"
       "  ctbgen --comparar A B       compara dois arquivos campo a campo\n"
-      "  ctbgen --conferir DIR       confere o CTB.TXT com as tabelas (relatório HTML e CSV)\n");
+      "  ctbgen --conferir DIR       confere o CTB.TXT com as tabelas (relatório HTML e CSV)\n"
+      "\n"
+      "Ajuda das janelas (o que escolher, a página de código, a conferência e cada mensagem):\n"
+      "ajuda.html, na pasta do ctbgen-gui (no Windows, a pasta de instalação, como\n"
+      "C:\\Program Files\\ctbgen\\ajuda.html); no código-fonte, docs/ajuda.html.\n");
 
   try {
     app.parse(argc, argv);

@@ -13,6 +13,7 @@
 #include "desktop/generation_state.h"
 #include "desktop/operator_answer.h"
 #include "generator/display.h"
+#include "generator/display_pace.h"
 
 namespace desktop {
 
@@ -49,19 +50,7 @@ class DisplayCoalescer : public generator::Display {
   bool woken_ = false;
 };
 
-// Paces repaints: at most one per kInterval, however fast the run reports. The view calls due()
-// when woken: zero means draw now, anything else is how long to wait (a single-shot timer) before
-// drawing. drawn() records a repaint.
-class RepaintPacer {
- public:
-  using Clock = std::chrono::steady_clock;
-  static constexpr std::chrono::milliseconds kInterval{50};  // 20 repaints a second
-
-  std::chrono::milliseconds due(Clock::time_point now) const;
-  void drawn(Clock::time_point now) { last_ = now; }
-
- private:
-  std::optional<Clock::time_point> last_;
-};
+// Paces repaints at most one per interval (the engine's pacer, which the console shares).
+using generator::RepaintPacer;
 
 }  // namespace desktop

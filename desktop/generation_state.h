@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "generator/display_pace.h"
 #include "generator/run.h"
 
 namespace desktop {
@@ -22,12 +23,9 @@ inline constexpr std::size_t kCaptionChars = generator::kCaptionLength;   // LOC
 inline constexpr std::string_view kReportTitle = "Conferência";
 std::string reportNotOpenedText(std::string_view htmlPath);
 
-// A bar as the run sets it: 64-bit, any values.
-struct BarModel {
-  std::int64_t maximum = 100;  // the window opens with both bars at 0 of 100
-  std::int64_t position = 0;
-  bool operator==(const BarModel&) const = default;
-};
+// A bar as the run sets it (the window opens with both bars at 0 of 100): the engine's model,
+// which the console shares.
+using generator::BarModel;
 
 // A bar as a 32-bit progress control shows it (QProgressBar, PBM_SETRANGE32): the range scaled
 // into an int, the value clamped into the range, an empty range drawn as empty or full.

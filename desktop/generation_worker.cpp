@@ -82,9 +82,9 @@ void GenerationWorker::close() {
   });
 }
 
-void GenerationWorker::conferir() {
-  post([this] {
-    reconcile::ConferenciaResult result = reconcile::writeConferencia(directory_, lastCodepage_);
+void GenerationWorker::conferir(std::string reportDirectory) {
+  post([this, reportDirectory = std::move(reportDirectory)] {
+    reconcile::ConferenciaResult result = reconcile::writeConferencia(directory_, lastCodepage_, reportDirectory);
     if (callbacks_.reported) callbacks_.reported(std::move(result));
   });
 }

@@ -13,13 +13,14 @@
 #include <string>
 #include <thread>
 
+#include "desktop/generation_controller.h"
 #include "generator/run.h"
 #include "legacy/codepage_detector.h"
 #include "reconcile/conferencia.h"
 
 namespace desktop {
 
-class GenerationWorker {
+class GenerationWorker : public GenerationTasks {
  public:
   struct Callbacks {
     std::function<void(bool ok)> opened;                    // after open()
@@ -35,19 +36,19 @@ class GenerationWorker {
   GenerationWorker(std::string directory, generator::Display& display, legacy::ErrorReporter& errors,
                    Callbacks callbacks);
   // Closes the tables if they are still open and joins the thread; a run under way is waited for.
-  ~GenerationWorker();
+  ~GenerationWorker() override;
   GenerationWorker(const GenerationWorker&) = delete;
   GenerationWorker& operator=(const GenerationWorker&) = delete;
 
   // The window's opening: binds and opens the tables, then surveys their texts' code page.
-  void open();
+  void open() override;
   // One "&Gerar" with the code page chosen in the window. A run without open tables fails.
-  void run(legacy::Codepage codepage);
+  void run(legacy::Codepage codepage) override;
   // The window's closing: closes the tables and releases the session.
-  void close();
-  // "Conferência": writes the reconciliation report of the directory beside CTB.TXT, comparing
-  // the texts in the code page of the last run.
-  void conferir();
+  void close() override;
+  // "Conferência": writes the reconciliation report of the directory beside CTB.TXT (or into
+  // reportDirectory), comparing the texts in the code page of the last run.
+  void conferir(std::string reportDirectory) override;
 
  private:
   void post(std::function<void()> job);

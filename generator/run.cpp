@@ -13,11 +13,11 @@
 #include "generator/company.h"
 #include "generator/formats.h"
 #include "generator/records.h"
+#include "generator/walk.h"
 #include "legacy/tables.h"
 
 namespace generator {
 
-using legacy::Decimal;
 using legacy::Table;
 using legacy::TableBase;
 
@@ -27,7 +27,6 @@ bool directoryFits(std::string_view directory) {
 
 namespace {
 
-constexpr std::string_view kOutputName = "CTB.TXT";
 constexpr std::string_view kErrorTitle = "Erro na geração";
 
 // Texts of one group of lines: its start log line, caption and completion text.
@@ -65,7 +64,7 @@ class GenerationSession::Impl : public legacy::WarningReporter {
   Impl(std::string directory, Display& display, legacy::ErrorReporter& errors, RunOptions options,
        legacy::FileIo& io, OutputIo& output)
       : directory_(withTrailingSeparator(std::move(directory))),
-        outputPath_(legacy::joinPath(directory_, kOutputName)),
+        outputPath_(walk::outputPath(directory_)),
         display_(display),
         errors_(errors),
         options_(options),
@@ -91,8 +90,7 @@ class GenerationSession::Impl : public legacy::WarningReporter {
   // What a phase ends with, in the run's own words: Success lets the run go on.
   using Status = RunResult::Status;
 
-  std::string rootPath(const TableBase& table) const { return legacy::joinPath(directory_, table.decl().fileName); }
-  std::string companyDirectory(const QueEmpresa& entry) const;
+  std::string rootPath(const TableBase& table) const { return walk::rootTable(directory_, table.decl()); }
   // What stands at `path` below the directory, found case-insensitively. False when that could
   // not be checked: the run error has been reported, and the run stops.
   bool probe(const std::string& path, legacy::Presence& found);
@@ -243,10 +241,6 @@ std::unique_ptr<legacy::DirectoryLock> GenerationSession::Impl::lockDirectory() 
                                       " para a geração: " + status.text + ". Nenhuma linha foi gravada.");
   }
   return nullptr;
-}
-
-std::string GenerationSession::Impl::companyDirectory(const QueEmpresa& entry) const {
-  return withTrailingSeparator(legacy::joinPath(directory_, companyDirectoryName(entry)));
 }
 
 void GenerationSession::Impl::closeFully(TableBase& table) {
@@ -514,9 +508,8 @@ RunResult::Status GenerationSession::Impl::loadRegister() {
   // Inserting each row at its place in a vector would move the register once per row; a stable
   // sort of the rows as read puts them in the same order in n log n, which a register of tens of
   // thousands of companies needs.
-  const auto byCode = [](const Decimal& a, const Decimal& b) { return Decimal::compare(a, b) < 0; };
-  std::stable_sort(register_.begin(), register_.end(), [&](const RegisterEntry& a, const RegisterEntry& b) {
-    return byCode(a.data.CODEMP, b.data.CODEMP);
+  std::stable_sort(register_.begin(), register_.end(), [](const RegisterEntry& a, const RegisterEntry& b) {
+    return walk::comesBefore(a.data, b.data);
   });
   if (!readSucceeded(table)) return Status::Failed;
   log(countText(loaded) + " empresas armazenada em memória dos " + countText(table.count()) +
@@ -550,7 +543,7 @@ RunResult::Status GenerationSession::Impl::companyRecords(const RegisterEntry& e
 
 RunResult::Status GenerationSession::Impl::companyTables(const RegisterEntry& entry) {
   const QueEmpresa& company = entry.data;
-  if (company.PLANO.view() != "I") return Status::Success;
+  if (!walk::keepsOwnChart(company)) return Status::Success;
 
   legacy::LegacyTables& t = tables_;
   if (!group(t.HISTORICO_DOS, k520Texts, true,
@@ -559,9 +552,8 @@ RunResult::Status GenerationSession::Impl::companyTables(const RegisterEntry& en
   }
   if (!companyCodeFits(company)) return Status::Success;
 
-  const std::string dir = companyDirectory(company);
-  t.LANCAMENTO_PADRAO_DOS.bind(legacy::joinPath(dir, legacy::LANDOS::kDecl.fileName));
-  t.PLANO_CONTAS.bind(legacy::joinPath(dir, legacy::PLCDOS::kDecl.fileName));
+  t.LANCAMENTO_PADRAO_DOS.bind(walk::companyTable(directory_, company, legacy::LANDOS::kDecl));
+  t.PLANO_CONTAS.bind(walk::companyTable(directory_, company, legacy::PLCDOS::kDecl));
   // Without its own chart the company keeps the tables on their previous files.
   legacy::Presence chart;
   if (!probe(t.PLANO_CONTAS.boundPath(), chart)) return Status::Failed;
@@ -588,11 +580,10 @@ RunResult::Status GenerationSession::Impl::journals(const RegisterEntry& entry) 
   journal.close();
   // Without its company directory no journal can exist: one look-up instead of eleven.
   legacy::Presence directory = legacy::Presence::Missing;
-  if (companyCodeFits(company) && !probe(companyDirectory(company), directory)) return Status::Failed;
+  if (companyCodeFits(company) && !probe(walk::companyDirectory(directory_, company), directory)) return Status::Failed;
   if (directory == legacy::Presence::Directory) {
-    const std::string dir = companyDirectory(company);
     for (int year = kFirstJournalYear; year >= kLastJournalYear; --year) {
-      journal.bind(legacy::joinPath(legacy::joinPath(dir, journalYearName(year)), legacy::DIADOS::kDecl.fileName));
+      journal.bind(walk::journal(directory_, company, year));
       // Tested before any open: an open would create the missing journal.
       legacy::Presence table;
       if (!probe(journal.boundPath(), table)) return Status::Failed;

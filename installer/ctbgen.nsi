@@ -1,8 +1,8 @@
-; Installer of the Windows programs: ctbgen-gui.exe (the windows) and ctbgen.exe (the console),
-; into Program Files, with a Start-menu shortcut "Gerador CTB.TXT" and an uninstaller. Pages in
+; Installer of the Windows programs: ctbgen-gui.exe (the windows), its help page ajuda.html and
+; ctbgen.exe (the console), into Program Files, with a Start-menu shortcut "Gerador CTB.TXT" and an uninstaller. Pages in
 ; Portuguese (Brazil). Built by scripts/windows.sh:
 ;
-;   makensis -DVERSION=1.0.0 -DBINDIR=<folder with both .exe> -DOUTFILE=<setup.exe> installer/ctbgen.nsi
+;   makensis -DVERSION=1.0.0 -DBINDIR=<folder with both .exe and ajuda.html> -DOUTFILE=<setup.exe> installer/ctbgen.nsi
 ;
 ; Silent use: setup.exe /S [/D=C:\outra\pasta]; uninstall.exe /S.
 
@@ -73,6 +73,8 @@ Section "Programas" SecPrograms
   SetOutPath "$INSTDIR"
   File "${BINDIR}\ctbgen-gui.exe"
   File "${BINDIR}\ctbgen.exe"
+  ; The windows' help ("&Ajuda"), beside them.
+  File "${BINDIR}\ajuda.html"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   SetShellVarContext all
@@ -94,6 +96,7 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
   Delete "$INSTDIR\ctbgen-gui.exe"
   Delete "$INSTDIR\ctbgen.exe"
+  Delete "$INSTDIR\ajuda.html"
   Delete "$INSTDIR\uninstall.exe"
   ; Only when empty: a CTB.TXT or anything else the user put there stays.
   RMDir "$INSTDIR"

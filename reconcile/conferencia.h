@@ -1,28 +1,43 @@
 #pragma once
 // The reconciliation ("Conferência") as the desktop front ends call it after a run: no toolkit,
 // no terminal. It reads the legacy tables of the directory (read only: nothing is created, not
-// even a missing table) and the CTB.TXT in it, and writes the report files beside CTB.TXT.
+// even a missing table) and the CTB.TXT in it, and writes the report files, beside CTB.TXT unless
+// another directory is given. A file of a report's name that this program did not write is never
+// replaced.
 
 #include <string>
+#include <string_view>
 
 #include "legacy/codepage.h"
+#include "legacy/file_io.h"
 
 namespace reconcile {
 
-// File names of the report, in the directory of CTB.TXT.
+// File names of the report, in the directory of CTB.TXT or the one given.
 inline constexpr const char* kHtmlName = "CONFERENCIA.html";
 inline constexpr const char* kCsvName = "CONFERENCIA.csv";
 
+// The first bytes of every report this program writes: a file of a report's name that does not
+// begin so is someone else's. The HTML's is a comment after its doctype; the CSV's, its first cell.
+inline constexpr std::string_view kHtmlMark = "<!DOCTYPE html>\n<!-- ctbgen: relatório de conferência -->\n";
+inline constexpr std::string_view kCsvMark = "\xEF\xBB\xBF" "cabeçalho;Item;Valor;";
+
 struct ConferenciaResult {
   bool written = false;    // both report files were written
-  bool allMatch = false;   // legacy tables and CTB.TXT agree in every figure (warnings are listed, not counted)
+  bool allMatch = false;   // every line and every figure agrees (losses are listed, not counted)
+  std::string verdict;     // "tudo confere", "confere, com 2 perdas", "há diferenças"
   std::string htmlPath;    // the HTML report, to open in the default browser
   std::string csvPath;
   std::string error;       // Portuguese, for a message box, when !written
+  // Not written because of the place: a file of that name is not one of this program's, or the
+  // directory cannot be written. Another directory may serve.
+  bool placeRefused = false;
 };
 
 // directory: the chosen root directory (with or without its trailing separator); codepage: the
-// one the run used, so that texts are compared as the run wrote them.
-ConferenciaResult writeConferencia(const std::string& directory, legacy::Codepage codepage);
+// one the run used, so that texts are compared as the run wrote them; reportDirectory: where the
+// reports go, the root directory when empty.
+ConferenciaResult writeConferencia(const std::string& directory, legacy::Codepage codepage,
+                                   const std::string& reportDirectory = {});
 
 }  // namespace reconcile

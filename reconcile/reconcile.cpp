@@ -1,6 +1,10 @@
 #include "reconcile/reconcile.h"
 
+#include <mutex>
+
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +12,7 @@
 #include <set>
 #include <span>
 #include <string_view>
+#include <optional>
 #include <thread>
 
 #include "generator/codepage_survey.h"
@@ -16,9 +21,11 @@
 #include "generator/layouts.h"
 #include "generator/records.h"
 #include "generator/run.h"
+#include "generator/walk.h"
 #include "legacy/codepage.h"
 #include "legacy/tables.h"
 #include "generator/line_reader.h"
+#include "reconcile/file_facts.h"
 
 namespace reconcile {
 
@@ -26,8 +33,6 @@ namespace {
 
 using generator::RecordType;
 
-constexpr std::size_t kMessagesKept = 200;
-constexpr std::size_t kInvalidKept = 50;
 
 // Where a field of a layout stands, found by its name (the first field of that name): the columns
 // come from the same tables the builders fill, never from a second copy of them.
@@ -46,7 +51,8 @@ constexpr Columns kCompanyName = columnsOf(generator::layouts::k500, "RAZAO");
 constexpr Columns kEntryDate = columnsOf(generator::layouts::k550, "DTALAN");
 constexpr Columns kDebit = columnsOf(generator::layouts::k550, "CTADEB");
 constexpr Columns kCredit = columnsOf(generator::layouts::k550, "CTACRE");
-constexpr Columns kAmount = columnsOf(generator::layouts::k550, "VALOR");
+constexpr std::string_view kAmountName = "VALOR";
+constexpr Columns kAmount = columnsOf(generator::layouts::k550, kAmountName);
 static_assert(kCompanyCode.width == 5 && kCompanyName.width == 40 && kEntryDate.width == 10 && kDebit.width == 40 &&
               kCredit.width == 40 && kAmount.width == 11);
 
@@ -97,28 +103,23 @@ class CollectErrors : public legacy::ErrorReporter {
   std::vector<std::string>& out_;
 };
 
-void addWarning(Warnings& w, std::int64_t& counter, std::string message) {
-  ++counter;
-  if (w.messages.size() < kMessagesKept) w.messages.push_back(std::move(message));
-}
-
-// Sorts a finding into the kind the accountant checks by hand, worded as the run words it.
+// Sorts a finding into the kind the accountant checks by hand.
 void addFinding(Warnings& w, const legacy::Finding& f) {
   using K = legacy::Finding::Kind;
   std::int64_t* counter = &w.other;
   if (f.kind == K::BadNumber) counter = &w.zeroValues;
   else if (f.kind == K::BadDate) counter = &w.missingDates;
   else if (f.kind == K::FieldOverflow) counter = &w.notFitting;
-  addWarning(w, *counter, legacy::describe(f));
+  ++*counter;
+  w.findings.push_back(f);
 }
 
-// What the table reads report, into the warnings of the company being read.
+// What the table reads report, into the warnings of the company being read. The table layer
+// reports findings; a bare sentence is kept as a finding of no kind of its own.
 class WarningSorter : public legacy::WarningReporter {
  public:
   Warnings* target = nullptr;
-  void warning(std::string_view message) override {
-    if (target != nullptr) addWarning(*target, target->other, std::string(message));
-  }
+  void warning(std::string_view) override {}
   void finding(const legacy::Finding& f) override {
     if (target != nullptr) addFinding(*target, f);
   }
@@ -129,8 +130,8 @@ void merge(Warnings& into, Warnings&& from) {
   into.missingDates += from.missingDates;
   into.notFitting += from.notFitting;
   into.other += from.other;
-  for (std::string& m : from.messages)
-    if (into.messages.size() < kMessagesKept) into.messages.push_back(std::move(m));
+  into.findings.insert(into.findings.end(), std::make_move_iterator(from.findings.begin()),
+                       std::make_move_iterator(from.findings.end()));
 }
 
 void addIssues(Warnings& w, const generator::FieldIssues& issues, const std::string& file, std::uint64_t record) {
@@ -139,11 +140,20 @@ void addIssues(Warnings& w, const generator::FieldIssues& issues, const std::str
 
 
 // The legacy side, read the way the run reads it: the same table layer, decoding and code page,
-// the same directories and years, one row counted for every row the read delivers.
+// the same directories and years, one row counted for every row the read delivers. Each row's
+// line is built by the run's builders and, when asked, written for the line check.
 class LegacyReader {
  public:
-  LegacyReader(Reconciliation& r, const std::string& directory, legacy::Codepage codepage, legacy::FileIo& io)
-      : r_(r), io_(io), root_(generator::withTrailingSeparator(directory)), errors_(r.legacyErrors), tables_(io_) {
+  LegacyReader(Reconciliation& r, const std::string& directory, legacy::Codepage codepage, legacy::FileIo& io,
+               ExpectedLines* lines, ExpectedLines::Segment* out, TablesRead& tablesRead)
+      : r_(r),
+        io_(io),
+        root_(generator::withTrailingSeparator(directory)),
+        errors_(r.legacyErrors),
+        tables_(io_),
+        lines_(lines),
+        out_(out),
+        tablesRead_(tablesRead) {
     legacy::TableBase* all[] = {&tables_.DIARIO_DOS, &tables_.EMPRESAS_DOS, &tables_.HISTORICO_DOS,
                                 &tables_.LANCAMENTO_PADRAO_DOS, &tables_.PLANO_CONTAS};
     for (legacy::TableBase* t : all) {
@@ -159,20 +169,27 @@ class LegacyReader {
     std::string code;  // columns 4-8 of its 500 line
   };
 
-  // The general tables and the register, with each company's 500 and 506 into the figures.
+  // The 070 line, the general tables and the register, in the run's order.
   std::vector<Entry> readGeneral();
-  // A company's own tables and journals into `c`.
+  // A company's lines, 500 to 550, into `c`.
   void readCompany(const Entry& e, CompanyFigures& c);
   // Header warnings already given (once per file, as the run gives them).
   std::set<std::string>& headersSeen() { return headersSeen_; }
+  // The facts of the tables this reader opened first, for the report's head.
+  void tableFacts(bool fingerprints) {
+    for (const std::string& path : opened_)
+      if (tablesRead_.claim(path))
+        tablesRead_.add(factsOf(io_, path, legacy::visibleText(path.substr(root_.size())), fingerprints));
+  }
 
  private:
-
   // What is at `path` below the root, matched case-insensitively. A path that cannot be checked
   // fails the legacy side, as an unreadable table does: taken for a missing one, its rows would
   // show as differences that are not there. Each such path is reported once.
   legacy::Presence presence(const std::string& path) {
-    const std::string resolved = legacy::resolvePath(io_, root_, std::string_view(path).substr(root_.size()));
+    std::string_view relative = std::string_view(path).substr(root_.size());
+    if (!relative.empty() && legacy::isPathSeparator(relative.back())) relative.remove_suffix(1);
+    const std::string resolved = legacy::resolvePath(io_, root_, relative);
     const legacy::Probe p = io_.probe(resolved);
     if (!p.status.ok()) {
       r_.legacyFailed = true;
@@ -185,13 +202,19 @@ class LegacyReader {
   }
   bool exists(const std::string& path) { return presence(path) != legacy::Presence::Missing; }
 
+  void emit(std::uint32_t source, std::uint64_t record) {
+    if (out_ != nullptr) out_->push(line_, source, record);
+  }
+
   // Reads every row of the table at `path` into onRow; a missing file has no rows. The header's
   // warnings (once per file, as the run gives them) go to `header`, those of the rows to `rows`.
+  // With `lines`, each row's line (built by onRow into line_) is written for the line check.
   template <class Rec, class F>
-  std::int64_t scan(legacy::Table<Rec>& table, const std::string& path, Warnings& header, Warnings& rows, F onRow);
+  std::int64_t scan(legacy::Table<Rec>& table, const std::string& path, Warnings& header, Warnings& rows, bool lines,
+                    F onRow);
   template <class Rec, class F>
   std::int64_t scan(legacy::Table<Rec>& table, const std::string& path, Warnings& w, F onRow) {
-    return scan(table, path, w, w, onRow);
+    return scan(table, path, w, w, true, onRow);
   }
 
   Reconciliation& r_;
@@ -200,6 +223,10 @@ class LegacyReader {
   CollectErrors errors_;
   WarningSorter sorter_;
   legacy::LegacyTables tables_;
+  ExpectedLines* lines_;
+  ExpectedLines::Segment* out_;
+  TablesRead& tablesRead_;
+  std::vector<std::string> opened_;
   generator::Line line_{};
   generator::FieldIssues issues_;
   std::set<std::string> headersSeen_;
@@ -207,7 +234,7 @@ class LegacyReader {
 
 template <class Rec, class F>
 std::int64_t LegacyReader::scan(legacy::Table<Rec>& table, const std::string& path, Warnings& header, Warnings& rows,
-                                F onRow) {
+                                bool lines, F onRow) {
   while (table.openCount() > 0) table.close();
   if (!exists(path)) return 0;
   table.bind(path);
@@ -215,6 +242,9 @@ std::int64_t LegacyReader::scan(legacy::Table<Rec>& table, const std::string& pa
     r_.legacyFailed = true;
     return 0;
   }
+  if (std::find(opened_.begin(), opened_.end(), table.openPath()) == opened_.end()) opened_.push_back(table.openPath());
+  const std::uint32_t source =
+      lines && lines_ != nullptr ? lines_->sourceId(legacy::visibleText(table.openPath().substr(root_.size()))) : 0;
   sorter_.target = &rows;
   table.streamOn();
   table.clear();
@@ -228,6 +258,7 @@ std::int64_t LegacyReader::scan(legacy::Table<Rec>& table, const std::string& pa
     onRow(table.row());
     // The place is formed only for a row with something to report.
     if (!issues_.empty()) addIssues(rows, issues_, table.openPath(), table.recordNumber());
+    if (lines) emit(source, table.recordNumber());
   }
   if (table.readFailed()) {
     r_.legacyFailed = true;
@@ -244,100 +275,113 @@ std::vector<LegacyReader::Entry> LegacyReader::readGeneral() {
   legacy::LegacyTables& t = tables_;
   Warnings& general = r_.generalWarnings;
   r_.chartStructure.legacy = 1;
-  // The builders are called for their issues only: the lines themselves are the run's.
-  r_.history.legacy = scan(t.HISTORICO_DOS, root_ + "HISTOR.DBF", general, [&](const legacy::HISDOS& row) {
-    generator::build080(row, line_, issues_);
-  });
-  r_.chart.legacy = scan(t.PLANO_CONTAS, root_ + "PLCONTAS.DBF", general, [&](const legacy::PLCDOS& row) {
-    generator::build090(row, line_, issues_);
-  });
-  r_.standard.legacy = scan(t.LANCAMENTO_PADRAO_DOS, root_ + "LANPAD.DBF", general, [&](const legacy::LANDOS& row) {
-    generator::build100(row, line_, issues_);
-  });
+  generator::build070(line_);
+  emit(0, 0);
+  r_.history.legacy = scan(t.HISTORICO_DOS, generator::walk::rootTable(root_, legacy::HISDOS::kDecl), general,
+                           [&](const legacy::HISDOS& row) { generator::build080(row, line_, issues_); });
+  r_.chart.legacy = scan(t.PLANO_CONTAS, generator::walk::rootTable(root_, legacy::PLCDOS::kDecl), general,
+                         [&](const legacy::PLCDOS& row) { generator::build090(row, line_, issues_); });
+  r_.standard.legacy = scan(t.LANCAMENTO_PADRAO_DOS, generator::walk::rootTable(root_, legacy::LANDOS::kDecl), general,
+                            [&](const legacy::LANDOS& row) { generator::build100(row, line_, issues_); });
 
   // The register: the warnings of a company row belong to that company.
   std::vector<Entry> entries;
   Warnings rowWarnings;
-  scan(t.EMPRESAS_DOS, root_ + "EMPRESAS.DBF", general, rowWarnings, [&](const legacy::EMPDOS& row) {
+  const std::string registerPath = generator::walk::rootTable(root_, legacy::EMPDOS::kDecl);
+  scan(t.EMPRESAS_DOS, registerPath, general, rowWarnings, false, [&](const legacy::EMPDOS& row) {
     entries.push_back({generator::entryFromRow(row), t.EMPRESAS_DOS.recordNumber(), std::move(rowWarnings), {}});
     rowWarnings = Warnings{};
   });
-
-  // A code given twice is one company, as the run writes it: its later rows are left out.
+  // A code given again is one company, as in the run: the later rows are left out, each with the
+  // run's finding, which belongs to the company kept.
+  const std::string file = tables_.EMPRESAS_DOS.boundPath();
   generator::FirstOfCode firstOfCode;
   std::vector<Entry> kept;
+  kept.reserve(entries.size());
   for (Entry& e : entries) {
     if (const std::optional<std::size_t> first = firstOfCode.add(e.data, kept.size())) {
-      const Entry& k = kept[*first];
-      Warnings& w = r_.companies[k.code].warnings;
-      merge(w, std::move(e.warnings));
-      addFinding(w, generator::duplicateCodeFinding(tables_.EMPRESAS_DOS.boundPath(), k.data, k.row, e.data, e.row));
+      Entry& k = kept[*first];
+      merge(k.warnings, std::move(e.warnings));
+      addFinding(k.warnings, generator::duplicateCodeFinding(file, k.data, k.row, e.data, e.row));
       continue;
-    }
-    const generator::QueEmpresa& company = e.data;
-    generator::build500(company, line_, issues_);
-    const std::string code(generator::lineView(line_).substr(kCompanyCode.offset, kCompanyCode.width));
-    e.code = code;
-    CompanyFigures& c = r_.companies[code];
-    c.code = code;
-    if (c.name.empty()) c.name = legacy::windows1252ToUtf8(company.RAZAO.trimmed());
-    Warnings& w = c.warnings;
-    merge(w, std::move(e.warnings));
-    const std::string file = tables_.EMPRESAS_DOS.boundPath();
-    addIssues(w, issues_, file, e.row);
-    ++c.companyLines.legacy;
-    if (!company.REPRES.isBlank()) {
-      generator::build506(company, line_, issues_);
-      addIssues(w, issues_, file, e.row);
-      ++c.representative.legacy;
     }
     kept.push_back(std::move(e));
   }
-  return kept;
+  entries = std::move(kept);
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const Entry& a, const Entry& b) { return generator::walk::comesBefore(a.data, b.data); });
+  for (Entry& e : entries) {
+    generator::build500(e.data, line_, issues_);
+    e.code = std::string(generator::lineView(line_).substr(kCompanyCode.offset, kCompanyCode.width));
+  }
+  return entries;
 }
 
 void LegacyReader::readCompany(const Entry& e, CompanyFigures& c) {
   legacy::LegacyTables& t = tables_;
   const generator::QueEmpresa& company = e.data;
   Warnings& w = c.warnings;
-  {
-    const bool codeFits = generator::companyCodeFits(company);
-    const std::string dir =
-        root_ + (codeFits ? generator::companyDirectoryName(company) : "EMP") + generator::kPathSeparator;
+  const std::string file = generator::walk::rootTable(root_, legacy::EMPDOS::kDecl);
+  const std::uint32_t registerSource =
+      lines_ != nullptr ? lines_->sourceId(std::string(legacy::EMPDOS::kDecl.fileName)) : 0;
 
-    if (company.PLANO.view() == "I") {
-      c.history.legacy += scan(t.HISTORICO_DOS, root_ + "HISTOR.DBF", w, [&](const legacy::HISDOS& row) {
-        generator::build520(row, line_, issues_);
-      });
-      if (codeFits && exists(dir + "PLCONTAS.DBF")) {
-        c.chart.legacy += scan(t.PLANO_CONTAS, dir + "PLCONTAS.DBF", w, [&](const legacy::PLCDOS& row) {
-          generator::build530(row, line_, issues_);
-        });
-        c.standard.legacy += scan(t.LANCAMENTO_PADRAO_DOS, dir + "LANPAD.DBF", w, [&](const legacy::LANDOS& row) {
-          generator::build540(row, line_, issues_);
-        });
+  c.code = e.code;
+  if (c.name.empty()) c.name = legacy::windows1252ToUtf8(company.RAZAO.trimmed());
+  merge(w, Warnings(e.warnings));
+  issues_.clear();
+  generator::build500(company, line_, issues_);
+  addIssues(w, issues_, file, e.row);
+  emit(registerSource, e.row);
+  ++c.companyLines.legacy;
+  if (!company.REPRES.isBlank()) {
+    issues_.clear();
+    generator::build506(company, line_, issues_);
+    addIssues(w, issues_, file, e.row);
+    emit(registerSource, e.row);
+    ++c.representative.legacy;
+  }
+  const bool codeFits = generator::companyCodeFits(company);
+  if (!codeFits) addFinding(w, legacy::Finding{legacy::Finding::Kind::CodeTooLarge, file, e.row, {}, company.CODEMP.text(), {}, {}});
+
+  if (generator::walk::keepsOwnChart(company)) {
+    c.history.legacy += scan(t.HISTORICO_DOS, generator::walk::rootTable(root_, legacy::HISDOS::kDecl), w,
+                             [&](const legacy::HISDOS& row) { generator::build520(row, line_, issues_); });
+    if (codeFits && exists(generator::walk::companyTable(root_, company, legacy::PLCDOS::kDecl))) {
+      c.chart.legacy += scan(t.PLANO_CONTAS, generator::walk::companyTable(root_, company, legacy::PLCDOS::kDecl), w,
+                             [&](const legacy::PLCDOS& row) { generator::build530(row, line_, issues_); });
+      c.standard.legacy +=
+          scan(t.LANCAMENTO_PADRAO_DOS, generator::walk::companyTable(root_, company, legacy::LANDOS::kDecl), w,
+               [&](const legacy::LANDOS& row) { generator::build540(row, line_, issues_); });
+    }
+  }
+
+  if (!codeFits || presence(generator::walk::companyDirectory(root_, company)) != legacy::Presence::Directory) return;
+  generator::JournalLot lot;
+  for (int year = generator::kFirstJournalYear; year >= generator::kLastJournalYear; --year) {
+    const std::string path = generator::walk::journal(root_, company, year);
+    lot.startTable();
+    const std::int64_t rows = scan(t.DIARIO_DOS, path, w, [&](const legacy::DIADOS& row) {
+      generator::build550(row, lot, line_, issues_);
+      c.entriesOutsideTheirYear += row.DTALAN.year != year;
+      YearFigures& y = c.years[row.DTALAN.year];
+      ++y.entries.legacy;
+      // An amount too large for its columns reaches CTB.TXT as the overflow mark: a loss, listed
+      // with the warnings, counted here and left out of the sums on both sides.
+      if (std::any_of(issues_.begin(), issues_.end(), [](const generator::FieldIssue& i) {
+            return i.kind == generator::FieldIssue::Kind::Overflow && i.field == kAmountName;
+          })) {
+        ++y.amountsLost.legacy;
+        return;
       }
-    }
-
-    if (!codeFits || presence(dir.substr(0, dir.size() - 1)) != legacy::Presence::Directory) return;
-    generator::JournalLot lot;  // the lot does not enter the figures; the builder needs one
-    for (int year = generator::kFirstJournalYear; year >= generator::kLastJournalYear; --year) {
-      const std::string path = dir + generator::journalYearName(year) + generator::kPathSeparator + "DIARIO.DBF";
-      const std::int64_t rows = scan(t.DIARIO_DOS, path, w, [&](const legacy::DIADOS& row) {
-        generator::build550(row, lot, line_, issues_);
-        c.entriesOutsideTheirYear += row.DTALAN.year != year;
-        const Cents amount = signedCents(row.VALOR.rounded(2));
-        YearFigures& y = c.years[row.DTALAN.year];
-        ++y.entries.legacy;
-        y.amount.legacy += amount;
-        // The accounts as the line names them, as the file side reads them: a line break stored in
-        // a code is a space there.
-        const std::string_view built(line_.data(), line_.size());
-        y.account(trimRight(at(built, kDebit))).debit.legacy += amount;
-        y.account(trimRight(at(built, kCredit))).credit.legacy += amount;
-      });
-      if (exists(path)) c.journalTables[year] += rows;
-    }
+      const Cents amount = signedCents(row.VALOR.rounded(2));
+      y.amount.legacy += amount;
+      // The accounts as the line names them, as the file side reads them: a line break stored in
+      // a code is a space there.
+      const std::string_view built(line_.data(), line_.size());
+      y.account(trimRight(at(built, kDebit))).debit.legacy += amount;
+      y.account(trimRight(at(built, kCredit))).credit.legacy += amount;
+    });
+    if (exists(path)) c.journalTables[year] += rows;
   }
 }
 
@@ -358,11 +402,12 @@ AccountTotals& YearFigures::account(std::string_view code) {
 }
 
 bool YearFigures::differs() const {
-  if (entries.differs() || amount.differs()) return true;
+  if (entries.differs() || amount.differs() || amountsLost.differs()) return true;
   return std::any_of(accounts.begin(), accounts.end(), [](const auto& a) { return a.second.differs(); });
 }
 
 bool CompanyFigures::differs() const {
+  if (lineDifferences != 0 || unreadableEntries != 0) return true;
   if (companyLines.differs() || representative.differs() || history.differs() || chart.differs() ||
       standard.differs())
     return true;
@@ -370,18 +415,31 @@ bool CompanyFigures::differs() const {
 }
 
 bool Reconciliation::allMatch() const {
-  if (fileMissing || !fileError.empty() || legacyFailed || invalidLines != 0) return false;
+  if (fileMissing || !fileError.empty() || legacyFailed || invalidLines != 0 || !lineDifferences.empty()) return false;
   if (chartStructure.differs() || history.differs() || chart.differs() || standard.differs()) return false;
   return companiesWithDifferences() == 0;
 }
 
+bool isLoss(const legacy::Finding& f) { return legacy::lossOf(f.kind) != legacy::Loss::None; }
+
+std::int64_t Reconciliation::losses() const {
+  const auto of = [](const Warnings& w) {
+    return std::count_if(w.findings.begin(), w.findings.end(), [](const legacy::Finding& f) { return isLoss(f); });
+  };
+  std::int64_t n = of(generalWarnings);
+  for (const auto& [code, c] : companies) n += of(c.warnings);
+  return n;
+}
+
 Pair<std::int64_t> Reconciliation::totalEntries() const {
   Pair<std::int64_t> p;
-  for (const auto& [code, c] : companies)
+  for (const auto& [code, c] : companies) {
+    p.file += c.unreadableEntries;  // 550 lines all the same
     for (const auto& [year, y] : c.years) {
       p.legacy += y.entries.legacy;
       p.file += y.entries.file;
     }
+  }
   return p;
 }
 
@@ -403,6 +461,12 @@ namespace {
 
 // Adds the legacy side of `from` (one part of the companies, read alone) to `into`.
 void addLegacySide(CompanyFigures& into, CompanyFigures&& from) {
+  if (into.code.empty()) {
+    into.code = from.code;
+    into.name = from.name;
+  }
+  into.companyLines.legacy += from.companyLines.legacy;
+  into.representative.legacy += from.representative.legacy;
   into.history.legacy += from.history.legacy;
   into.chart.legacy += from.chart.legacy;
   into.standard.legacy += from.standard.legacy;
@@ -413,6 +477,7 @@ void addLegacySide(CompanyFigures& into, CompanyFigures&& from) {
     YearFigures& y = into.years[year];
     y.entries.legacy += fy.entries.legacy;
     y.amount.legacy += fy.amount.legacy;
+    y.amountsLost.legacy += fy.amountsLost.legacy;
     for (auto& [account, fa] : fy.accounts) {
       AccountTotals& a = y.account(account);
       a.debit.legacy += fa.debit.legacy;
@@ -423,29 +488,64 @@ void addLegacySide(CompanyFigures& into, CompanyFigures&& from) {
 
 }  // namespace
 
-void readLegacy(Reconciliation& r, const std::string& directory, legacy::Codepage codepage, legacy::FileIo& io) {
-  LegacyReader general(r, directory, codepage, io);
-  const std::vector<LegacyReader::Entry> entries = general.readGeneral();
+// Ends a segment of the tables' lines however its reader ends, so the line check never waits for
+// lines that will not come.
+struct SegmentEnd {
+  ExpectedLines::Segment* segment;
+  ~SegmentEnd() {
+    if (segment != nullptr) segment->finish();
+  }
+};
+
+void readLegacy(Reconciliation& r, const std::string& directory, legacy::Codepage codepage, legacy::FileIo& io,
+                ExpectedLines* lines, bool fingerprints) {
+  struct AllAdded {
+    ExpectedLines* lines;
+    ~AllAdded() {
+      if (lines != nullptr) lines->noMoreSegments();
+    }
+  } allAdded{lines};
+  ExpectedLines::Segment* generalLines = lines != nullptr ? &lines->addSegment() : nullptr;
+  std::vector<LegacyReader::Entry> entries;
+  std::set<std::string> headersSeen;
+  TablesRead tablesRead;
+  {
+    const SegmentEnd end{generalLines};
+    LegacyReader general(r, directory, codepage, io, lines, generalLines, tablesRead);
+    entries = general.readGeneral();
+    headersSeen = general.headersSeen();
+    general.tableFacts(fingerprints);
+  }
   // Companies of different codes share no table: a few readers, each with its own tables, take a
-  // share of the codes each, and their figures are added by code. A code given twice in the
-  // register names the same directory, so both entries go to one reader, in register order: a
-  // header warning of its tables is then given once, as the run gives it, however many readers.
+  // stretch of the register each, in the run's order, and their figures are added by code. A code
+  // given twice in the register names the same directory; its entries stand together in that
+  // order, so they go to one reader: a header warning of its tables is then given once, as the
+  // run gives it, however many readers.
   const std::size_t cores = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
   const std::size_t workers = std::max<std::size_t>(1, std::min(cores, entries.size() / 4));
-  std::map<std::string_view, std::size_t> codeOrder;  // each code's place among the distinct codes
-  for (const LegacyReader::Entry& e : entries) codeOrder.try_emplace(e.code, codeOrder.size());
-  std::vector<std::vector<const LegacyReader::Entry*>> shares(workers);
-  for (const LegacyReader::Entry& e : entries) shares[codeOrder[e.code] * workers / codeOrder.size()].push_back(&e);
+  std::vector<std::size_t> start(workers + 1, entries.size());
+  start[0] = 0;
+  for (std::size_t k = 1; k < workers; ++k) {
+    std::size_t at = std::max(start[k - 1], entries.size() * k / workers);
+    while (at > start[k - 1] && at < entries.size() && entries[at].code == entries[at - 1].code) ++at;
+    start[k] = at;
+  }
+  std::vector<ExpectedLines::Segment*> segments(workers, nullptr);
+  if (lines != nullptr)
+    for (ExpectedLines::Segment*& s : segments) s = &lines->addSegment();
   std::vector<Reconciliation> parts(workers);
   std::vector<std::thread> threads;
   const auto work = [&](std::size_t k) {
-    LegacyReader reader(parts[k], directory, codepage, io);
-    reader.headersSeen() = general.headersSeen();
-    for (const LegacyReader::Entry* e : shares[k]) reader.readCompany(*e, parts[k].companies[e->code]);
+    const SegmentEnd end{segments[k]};
+    LegacyReader reader(parts[k], directory, codepage, io, lines, segments[k], tablesRead);
+    reader.headersSeen() = headersSeen;
+    for (std::size_t e = start[k]; e < start[k + 1]; ++e) reader.readCompany(entries[e], parts[k].companies[entries[e].code]);
+    reader.tableFacts(fingerprints);
   };
   for (std::size_t k = 1; k < workers; ++k) threads.emplace_back(work, k);
   work(0);
   for (std::thread& t : threads) t.join();
+  for (FileFacts& f : tablesRead.take()) r.files.push_back(std::move(f));
   for (Reconciliation& part : parts) {
     for (auto& [code, c] : part.companies) addLegacySide(r.companies[code], std::move(c));
     r.legacyFailed = r.legacyFailed || part.legacyFailed;
@@ -453,25 +553,32 @@ void readLegacy(Reconciliation& r, const std::string& directory, legacy::Codepag
   }
 }
 
-void readIntegrationFile(Reconciliation& r, const std::string& path, legacy::FileIo& io) {
+void readIntegrationFile(Reconciliation& r, const std::string& path, legacy::FileIo& io, ExpectedLines* lines,
+                         bool fingerprints) {
   legacy::FileStatus status;
   const std::unique_ptr<legacy::ReadFile> file = io.open(path, false, status);
+  std::optional<LineCheck> check;
+  if (lines != nullptr) check.emplace(*lines, r.lineDifferences);
   if (!file) {
     if (status.error == legacy::FileError::NotFound) {
       r.fileMissing = true;
     } else {
       r.fileError = status.text;
     }
+    // Nothing to set the tables' lines against: the report says why.
+    if (check) check->drain();
     return;
   }
-  generator::LineReader reader(*file);
+  // CTB.TXT's fingerprint is taken from the bytes the check reads.
+  FingerprintingFile fingerprinted(*file);
+  generator::LineReader reader(fingerprints ? static_cast<legacy::ReadFile&>(fingerprinted) : *file);
   generator::ReadLine line;
   CompanyFigures* company = nullptr;
   while (reader.next(line)) {
+    if (check) check->fileLine(line);
     if (!line.valid()) {
       ++r.invalidLines;
-      if (r.invalidSamples.size() < kInvalidKept)
-        r.invalidSamples.push_back(generator::describeProblem(line.problems().front()));
+      r.invalidSamples.push_back(generator::describeProblem(line.problems().front()));
     }
     // An invalid line still counts where the fields its figures need were read; a line of an
     // unknown type or of the wrong width has no fields.
@@ -498,8 +605,7 @@ void readIntegrationFile(Reconciliation& r, const std::string& path, legacy::Fil
       // when the reader saw it so, else here.
       if (line.valid()) {
         ++r.invalidLines;
-        if (r.invalidSamples.size() < kInvalidKept)
-          r.invalidSamples.push_back("Linha " + std::to_string(line.number()) + ": registro " +
+        r.invalidSamples.push_back("Linha " + std::to_string(line.number()) + ": registro " +
                                         std::string(generator::typeCode(type)) + " antes de qualquer registro 500.");
       }
     } else if (type == RecordType::k506) {
@@ -513,15 +619,35 @@ void readIntegrationFile(Reconciliation& r, const std::string& path, legacy::Fil
     } else if (type == RecordType::k550) {
       const generator::ReadField* date = line.field("DTALAN");
       const generator::ReadField* amount = line.field("VALOR");
-      if (!date->valid || !amount->valid) continue;
+      const bool lost = amount->mark == generator::FormatProblem::Overflow;
+      if (!date->valid || (!amount->valid && !lost)) {
+        ++company->unreadableEntries;
+        continue;
+      }
       YearFigures& y = company->years[date->kind == generator::ValueKind::Date ? date->date.year : 0];
       ++y.entries.file;
+      if (lost) {
+        ++y.amountsLost.file;
+        continue;
+      }
       y.amount.file += amount->number;
       y.account(trimRight(at(line.text(), kDebit))).debit.file += amount->number;
       y.account(trimRight(at(line.text(), kCredit))).credit.file += amount->number;
     }
   }
   r.fileLines = static_cast<std::int64_t>(reader.lines());
+  if (check) check->finish(reader.lines());
+  FileFacts facts;
+  facts.name = std::string(generator::walk::kOutputName);
+  facts.size = file->size();
+  if (fingerprints) {
+    facts.sha256 = fingerprinted.finish();
+    if (facts.sha256.empty()) facts.error = "não pôde ser lido até o fim";
+  } else {
+    facts.error = kNotFingerprinted;
+  }
+  facts.modified = modifiedText(path);
+  r.files.insert(r.files.begin(), std::move(facts));
   if (reader.readFailed()) {
     ++r.invalidLines;
     r.invalidSamples.push_back("Erro de leitura depois da linha " + std::to_string(reader.lines()) +
@@ -540,6 +666,9 @@ void mergeFileSide(Reconciliation& into, Reconciliation&& from) {
   take(into.standard, from.standard);
   into.invalidLines = from.invalidLines;
   into.invalidSamples = std::move(from.invalidSamples);
+  into.lineDifferences = std::move(from.lineDifferences);
+  into.files.insert(into.files.begin(), std::make_move_iterator(from.files.begin()),
+                    std::make_move_iterator(from.files.end()));
   into.fileLines = from.fileLines;
   into.fileMissing = from.fileMissing;
   into.fileError = std::move(from.fileError);
@@ -554,10 +683,12 @@ void mergeFileSide(Reconciliation& into, Reconciliation&& from) {
     take(c.history, f.history);
     take(c.chart, f.chart);
     take(c.standard, f.standard);
+    c.unreadableEntries = f.unreadableEntries;
     for (auto& [year, fy] : f.years) {
       YearFigures& y = c.years[year];
       take(y.entries, fy.entries);
       take(y.amount, fy.amount);
+      take(y.amountsLost, fy.amountsLost);
       for (auto& [account, fa] : fy.accounts) {
         AccountTotals& a = y.account(account);
         take(a.debit, fa.debit);
@@ -569,18 +700,38 @@ void mergeFileSide(Reconciliation& into, Reconciliation&& from) {
 
 }  // namespace
 
-Reconciliation reconcileDirectory(const std::string& directory, legacy::Codepage codepage, legacy::FileIo& io) {
+Reconciliation reconcileDirectory(const std::string& directory, legacy::Codepage codepage, legacy::FileIo& io,
+                                  bool fingerprints) {
   Reconciliation r;
   r.directory = generator::withTrailingSeparator(directory);
+  r.checkedAt = localTimeText(std::chrono::system_clock::now());
+  r.programVersion = std::string("ctbgen ") + CTB_VERSION;
+  r.codepageName = codepage == legacy::Codepage::None ? std::string("nenhuma (Windows-1252, bytes como estão)")
+                                                      : std::string(legacy::codepageName(codepage));
   // The two sides share nothing until they are set side by side: CTB.TXT is read meanwhile.
   Reconciliation fileSide;
-  std::thread reader([&] { readIntegrationFile(fileSide, r.directory + "CTB.TXT", io); });
-  readLegacy(r, r.directory, codepage, io);
+  ExpectedLines lines;
+  std::thread reader(
+      [&] { readIntegrationFile(fileSide, generator::walk::outputPath(r.directory), io, &lines, fingerprints); });
+  readLegacy(r, r.directory, codepage, io, &lines, fingerprints);
   r.codepage = codepage;
   r.codepageNote = generator::codepageDisagreement(codepage, generator::surveyCodepage(io, r.directory));
   reader.join();
   mergeFileSide(r, std::move(fileSide));
+  for (const LineDifference& d : r.lineDifferences)
+    if (!d.company.empty()) ++r.companies[d.company].lineDifferences;
   return r;
+}
+
+std::string localTimeText(std::chrono::system_clock::time_point when) {
+  const std::time_t t = std::chrono::system_clock::to_time_t(when);
+  // localtime's buffer is shared: the readers ask from several threads.
+  static std::mutex buffer;
+  const std::lock_guard<std::mutex> hold(buffer);
+  const std::tm* local = std::localtime(&t);
+  char text[32] = "";
+  if (local != nullptr) std::strftime(text, sizeof text, "%d/%m/%Y %H:%M:%S", local);
+  return text;
 }
 
 std::string formatCents(Cents value) {

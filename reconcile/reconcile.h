@@ -3,6 +3,7 @@
 // lines of CTB.TXT read back, per company and year of entry, down to the totals of each account.
 // Amounts are exact integers of hundredths (centavos).
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -12,6 +13,8 @@
 
 #include "legacy/codepage.h"
 #include "legacy/file_io.h"
+#include "legacy/findings.h"
+#include "reconcile/line_check.h"
 
 namespace reconcile {
 
@@ -45,6 +48,8 @@ using AccountMap = std::unordered_map<std::string, AccountTotals, AccountHash, s
 struct YearFigures {
   Pair<std::int64_t> entries;  // journal rows read / 550 lines found
   Pair<Cents> amount;          // sum of the amounts
+  // Entries whose amount does not fit CTB.TXT's columns (the overflow mark): out of the sums.
+  Pair<std::int64_t> amountsLost;
   AccountMap accounts;  // by account code without trailing blanks (Windows-1252)
   bool differs() const;
   // The accounts in code order, as the reports list them.
@@ -52,13 +57,13 @@ struct YearFigures {
   AccountTotals& account(std::string_view code);
 };
 
-// What the run reports for a company while it reads and writes it, by kind.
+// What the run reports for a company while it reads and writes it: the same findings, every one.
 struct Warnings {
   std::int64_t zeroValues = 0;    // numbers that could not be read, taken as 0
   std::int64_t missingDates = 0;  // dates that could not be read, taken as no date
   std::int64_t notFitting = 0;    // values that did not fit their columns
   std::int64_t other = 0;
-  std::vector<std::string> messages;  // UTF-8, as the run words them (kept up to a limit)
+  std::vector<legacy::Finding> findings;  // in the order read; legacy::describe words each as the run does
   std::int64_t total() const { return zeroValues + missingDates + notFitting + other; }
 };
 
@@ -76,12 +81,28 @@ struct CompanyFigures {
   // elsewhere.
   std::map<int, std::int64_t> journalTables;
   std::int64_t entriesOutsideTheirYear = 0;
+  // 550 lines whose date or amount cannot be read back: counted in the lines, not in a year's sums.
+  std::int64_t unreadableEntries = 0;
+  std::int64_t lineDifferences = 0;  // of the lines of this company
   Warnings warnings;
   bool differs() const;
 };
 
+// A file the reconciliation read, as the report's head names it.
+struct FileFacts {
+  std::string name;      // below the directory (UTF-8)
+  std::int64_t size = -1;
+  std::string modified;  // local time, "18/12/2026 21:05:03"
+  std::string sha256;    // hex; empty when it could not be read
+  std::string error;     // why not
+};
+
 struct Reconciliation {
   std::string directory;
+  std::string checkedAt;       // local time the reconciliation began
+  std::string programVersion;  // "ctbgen 1.0.0"
+  std::string codepageName;    // as --codepage names it, or "nenhuma"
+  std::vector<FileFacts> files;  // CTB.TXT, then every table read, in the order first read
   Pair<std::int64_t> chartStructure;  // 070: 1 expected
   Pair<std::int64_t> history;         // HISTOR rows / 080 lines
   Pair<std::int64_t> chart;           // PLCONTAS rows / 090 lines
@@ -91,7 +112,9 @@ struct Reconciliation {
   // Lines of CTB.TXT that the line reader finds invalid (width, line end, type, a digit field, a
   // date, the two amounts of a 550 line, a fixed field), and company lines before any 500 line.
   std::int64_t invalidLines = 0;
-  std::vector<std::string> invalidSamples;  // the reader's sentence for the first few
+  std::vector<std::string> invalidSamples;  // the reader's sentence for each, every one
+  // Every line of CTB.TXT set against the line the tables give now: what differs, in file order.
+  std::vector<LineDifference> lineDifferences;
   std::int64_t fileLines = 0;
   bool fileMissing = false;
   std::string fileError;  // CTB.TXT is there but could not be opened: the system's reason
@@ -103,21 +126,35 @@ struct Reconciliation {
   std::vector<std::string> legacyErrors;
 
   bool allMatch() const;
+  // Values that did not reach CTB.TXT as the tables hold them, over the general tables and every company.
+  std::int64_t losses() const;
   // Totals over every company and year.
   Pair<std::int64_t> totalEntries() const;
   Pair<Cents> totalAmount() const;
   std::int64_t companiesWithDifferences() const;
 };
 
-// Reads both sides, through `io`, which several threads use at once. directory: the root
-// directory of the legacy tables, where CTB.TXT is. Tables are only read: a missing table counts
-// as empty and is not created.
+// Reads both sides, through `io`, which several threads use at once, and sets every line of
+// CTB.TXT against the line the tables give. directory: the root directory of the legacy tables,
+// where CTB.TXT is. Tables are only read: a missing table counts as empty and is not created.
+// fingerprints: the SHA-256 of CTB.TXT and of every table at the report's head; a whole read of
+// each file more, which on a file of a gigabyte costs more than the check itself.
 Reconciliation reconcileDirectory(const std::string& directory, legacy::Codepage codepage,
-                                  legacy::FileIo& io = legacy::systemFileIo());
+                                  legacy::FileIo& io = legacy::systemFileIo(), bool fingerprints = true);
 
-// The two halves, for tests and for comparing a CTB.TXT kept elsewhere.
-void readLegacy(Reconciliation& r, const std::string& directory, legacy::Codepage codepage, legacy::FileIo& io);
-void readIntegrationFile(Reconciliation& r, const std::string& path, legacy::FileIo& io = legacy::systemFileIo());
+// The two halves, for tests and for comparing a CTB.TXT kept elsewhere. With `lines`, the legacy
+// side also writes the lines the tables give, in file order, and the file side sets each line
+// against them (the two must then run at once).
+void readLegacy(Reconciliation& r, const std::string& directory, legacy::Codepage codepage, legacy::FileIo& io,
+                ExpectedLines* lines = nullptr, bool fingerprints = true);
+void readIntegrationFile(Reconciliation& r, const std::string& path, legacy::FileIo& io = legacy::systemFileIo(),
+                         ExpectedLines* lines = nullptr, bool fingerprints = true);
+
+// A finding that is a loss: a value that does not reach CTB.TXT as the tables hold it.
+bool isLoss(const legacy::Finding& f);
+
+// A time as the report shows it: "18/12/2026 21:05:03", local time.
+std::string localTimeText(std::chrono::system_clock::time_point when);
 
 // 1234567.89 as the accountant writes it: "1.234.567,89"; negative with a leading '-'.
 std::string formatCents(Cents value);

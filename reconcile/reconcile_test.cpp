@@ -18,6 +18,8 @@
 #include "generator/run.h"
 #include "reconcile/report.h"
 #include "reconcile/conferencia.h"
+#include "legacy/paths.h"
+#include "reconcile/sha256.h"
 #include "tests/support/fake_io.h"
 #include "tests/support/fixtures.h"
 
@@ -74,6 +76,42 @@ bool generate(const TempDir& dir) {
   fixtures::RecordingErrors errors;
   generator::GenerationSession session(dir.root(), display, errors);
   return session.open() && session.run().status == generator::RunResult::Status::Success;
+}
+
+// Every line difference as "kind line type field columns", so a test can say exactly which line
+// and which field.
+std::set<std::string> lineDifferences(const Reconciliation& r) {
+  using K = reconcile::LineDifference::Kind;
+  std::set<std::string> out;
+  for (const reconcile::LineDifference& d : r.lineDifferences) {
+    static const char* const kinds[] = {"field", "missing", "extra", "duplicated", "misplaced"};
+    std::string key = std::string(kinds[static_cast<int>(d.kind)]) + " " + std::to_string(d.line) + " " + d.type;
+    if (d.kind == K::Field) key += " " + d.field + " " + std::to_string(d.first) + "-" + std::to_string(d.last);
+    if (d.kind == K::Misplaced) key += " before " + std::to_string(d.otherLine);
+    if (d.count > 1) key += " x" + std::to_string(d.count);
+    out.insert(key);
+  }
+  return out;
+}
+
+// The reference tree with its CTB.TXT altered, reconciled.
+Reconciliation reconcileAltered(const std::string& original, const std::function<void(std::string&)>& alter) {
+  TempDir dir;
+  copyReference(dir);
+  std::string altered = original;
+  alter(altered);
+  fixtures::writeFile(dir.path() / "CTB.TXT", altered);
+  return reconcile::reconcileDirectory(dir.root(), legacy::Codepage::None);
+}
+
+// The rows of one section of the spreadsheet that end in "diferença".
+std::size_t csvRowsMarked(const std::string& csv, const std::string& section) {
+  std::size_t marked = 0;
+  for (std::size_t at = csv.find("\n" + section + ";"); at != std::string::npos; at = csv.find("\n" + section + ";", at + 1)) {
+    const std::size_t end = csv.find("\r\n", at + 1);
+    marked += csv.compare(end - std::string(";diferença").size(), std::string(";diferença").size(), ";diferença") == 0;
+  }
+  return marked;
 }
 
 Reconciliation reconcileTree(const TempDir& dir) {
@@ -145,10 +183,13 @@ TEST(ReconcileReference, AlteredFileIsFlaggedExactlyWhereItWasAltered) {
   ASSERT_NE(first520, std::string::npos);
   first520 += 2;
 
+  const std::string n = std::to_string(target / kLine + 1);  // the target's line number
+  const std::string n520 = std::to_string(first520 / kLine + 1);
   struct Case {
     std::string name;
     std::function<void(std::string&)> alter;
     std::set<std::string> expected;
+    std::set<std::string> lines;  // the line differences
   };
   const std::vector<Case> cases = {
       {"amount changed",
@@ -162,34 +203,125 @@ TEST(ReconcileReference, AlteredFileIsFlaggedExactlyWhereItWasAltered) {
            f.replace(target + col, 11, amount);
          }
        },
-       {at + "amount", at + debit + "/debit", at + credit + "/credit"}},
-      {"line removed", [&](std::string& f) { f.erase(target, kLine); }, entryMoved},
-      {"line duplicated", [&](std::string& f) { f.insert(target, line); }, entryMoved},
+       {at + "amount", at + debit + "/debit", at + credit + "/credit"},
+       {"field " + n + " 550 VALOR 114-124", "field " + n + " 550 VALOR 125-135"}},
+      {"line removed", [&](std::string& f) { f.erase(target, kLine); }, entryMoved, {"missing " + n + " 550"}},
+      {"line duplicated", [&](std::string& f) { f.insert(target, line); }, entryMoved,
+       {"duplicated " + std::to_string(target / kLine + 2) + " 550"}},
       {"debit account changed", [&](std::string& f) { f.replace(target + 13, 8, "99999999"); },
-       {at + debit + "/debit", at + "99999999/debit"}},
-      {"history line removed", [&](std::string& f) { f.erase(first520, kLine); }, {"00027/520"}},
+       {at + debit + "/debit", at + "99999999/debit"}, {"field " + n + " 550 CTADEB 14-53"}},
+      {"history line removed", [&](std::string& f) { f.erase(first520, kLine); }, {"00027/520"},
+       {"missing " + n520 + " 520"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
-    copyReference(dir);
-    std::string altered = original;
-    c.alter(altered);
-    fixtures::writeFile(dir.path() / "CTB.TXT", altered);
-    const Reconciliation r = reconcileTree(dir);
+    const Reconciliation r = reconcileAltered(original, c.alter);
     EXPECT_FALSE(r.allMatch());
     EXPECT_EQ(differences(r), c.expected);
+    EXPECT_EQ(lineDifferences(r), c.lines);
     EXPECT_EQ(r.invalidLines, 0);
     // The spreadsheet marks the rows of exactly those accounts.
     std::set<std::string> accounts;
     for (const std::string& key : c.expected)
       if (std::count(key.begin(), key.end(), '/') == 3) accounts.insert(key.substr(0, key.rfind('/')));
-    const std::string csv = reconcile::csvReport(r);
-    std::size_t marked = 0;
-    for (std::size_t at = csv.find(";diferença\r\n"); at != std::string::npos; at = csv.find(";diferença\r\n", at + 1))
-      ++marked;
-    EXPECT_EQ(marked, accounts.size());
+    EXPECT_EQ(csvRowsMarked(reconcile::csvReport(r), "contas"), accounts.size());
   }
+}
+
+// What the counts and sums cannot see: a field changed where no total moves, and lines out of
+// their order. Each is named by its line, record type, field and columns, and nothing else is.
+TEST(ReconcileReference, EveryFieldOfEveryLineIsChecked) {
+  TempDir probe;
+  copyReference(probe);
+  const std::string original = fixtures::readFile(probe.path() / "CTB.TXT");
+  // The place of the k-th line (from 0) of a record type.
+  const auto nth = [&](std::string_view type, int k) {
+    for (std::size_t at = 0; at < original.size(); at += kLine)
+      if (original.compare(at, 3, type) == 0 && k-- == 0) return at;
+    ADD_FAILURE() << type;
+    return std::size_t{0};
+  };
+  const auto number = [](std::size_t at) { return std::to_string(at / kLine + 1); };
+  const std::size_t h080 = nth("080", 3), a090 = nth("090", 5), c500 = nth("500", 1), e550 = nth("550", 7);
+  const std::size_t e550b = nth("550", 8), a090b = nth("090", 6);
+  ASSERT_NE(original.compare(e550, kLine, original, e550b, kLine), 0);
+  const auto set = [](std::size_t at, std::size_t column, std::string_view text) {
+    return [at, column, text](std::string& f) { f.replace(at + column - 1, text.size(), text); };
+  };
+  // A date within the same year and month: the sums by year cannot see it.
+  std::string otherDay = original.substr(e550 + 3, 10);
+  otherDay[0] = otherDay[0] == '2' ? '1' : '2';
+  // The line's own account kind, the other way round.
+  const std::string kind = original[a090 + 108] == '2' ? "1" : "2";
+  struct Case {
+    std::string name;
+    std::function<void(std::string&)> alter;
+    std::set<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"080 text", set(h080, 9, "X"), {"field " + number(h080) + " 080 DESCR 9-48"}},
+      {"090 description", set(a090, 44, "X"), {"field " + number(a090) + " 090 DESCR 44-83"}},
+      {"090 account code", set(a090, 4, "9"), {"field " + number(a090) + " 090 CODCTA 4-43"}},
+      {"090 account kind", set(a090, 109, kind), {"field " + number(a090) + " 090 account kind 109-109"}},
+      {"500 company name", set(c500, 9, "X"), {"field " + number(c500) + " 500 RAZAO 9-48"}},
+      {"550 date within its year", set(e550, 4, otherDay), {"field " + number(e550) + " 550 DTALAN 4-13"}},
+      {"550 DOCUM", set(e550, 136, "X"), {"field " + number(e550) + " 550 DOCUM 136-155"}},
+      {"550 COMPLE", set(e550, 300, "X"), {"field " + number(e550) + " 550 COMPLE 156-410"}},
+      {"550 LOTE", set(e550, 99, "X"), {"field " + number(e550) + " 550 LOTE 99-113"}},
+      {"a blank filled", set(e550, 500, "X"), {"field " + number(e550) + " 550 brancos 411-655"}},
+      {"two lines swapped",
+       [&](std::string& f) {
+         const std::string a = f.substr(e550, kLine), b = f.substr(e550b, kLine);
+         f.replace(e550, kLine, b);
+         f.replace(e550b, kLine, a);
+       },
+       {"misplaced " + number(e550b) + " 550 before " + number(e550)}},
+      {"a line moved to another group",
+       [&](std::string& f) {
+         const std::string a = f.substr(a090b, kLine);
+         f.erase(a090b, kLine);
+         f.insert(h080, a);
+       },
+       {"misplaced " + number(h080) + " 090 before " + std::to_string(a090b / kLine + 2)}},
+      {"a line added", [&](std::string& f) { f.insert(e550b, original.substr(a090, kLine)); },
+       {"extra " + number(e550b) + " 090"}},
+      {"three lines removed", [&](std::string& f) { f.erase(e550, 3 * kLine); }, {"missing " + number(e550) + " 550 x3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Reconciliation r = reconcileAltered(original, c.alter);
+    EXPECT_EQ(lineDifferences(r), c.lines);
+    EXPECT_FALSE(r.allMatch());
+    EXPECT_EQ(reconcile::verdict(r), "há diferenças");
+    // Each difference is on the console and a row of the spreadsheet's section, after its heading.
+    const std::string csv = reconcile::csvReport(r);
+    const std::vector<std::string> console = reconcile::differenceLines(r);
+    for (const reconcile::LineDifference& d : r.lineDifferences)
+      EXPECT_NE(std::find(console.begin(), console.end(), reconcile::differenceLine(d)), console.end());
+    std::size_t rows = 0;
+    for (std::size_t at = csv.find("\ndiferenças;"); at != std::string::npos; at = csv.find("\ndiferenças;", at + 1)) ++rows;
+    EXPECT_EQ(rows, r.lineDifferences.size() + 1);
+  }
+}
+
+// A company's line before any 500 line belongs to no company: an invalid line, counted once, and
+// a line out of its place.
+TEST(ReconcileReference, ALineBeforeAnyCompanyIsCountedAndPlaced) {
+  TempDir probe;
+  copyReference(probe);
+  const std::string original = fixtures::readFile(probe.path() / "CTB.TXT");
+  const std::size_t first500 = original.find("\r\n500") + 2, first550 = original.find("\r\n550") + 2;
+  const Reconciliation r = reconcileAltered(original, [&](std::string& f) {
+    const std::string entry = f.substr(first550, kLine);
+    f.erase(first550, kLine);
+    f.insert(first500, entry);
+  });
+  EXPECT_EQ(r.invalidLines, 1);
+  ASSERT_EQ(r.invalidSamples.size(), 1u);
+  EXPECT_NE(r.invalidSamples[0].find("antes de qualquer registro 500"), std::string::npos) << r.invalidSamples[0];
+  EXPECT_EQ(lineDifferences(r), (std::set<std::string>{"misplaced " + std::to_string(first500 / kLine + 1) +
+                                                       " 550 before " + std::to_string(first550 / kLine + 2)}));
+  EXPECT_EQ(reconcile::verdict(r), "há diferenças");
 }
 
 TEST(ReconcileReference, InvalidLinesAndAMissingFileAreDifferences) {
@@ -275,26 +407,92 @@ TEST(ReconcileWarnings, AreCountedByKindForTheCompanyThatGaveThem) {
   EXPECT_EQ(w2.zeroValues, 1);
   EXPECT_EQ(w2.missingDates, 1);
   EXPECT_EQ(w2.notFitting, 1);
-  // A code given twice is one company: written once, its journal once, and the run says so.
+  // A code given twice is one company, as the run writes it: its journal once, and the run's
+  // warning for the row left out.
   const reconcile::CompanyFigures& c1 = r.companies.at("00001");
   EXPECT_EQ(c1.warnings.total(), 1);
   EXPECT_EQ(c1.warnings.other, 1);
+  ASSERT_EQ(c1.warnings.findings.size(), 1u);
+  EXPECT_EQ(c1.warnings.findings[0].kind, legacy::Finding::Kind::DuplicateCode);
+  EXPECT_EQ(c1.warnings.findings[0].record, 3u);
+  EXPECT_EQ(c1.companyLines.legacy, 1);
   EXPECT_EQ(c1.companyLines.file, 1);
   EXPECT_EQ(c1.years.at(2009).entries.legacy, 1);
+  EXPECT_EQ(c1.name, "PRIMEIRA");
   EXPECT_FALSE(c1.differs());
-  // The amount that did not fit cannot be read back: a difference in its year, and nowhere else.
-  // Its "#" are the run's own mark, so the line is not invalid.
+  // The amount that did not fit is the run's own mark: a loss, on both sides alike, out of the
+  // sums; the line is as the run writes it, so nothing differs and the verdict names the losses.
   EXPECT_EQ(r.invalidLines, 0);
-  EXPECT_EQ(differences(r), (std::set<std::string>{"00002/2009/entries", "00002/2009/amount",
-                                                   "00002/2009/11101001/debit", "00002/2009/21101001/credit"}));
+  EXPECT_EQ(differences(r), std::set<std::string>{});
+  EXPECT_EQ(lineDifferences(r), std::set<std::string>{});
+  EXPECT_EQ(r.companies.at("00002").years.at(2009).amountsLost.file, 1);
+  EXPECT_EQ(r.companies.at("00002").years.at(2009).amountsLost.legacy, 1);
+  EXPECT_EQ(r.companies.at("00002").years.at(2009).amount.legacy, Cents{725});
+  EXPECT_TRUE(r.allMatch());
+  EXPECT_EQ(reconcile::verdict(r), "confere, com 4 perdas");  // the 0, the missing date, the overflow, the row left out
   // The undated entry is kept apart from its year, on both sides alike, and counted as outside it.
   EXPECT_EQ(r.companies.at("00002").years.at(0).entries.file, 1);
   EXPECT_EQ(r.companies.at("00002").entriesOutsideTheirYear, 1);
   EXPECT_EQ(r.companies.at("00002").journalTables, (std::map<int, std::int64_t>{{2009, 4}}));
 }
 
-// A code given twice is one company, whose journal is read once; the warning of its header is
-// given once, as the run gives it, also when the register is long enough for several readers.
+// The report's warnings are the run's: on a tree with every kind of oddity, the same findings,
+// worded the same, as many of each, and the same losses by kind.
+TEST(ReconcileWarnings, AreTheRunsOneByOne) {
+  TempDir dir;
+  using fixtures::Row;
+  fixtures::writeTable(dir.path() / "EMPRESAS.DBF", legacy::EMPDOS::kDecl,
+                       {{{"CODEMP", "-7"}, {"RAZAO", "NEGATIVA"}, {"PLANO", "I"}},
+                        {{"CODEMP", "123456"}, {"RAZAO", "GRANDE"}},
+                        {{"CODEMP", "3"}, {"RAZAO", "TERCEIRA"}, {"CEP", "12-345"}},
+                        {{"CODEMP", "3"}, {"RAZAO", "OUTRA"}},
+                        {{"CODEMP", "3"}, {"RAZAO", "TERCEIRA"}, {"CEP", "12-345"}}});
+  fixtures::writeTable(dir.path() / "HISTOR.DBF", legacy::HISDOS::kDecl,
+                       {{{"CODHIS", "1"}, {"DESCR", "A\rB"}}, {{"CODHIS", "x"}}});
+  fixtures::writeTable(dir.path() / "EMP00003" / "2008" / "DIARIO.DBF", legacy::DIADOS::kDecl,
+                       {{{"DTALAN", "20081301"}, {"CTADEB", "1"}, {"CTACRE", "2"}, {"VALOR", "-5.00"}},
+                        {{"DTALAN", "20080101"}, {"CODHIS", "123456"}, {"VALOR", "1000000000.00"}},
+                        {{"DTALAN", "20080102"}, {"VALOR", "1,5"}}});
+  fixtures::RecordingDisplay display;
+  fixtures::RecordingErrors errors;
+  generator::RunResult run;
+  {
+    generator::GenerationSession session(dir.root(), display, errors);
+    ASSERT_TRUE(session.open());
+    run = session.run();
+  }
+  ASSERT_EQ(run.status, generator::RunResult::Status::Success);
+  const Reconciliation r = reconcileTree(dir);
+
+  std::multiset<std::string> logged, reported;
+  for (const std::string& line : display.log)
+    if (line.rfind("Aviso: ", 0) == 0 && line.find(" aviso(s) durante a geração.") == std::string::npos)
+      logged.insert(line);
+  legacy::LossCount losses;
+  std::int64_t total = 0;
+  const auto add = [&](const reconcile::Warnings& w) {
+    total += w.total();
+    for (const legacy::Finding& f : w.findings) {
+      reported.insert(std::string(legacy::cutUtf8(legacy::visibleText("Aviso: " + legacy::describe(f)),
+                                                  generator::kLogLineLength)));
+      losses.add(f);
+    }
+  };
+  add(r.generalWarnings);
+  for (const auto& [code, c] : r.companies) add(c.warnings);
+  EXPECT_EQ(reported, logged);
+  EXPECT_EQ(total, run.warnings);
+  EXPECT_EQ(losses, run.losses);
+  EXPECT_EQ(r.losses(), run.losses.total());
+  EXPECT_GE(run.losses.total(), 6);
+  // The companies as the run writes them: -7 and 123456 without their tables, 3 once.
+  EXPECT_EQ(r.companies.size(), 3u);
+  EXPECT_EQ(r.companies.at("00003").companyLines.legacy, 1);
+  EXPECT_TRUE(r.allMatch()) << ::testing::PrintToString(differences(r)) << ::testing::PrintToString(lineDifferences(r));
+}
+
+// A code given twice reads the same journal twice; the warning of its header is given once, as
+// the run gives it, also when the register is long enough to be read by several readers at once.
 TEST(ReconcileWarnings, AHeaderWarningOfACodeGivenTwiceIsGivenOnce) {
   TempDir dir;
   std::vector<fixtures::Row> companies;
@@ -307,13 +505,13 @@ TEST(ReconcileWarnings, AHeaderWarningOfACodeGivenTwiceIsGivenOnce) {
   fixtures::writeFile(journal, fixtures::readFile(journal) + "junk");  // more bytes than its records
   const Reconciliation r = reconcileTree(dir);
   const reconcile::CompanyFigures& c1 = r.companies.at("00001");
-  const std::vector<std::string>& messages = c1.warnings.messages;
+  const std::vector<legacy::Finding>& findings = c1.warnings.findings;
   // The repeated code, and the journal's header.
   EXPECT_EQ(c1.warnings.total(), 2);
-  EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
-                          [](const std::string& m) { return m.find("DIARIO.DBF") != std::string::npos; }),
+  EXPECT_EQ(std::count_if(findings.begin(), findings.end(),
+                          [](const legacy::Finding& f) { return f.file.find("DIARIO.DBF") != std::string::npos; }),
             1);
-  EXPECT_EQ(c1.years.at(2009).entries.legacy, 1);
+  EXPECT_EQ(c1.years.at(2009).entries.legacy, 1);  // one company: its journal read once
 }
 
 // An account code with a line break in it is written with a space there; both sides name the
@@ -352,6 +550,56 @@ TEST(ReconcileProperty, GeneratedTreesReconcileWithTheirOwnFile) {
   }
 }
 
+// Trees with what the run cannot write as it stands (negatives, overflows, codes that name no
+// directory, DOS letters) and the sample: in each code page, the run's own file matches every line
+// and figure of its tables; what it could not write is a loss, never a difference.
+TEST(ReconcileProperty, OddTreesReconcileWithTheirOwnFileInEachCodePage) {
+  TempDir odd;
+  fixtures::writeTable(odd.path() / "EMPRESAS.DBF", legacy::EMPDOS::kDecl,
+                       {{{"CODEMP", "-3"}, {"RAZAO", "NEGATIVA \x87\x80"}},
+                        {{"CODEMP", "4"}, {"RAZAO", "S\x84O JO\x83O"}, {"PLANO", "I"}, {"REPRES", "ANT\x99NIO"},
+                         {"CEP", "-12345"}}});
+  fixtures::writeTable(odd.path() / "HISTOR.DBF", legacy::HISDOS::kDecl,
+                       {{{"CODHIS", "-2"}, {"DESCR", "D\x82" "BITO"}}, {{"CODHIS", "1234567"}, {"DESCR", "GRANDE"}}});
+  fixtures::writeTable(odd.path() / "EMP00004" / "PLCONTAS.DBF", legacy::PLCDOS::kDecl,
+                       {{{"CODCTA", " 1110100"}, {"DESCR", "CAIXA \x87"}, {"CODRED", "-5"}}});
+  fixtures::writeTable(odd.path() / "EMP00004" / "2005" / "DIARIO.DBF", legacy::DIADOS::kDecl,
+                       {{{"DTALAN", "20050101"}, {"CTADEB", "1"}, {"CTACRE", "2"}, {"VALOR", "-12.34"}, {"LOTE", "7"}},
+                        {{"DTALAN", "20050102"}, {"CTADEB", "1"}, {"CTACRE", "2"}, {"VALOR", "99999999999.99"}},
+                        {{"DTALAN", "20000229"}, {"CTADEB", "2"}, {"CTACRE", "1"}, {"VALOR", "0.29"}, {"CODHIS", "-9"},
+                         {"COMPLE", "A\x87\x83O"}}});
+  TempDir sample;
+  fs::copy("samples/legacy", sample.path(), fs::copy_options::recursive);
+  for (const TempDir* dir : {&odd, &sample}) {
+    for (const legacy::Codepage cp : {legacy::Codepage::None, legacy::Codepage::Cp850, legacy::Codepage::Cp437}) {
+      SCOPED_TRACE(dir->root() + " " + std::string(legacy::codepageName(cp)));
+      fixtures::RecordingDisplay display;
+      fixtures::RecordingErrors errors;
+      generator::RunResult run;
+      {
+        generator::GenerationSession session(dir->root(), display, errors, generator::RunOptions{cp});
+        ASSERT_TRUE(session.open());
+        run = session.run();
+      }
+      ASSERT_EQ(run.status, generator::RunResult::Status::Success);
+      const Reconciliation r = reconcile::reconcileDirectory(dir->root(), cp);
+      EXPECT_TRUE(r.allMatch()) << ::testing::PrintToString(differences(r))
+                                << ::testing::PrintToString(lineDifferences(r)) << r.invalidLines;
+      EXPECT_EQ(r.losses(), run.losses.total());
+      EXPECT_EQ(static_cast<std::int64_t>(run.lines), r.fileLines);
+      if (dir == &odd) {
+        EXPECT_GE(r.losses(), 5);
+      }
+    }
+    // Read in another code page than the run's, the texts differ, named line by line.
+    if (dir == &odd) {
+      const Reconciliation other = reconcile::reconcileDirectory(dir->root(), legacy::Codepage::None);
+      EXPECT_FALSE(other.allMatch());
+      EXPECT_FALSE(other.lineDifferences.empty());
+    }
+  }
+}
+
 TEST(ReconcileFormat, AmountsAsTheAccountantWritesThem) {
   const std::vector<std::pair<Cents, std::string>> cases = {
       {0, "0,00"},          {5, "0,05"},           {100, "1,00"},
@@ -361,19 +609,146 @@ TEST(ReconcileFormat, AmountsAsTheAccountantWritesThem) {
   for (const auto& [cents, text] : cases) EXPECT_EQ(reconcile::formatCents(cents), text);
 }
 
+TEST(ReconcileFormat, Sha256OfTheStandardsVectors) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+      {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+      // The lengths where the padding takes one block or two.
+      {std::string(55, 'x'), "d5e285683cd4efc02d021a5c62014694958901005d6f71e89e0989fac77e4072"},
+      {std::string(56, 'x'), "04c26261370ee7541549d16dee320c723e3fd14671e66a099afe0a377c16888e"},
+      {std::string(64, 'x'), "7ce100971f64e7001e8fe5a51973ecdfe1ced42befe7ee8d5fd6219506b5393c"},
+  };
+  for (const auto& [text, digest] : cases) {
+    SCOPED_TRACE(text.size());
+    reconcile::Sha256 whole;
+    whole.update(text.data(), text.size());
+    const std::string once = whole.hex();
+    EXPECT_EQ(once, digest);
+    // Fed in uneven pieces, the same digest.
+    reconcile::Sha256 pieces;
+    for (std::size_t at = 0, step = 1; at < text.size(); at += step, step = step * 3 % 97 + 1)
+      pieces.update(text.data() + at, std::min(step, text.size() - at));
+    EXPECT_EQ(pieces.hex(), once);
+  }
+}
+
+// The head of the report names each file read with its size, time and SHA-256, as sha256sum and
+// the file system give them.
+TEST(ReconcileReport, TheHeadFingerprintsEveryFileRead) {
+  TempDir dir;
+  copyReference(dir);
+  const Reconciliation r = reconcileTree(dir);
+  ASSERT_FALSE(r.files.empty());
+  EXPECT_EQ(r.files[0].name, "CTB.TXT");
+  EXPECT_EQ(r.files[0].size, static_cast<std::int64_t>(fs::file_size(dir.path() / "CTB.TXT")));
+  EXPECT_FALSE(r.files[0].modified.empty());
+  std::set<std::string> names;
+  for (const reconcile::FileFacts& f : r.files) {
+    names.insert(f.name);
+    EXPECT_EQ(f.sha256.size(), 64u) << f.name << f.error;
+    EXPECT_EQ(f.size, static_cast<std::int64_t>(fs::file_size(dir.path() / f.name))) << f.name;
+  }
+  EXPECT_EQ(names.size(), r.files.size());  // each once, however often read
+  for (std::string table : {"HISTOR.DBF", "PLCONTAS.DBF", "LANPAD.DBF", "EMPRESAS.DBF", "EMP00050/PLCONTAS.DBF",
+                            "EMP00020/2009/DIARIO.DBF"}) {
+    std::replace(table.begin(), table.end(), '/', legacy::kPathSeparator);
+    EXPECT_EQ(names.count(table), 1u) << table;
+  }
+  EXPECT_FALSE(r.checkedAt.empty());
+  EXPECT_EQ(r.programVersion.rfind("ctbgen ", 0), 0u);
+  const std::string html = reconcile::htmlReport(r), csv = reconcile::csvReport(r);
+  for (const reconcile::FileFacts& f : r.files) {
+    EXPECT_NE(html.find(f.sha256), std::string::npos) << f.name;
+    EXPECT_NE(csv.find("cabeçalho;Arquivo;" + f.name + ";" + std::to_string(f.size) + ";" + f.modified + ";" + f.sha256),
+              std::string::npos)
+        << f.name;
+  }
+#ifndef _WIN32
+  if (std::system("command -v sha256sum >/dev/null 2>&1") != 0) GTEST_SKIP() << "sha256sum is not installed";
+  const fs::path out = dir.path() / "sum.txt";
+  ASSERT_EQ(std::system(("cd '" + dir.path().string() + "' && sha256sum CTB.TXT EMP00020/2009/DIARIO.DBF >sum.txt").c_str()), 0);
+  const std::string sums = fixtures::readFile(out);
+  for (const reconcile::FileFacts& f : r.files) {
+    if (f.name == "CTB.TXT" || f.name == "EMP00020/2009/DIARIO.DBF") {
+      EXPECT_NE(sums.find(f.sha256 + "  " + f.name), std::string::npos) << sums;
+    }
+  }
+#endif
+}
+
+// Every list is whole in the spreadsheet; the HTML shows the first entries of a long one and says
+// how many more there are and where. An unreadable 550 line is still a 550 line.
+TEST(ReconcileReport, NothingIsCutOrHidden) {
+  TempDir probe;
+  copyReference(probe);
+  const std::string original = fixtures::readFile(probe.path() / "CTB.TXT");
+  std::size_t entries = 0;
+  const Reconciliation r = reconcileAltered(original, [&](std::string& f) {
+    for (std::size_t at = 0; at < f.size(); at += kLine) {
+      if (f.compare(at, 3, "550") != 0) continue;
+      if (++entries <= 250) f[at + 135] = f[at + 135] == 'Z' ? 'Y' : 'Z';  // DOCUM
+      if (entries == 300) f.replace(at + 3, 10, "99/99/9999");          // a date that is none
+    }
+  });
+  EXPECT_EQ(r.lineDifferences.size(), 251u);
+  EXPECT_EQ(r.totalEntries().file, static_cast<std::int64_t>(entries));
+  EXPECT_EQ(r.totalEntries().legacy, static_cast<std::int64_t>(entries));
+  const std::string html = reconcile::htmlReport(r), csv = reconcile::csvReport(r);
+  EXPECT_NE(html.find("<b>E mais 51</b>, que não cabem aqui: a lista inteira está em CONFERENCIA.csv, seção "
+                      "\"diferenças\"."),
+            std::string::npos);
+  std::size_t rows = 0;
+  for (std::size_t at = csv.find("\ndiferenças;"); at != std::string::npos; at = csv.find("\ndiferenças;", at + 1)) ++rows;
+  EXPECT_EQ(rows, 251u + 1);
+  EXPECT_GE(reconcile::differenceLines(r).size(), 251u);
+}
+
+// Texts from the tables that a spreadsheet would take for a formula are cells of text; a blank
+// account has one name everywhere; a leading blank of a code stays visible.
+TEST(ReconcileReport, TableTextsAreTextEverywhere) {
+  TempDir dir;
+  fixtures::writeTable(dir.path() / "EMPRESAS.DBF", legacy::EMPDOS::kDecl,
+                       {{{"CODEMP", "1"}, {"RAZAO", "=HYPERLINK(\"http://x\")"}},
+                        {{"CODEMP", "2"}, {"RAZAO", "+cmd|' /C calc'!A0"}}});
+  fixtures::writeTable(dir.path() / "EMP00001" / "2009" / "DIARIO.DBF", legacy::DIADOS::kDecl,
+                       {{{"DTALAN", "20090105"}, {"CTADEB", " 1110100"}, {"CTACRE", ""}, {"VALOR", "1.00"}},
+                        {{"DTALAN", "20090106"}, {"CTADEB", "@SUM(A1)"}, {"CTACRE", "-1"}, {"VALOR", "2.00"}}});
+  ASSERT_TRUE(generate(dir));
+  const Reconciliation r = reconcileTree(dir);
+  ASSERT_TRUE(r.allMatch());
+  const std::string csv = reconcile::csvReport(r), html = reconcile::htmlReport(r);
+  EXPECT_NE(csv.find(";\"'=HYPERLINK(\"\"http://x\"\")\";"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(";'+cmd|' /C calc'!A0;"), std::string::npos);
+  EXPECT_NE(csv.find(";'@SUM(A1);"), std::string::npos);
+  EXPECT_NE(csv.find(";'-1;"), std::string::npos);
+  EXPECT_EQ(csv.find(";=HYPERLINK"), std::string::npos);
+  EXPECT_EQ(csv.find(";+cmd"), std::string::npos);
+  // The amounts of the same rows are numbers, negative ones too.
+  EXPECT_NE(csv.find(";2009;(em branco);0,00;0,00;1,00;1,00;-1,00;-1,00;confere\r\n"), std::string::npos) << csv;
+  EXPECT_NE(html.find("<td class=\"t code\">(em branco)</td>"), std::string::npos);
+  EXPECT_NE(html.find("<td class=\"t code\"> 1110100</td>"), std::string::npos);
+  EXPECT_NE(html.find("white-space: pre"), std::string::npos);
+}
+
 TEST(ReconcileReport, CsvAndHtmlOfTheReference) {
   TempDir dir;
   copyReference(dir);
   const Reconciliation r = reconcileTree(dir);
 
   const std::string csv = reconcile::csvReport(r);
-  ASSERT_EQ(csv.rfind("\xEF\xBB\xBF" "Empresa;", 0), 0u);
+  ASSERT_EQ(csv.rfind("\xEF\xBB\xBF" "cabeçalho;", 0), 0u);
   std::size_t rows = 0;
   for (const auto& [code, c] : r.companies)
     for (const auto& [year, y] : c.years) rows += y.accounts.size();
-  EXPECT_EQ(static_cast<std::size_t>(std::count(csv.begin(), csv.end(), '\n')), rows + 1);
-  EXPECT_NE(csv.find("\r\n00027;DIAS & ALVES S/A;2007;11101002;9754,76;9754,76;4377,07;4377,07;5377,69;5377,69;confere\r\n"),
+  std::size_t accountRows = 0;
+  for (std::size_t at = csv.find("\ncontas;"); at != std::string::npos; at = csv.find("\ncontas;", at + 1)) ++accountRows;
+  EXPECT_EQ(accountRows, rows + 1);  // and the section's heading
+  EXPECT_NE(csv.find("\r\ncontas;00027;DIAS & ALVES S/A;2007;11101002;9754,76;9754,76;4377,07;4377,07;5377,69;5377,69;confere\r\n"),
             std::string::npos);
+  EXPECT_EQ(csvRowsMarked(csv, "contas"), 0u);
 
   const std::string html = reconcile::htmlReport(r);
   EXPECT_NE(html.find("size: A4"), std::string::npos);
@@ -393,15 +768,15 @@ TEST(ReconcileReport, CodepageUsedAndTheOneTheTextsShow) {
     legacy::Codepage used;
     const char* named;
     bool note;
-  } cases[] = {{legacy::Codepage::Cp850, "<b>cp850</b>", false},
-               {legacy::Codepage::None, "<b>nenhuma (Windows-1252, bytes como estão)</b>", true},
-               {legacy::Codepage::Cp860, "<b>cp860</b>", true}};
+  } cases[] = {{legacy::Codepage::Cp850, "cp850", false},
+               {legacy::Codepage::None, "nenhuma (Windows-1252, bytes como estão)", true},
+               {legacy::Codepage::Cp860, "cp860", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.named);
     const Reconciliation r = reconcile::reconcileDirectory(dir.root(), c.used);
     EXPECT_EQ(r.codepage, c.used);
     const std::string html = reconcile::htmlReport(r);
-    EXPECT_NE(html.find("lidos na página de código " + std::string(c.named)), std::string::npos);
+    EXPECT_NE(html.find("Página de código</th><td class=\"t\">" + std::string(c.named) + "</td>"), std::string::npos);
     const std::size_t note = html.find("mas parecem estar em cp850");
     EXPECT_EQ(note != std::string::npos, c.note) << r.codepageNote;
     if (c.note) {

@@ -7,6 +7,15 @@ namespace reconcile {
 
 namespace {
 
+std::int64_t lossCount(const Warnings& w) {
+  return std::count_if(w.findings.begin(), w.findings.end(), [](const legacy::Finding& f) { return isLoss(f); });
+}
+
+// An account as every part of the report names it.
+std::string accountLabel(const std::string& account) {
+  return account.empty() ? std::string("(em branco)") : legacy::windows1252ToUtf8(account);
+}
+
 std::string escape(std::string_view s) {
   std::string out;
   out.reserve(s.size());
@@ -42,6 +51,19 @@ void pairCells(std::string& h, const Pair<T>& p, F show) {
 void countCells(std::string& h, const Pair<std::int64_t>& p) { pairCells(h, p, count); }
 void centsCells(std::string& h, const Pair<Cents>& p) { pairCells(h, p, formatCents); }
 
+// The HTML shows the first entries of a long list, and says how many more the CSV holds.
+constexpr std::size_t kHtmlListed = 200;
+constexpr const char* kCsvSectionFindings = "perdas e avisos";
+constexpr const char* kCsvSectionInvalid = "linhas inválidas";
+constexpr const char* kCsvSectionDifferences = "diferenças";
+
+void moreLine(std::string& h, std::size_t total, std::size_t shown, const char* section) {
+  if (total <= shown) return;
+  h += "<p class=\"note\"><b>E mais " + count(static_cast<std::int64_t>(total - shown)) +
+       "</b>, que não cabem aqui: a lista inteira está em " + std::string(kCsvName) + ", seção \"" + section +
+       "\".</p>\n";
+}
+
 std::string mark(bool differs) { return differs ? "<td class=\"diff\">diferença</td>" : "<td class=\"ok\">confere</td>"; }
 
 constexpr const char* kStyle = R"(<style>
@@ -56,6 +78,10 @@ th { background: #e4e9ef; }
 td.t, th.t { text-align: left; }
 td.diff { background: #fbd5d5; color: #8a0000; font-weight: bold; }
 td.ok { color: #1d6b2a; }
+td.code { white-space: pre; font-family: "DejaVu Sans Mono", monospace; }
+table.facts { font-size: 7.5pt; }
+table.facts td.code { white-space: normal; word-break: break-all; }
+.banner.loss { background: #fff4d6; color: #6b4a00; }
 .banner { padding: 6pt 8pt; font-size: 11pt; font-weight: bold; margin: 6pt 0; border: 1pt solid; }
 .banner.ok { background: #e3f4e6; color: #1d6b2a; }
 .banner.diff { background: #fbd5d5; color: #8a0000; }
@@ -119,17 +145,40 @@ void warningsBlock(std::string& h, const Warnings& w) {
     h += "<p>Nenhum aviso na leitura.</p>\n";
     return;
   }
+  const std::int64_t losses = lossCount(w);
   h += "<table><tr><th class=\"t\">Avisos da leitura</th><th>Quantidade</th></tr>";
   h += "<tr><td class=\"t\">Valores ilegíveis, lidos como 0</td><td>" + count(w.zeroValues) + "</td></tr>";
   h += "<tr><td class=\"t\">Datas ilegíveis, lidas como sem data</td><td>" + count(w.missingDates) + "</td></tr>";
   h += "<tr><td class=\"t\">Valores que não couberam na coluna</td><td>" + count(w.notFitting) + "</td></tr>";
-  h += "<tr><td class=\"t\">Outros avisos</td><td>" + count(w.other) + "</td></tr></table>\n";
-  h += "<p class=\"note\">Confira à mão os lançamentos abaixo";
-  if (static_cast<std::int64_t>(w.messages.size()) < w.total())
-    h += " (os primeiros " + count(static_cast<std::int64_t>(w.messages.size())) + " de " + count(w.total()) + ")";
-  h += ":</p>\n<ul class=\"note\">";
-  for (const std::string& m : w.messages) h += "<li>" + escape(m) + "</li>";
+  h += "<tr><td class=\"t\">Outros avisos</td><td>" + count(w.other) + "</td></tr>";
+  h += "<tr><td class=\"t\"><b>Perdas</b> (valor que não chega ao CTB.TXT como está nas tabelas)</td><td>" +
+       count(losses) + "</td></tr></table>\n";
+  h += "<p class=\"note\">Confira à mão os lançamentos abaixo (as perdas vêm marcadas):</p>\n<ul class=\"note\">";
+  std::size_t shown = 0;
+  for (const legacy::Finding& f : w.findings) {
+    if (shown == kHtmlListed) break;
+    ++shown;
+    h += std::string("<li>") + (isLoss(f) ? "<b>Perda:</b> " : "") + escape(legacy::describe(f)) + "</li>";
+  }
   h += "</ul>\n";
+  moreLine(h, w.findings.size(), shown, kCsvSectionFindings);
+}
+
+// What the report rests on: where, when, with what, and the files read, so that the report can be
+// filed and the files told apart later.
+void factsTable(std::string& h, const Reconciliation& r) {
+  h += "<table class=\"wide\"><tr><th class=\"t\">Conferido em</th><td class=\"t\">" + escape(r.checkedAt) +
+       "</td></tr><tr><th class=\"t\">Programa</th><td class=\"t\">" + escape(r.programVersion) +
+       "</td></tr><tr><th class=\"t\">Página de código</th><td class=\"t\">" + escape(r.codepageName) +
+       "</td></tr></table>\n";
+  h += "<table class=\"facts\"><tr><th class=\"t\">Arquivo lido</th><th>Tamanho (bytes)</th><th class=\"t\">"
+       "Modificado em</th><th class=\"t\">SHA-256</th></tr>";
+  for (const FileFacts& f : r.files) {
+    h += "<tr><td class=\"t\">" + escape(f.name) + "</td><td>" + (f.size >= 0 ? count(f.size) : std::string()) +
+         "</td><td class=\"t\">" + escape(f.modified) + "</td><td class=\"t code\">" +
+         escape(f.sha256.empty() ? f.error : f.sha256) + "</td></tr>";
+  }
+  h += "</table>\n";
 }
 
 void tableRow(std::string& h, std::string_view label, const Pair<std::int64_t>& p) {
@@ -171,21 +220,29 @@ void companySection(std::string& h, const CompanyFigures& c) {
   } else {
     h += "<h3>Lançamentos por ano</h3>\n" + chart(c);
     h += "<table><tr><th class=\"t\">Ano</th><th>Lançamentos lidos</th><th>Linhas 550</th><th>Soma legado</th>"
-         "<th>Soma CTB.TXT</th><th>Situação</th></tr>";
+         "<th>Soma CTB.TXT</th><th>Valores que não couberam (legado / CTB.TXT)</th><th>Situação</th></tr>";
     for (auto it = c.years.rbegin(); it != c.years.rend(); ++it) {
       h += "<tr><td class=\"t\">" + yearLabel(it->first) + "</td>";
       countCells(h, it->second.entries);
       centsCells(h, it->second.amount);
+      const Pair<std::int64_t>& lost = it->second.amountsLost;
+      h += std::string("<td") + (lost.differs() ? " class=\"diff\"" : "") + ">" + count(lost.legacy) + " / " +
+           count(lost.file) + "</td>";
       h += mark(it->second.differs()) + "</tr>";
     }
+    if (c.unreadableEntries > 0)
+      h += "<tr><td class=\"t\">data ou valor ilegível</td><td class=\"diff\">0</td><td class=\"diff\">" +
+           count(c.unreadableEntries) + "</td><td></td><td></td><td></td>" + mark(true) + "</tr>";
     h += "</table>\n";
+    h += "<p class=\"note\">Um valor que não coube nas 11 posições do CTB.TXT foi gravado como \"###########\": é uma "
+         "perda (listada nos avisos), contada nas linhas e fora das somas dos dois lados.</p>\n";
     for (auto it = c.years.rbegin(); it != c.years.rend(); ++it) {
       h += "<h3>Contas — " + yearLabel(it->first) + "</h3>\n";
       h += "<table class=\"wide\"><tr><th class=\"t\">Conta</th><th>Débito legado</th><th>Débito CTB.TXT</th><th>Crédito legado</th>"
            "<th>Crédito CTB.TXT</th><th>Saldo legado</th><th>Saldo CTB.TXT</th></tr>";
       for (const auto* entry : it->second.sortedAccounts()) {
         const auto& [account, a] = *entry;
-        h += "<tr><td class=\"t\">" + (account.empty() ? std::string("(em branco)") : escape(legacy::windows1252ToUtf8(account))) + "</td>";
+        h += "<tr><td class=\"t code\">" + escape(accountLabel(account)) + "</td>";
         centsCells(h, a.debit);
         centsCells(h, a.credit);
         centsCells(h, Pair<Cents>{a.legacyBalance(), a.fileBalance()});
@@ -216,7 +273,79 @@ std::string csvCents(Cents v) {
   return s;
 }
 
+// A text that comes from the tables or the file, as a cell that no spreadsheet takes for a formula.
+std::string csvText(std::string_view s) {
+  if (!s.empty() && std::string_view("=+-@\t\r").find(s[0]) != std::string_view::npos)
+    return csvField("'" + std::string(s));
+  return csvField(s);
+}
+
+std::string csvCount(std::int64_t n) { return std::to_string(n); }
+
+std::string differenceWhere(const LineDifference& d) {
+  std::string s = d.source;
+  if (!s.empty() && d.record > 0) {
+    s += ", registro " + std::to_string(d.record);
+    if (d.count > 1) s += " a " + std::to_string(d.record + d.count - 1);
+  }
+  return s;
+}
+
+// What kind of difference, as the console, the HTML and the CSV name it.
+std::string differenceKind(const LineDifference& d) {
+  using K = LineDifference::Kind;
+  switch (d.kind) {
+    case K::Field: return "campo diferente";
+    case K::Missing: return d.count > 1 ? "linhas ausentes" : "linha ausente";
+    case K::Extra: return d.count > 1 ? "linhas a mais" : "linha a mais";
+    case K::Duplicated: return "linha repetida";
+    case K::Misplaced: return "linha fora do lugar";
+  }
+  return {};
+}
+
 }  // namespace
+
+std::string differenceLine(const LineDifference& d) {
+  using K = LineDifference::Kind;
+  std::string s = "Linha " + std::to_string(d.line) + ", registro " + d.type;
+  if (!d.company.empty()) s += " da empresa " + d.company;
+  switch (d.kind) {
+    case K::Field:
+      s += ", campo " + d.field + " (colunas " + std::to_string(d.first) + "-" + std::to_string(d.last) +
+           "): \"" + d.fileValue + "\" no CTB.TXT, \"" + d.tablesValue + "\" nas tabelas";
+      break;
+    case K::Missing:
+      s = (d.count > 1 ? std::to_string(d.count) + " linhas " + d.type + " ausentes" : "Linha " + d.type + " ausente");
+      if (!d.company.empty()) s += ", empresa " + d.company;
+      s += ": as tabelas a" + std::string(d.count > 1 ? "s" : "") + " dão antes da linha " + std::to_string(d.line) +
+           " do CTB.TXT";
+      if (d.count == 1) s += " (\"" + d.tablesValue + "\")";
+      break;
+    case K::Extra:
+      if (d.count > 1) s = "Linhas " + std::to_string(d.line) + " a " + std::to_string(d.line + d.count - 1) +
+                           ", registro " + d.type;
+      s += ": a mais no CTB.TXT, as tabelas não " + std::string(d.count > 1 ? "as" : "a") + " dão";
+      if (d.count == 1) s += " (\"" + d.fileValue + "\")";
+      break;
+    case K::Duplicated:
+      s += ": repete a linha anterior";
+      break;
+    case K::Misplaced:
+      s += ": fora do lugar; as tabelas a dão antes da linha " + std::to_string(d.otherLine);
+      break;
+  }
+  const std::string where = differenceWhere(d);
+  if (!where.empty()) s += " [" + where + "]";
+  return s;
+}
+
+std::string verdict(const Reconciliation& r) {
+  if (!r.allMatch()) return "há diferenças";
+  const std::int64_t losses = r.losses();
+  if (losses == 0) return "tudo confere";
+  return "confere, com " + std::to_string(losses) + (losses == 1 ? " perda" : " perdas");
+}
 
 std::vector<std::string> differenceLines(const Reconciliation& r) {
   std::vector<std::string> out;
@@ -236,6 +365,7 @@ std::vector<std::string> differenceLines(const Reconciliation& r) {
   counts("Plano de contas geral (090)", r.chart);
   counts("Lançamentos padrão gerais (100)", r.standard);
   for (const std::string& m : r.invalidSamples) out.push_back("CTB.TXT, " + m);
+  for (const LineDifference& d : r.lineDifferences) out.push_back(differenceLine(d));
   for (const auto& [code, c] : r.companies) {
     const std::string company = "Empresa " + code;
     counts(company + ", registro 500", c.companyLines);
@@ -243,13 +373,16 @@ std::vector<std::string> differenceLines(const Reconciliation& r) {
     counts(company + ", histórico (520)", c.history);
     counts(company + ", plano de contas (530)", c.chart);
     counts(company + ", lançamentos padrão (540)", c.standard);
+    if (c.unreadableEntries > 0)
+      out.push_back(company + ", " + count(c.unreadableEntries) +
+                    " linha(s) 550 com data ou valor ilegível no CTB.TXT, fora das somas por ano");
     for (auto it = c.years.rbegin(); it != c.years.rend(); ++it) {
       const std::string year = company + ", " + yearLabel(it->first);
       counts(year + ", lançamentos", it->second.entries);
       cents(year + ", soma dos valores", it->second.amount);
       for (const auto* entry : it->second.sortedAccounts()) {
         const auto& [account, a] = *entry;
-        const std::string where = year + ", conta " + legacy::windows1252ToUtf8(account);
+        const std::string where = year + ", conta " + accountLabel(account);
         cents(where + ", débito", a.debit);
         cents(where + ", crédito", a.credit);
       }
@@ -263,24 +396,30 @@ std::string yearLabel(int year) { return year == 0 ? "sem data" : std::to_string
 std::string htmlReport(const Reconciliation& r) {
   std::string h;
   h.reserve(1 << 16);
-  h += "<!DOCTYPE html>\n<html lang=\"pt-BR\">\n<head>\n<meta charset=\"utf-8\">\n"
+  h += kHtmlMark;
+  h += "<html lang=\"pt-BR\">\n<head>\n<meta charset=\"utf-8\">\n"
        "<title>Conferência da migração — CTB.TXT</title>\n";
   h += kStyle;
   h += "</head>\n<body>\n<h1>Conferência da migração</h1>\n";
   if (!r.codepageNote.empty()) h += "<p class=\"banner diff\">" + escape(r.codepageNote) + ".</p>\n";
   h += "<p>Tabelas do sistema antigo em <b>" + escape(r.directory) + "</b> comparadas com o arquivo <b>" +
-       escape(r.directory + "CTB.TXT") + "</b> lido de volta.</p>\n";
-  h += "<p>Textos das tabelas lidos na página de código <b>" +
-       escape(std::string(r.codepage == legacy::Codepage::None ? "nenhuma (Windows-1252, bytes como estão)"
-                                                               : legacy::codepageName(r.codepage))) +
-       "</b>.</p>\n";
+       escape(r.directory + "CTB.TXT") + "</b> lido de volta, linha por linha e campo por campo.</p>\n";
   const bool ok = r.allMatch();
-  h += std::string("<div class=\"banner ") + (ok ? "ok\">Tudo confere: o CTB.TXT traz exatamente o que as tabelas antigas guardam."
-                                               : "diff\">Há diferenças: veja as células marcadas em vermelho.") + "</div>\n";
+  const std::int64_t losses = r.losses();
+  if (!ok) {
+    h += "<div class=\"banner diff\">Há diferenças: veja as linhas e as células marcadas em vermelho.</div>\n";
+  } else if (losses > 0) {
+    h += "<div class=\"banner loss\">Confere, com " + count(losses) + (losses == 1 ? " perda" : " perdas") +
+         ": cada linha do CTB.TXT é a que as tabelas dão, mas " + (losses == 1 ? "um valor não chega" : "há valores que não chegam") +
+         " ao arquivo como está nas tabelas. Veja as perdas nos avisos de cada empresa.</div>\n";
+  } else {
+    h += "<div class=\"banner ok\">Tudo confere: o CTB.TXT traz exatamente o que as tabelas antigas guardam.</div>\n";
+  }
   if (r.fileMissing) h += "<p class=\"banner diff\">O arquivo CTB.TXT não foi encontrado.</p>\n";
   if (!r.fileError.empty())
     h += "<p class=\"banner diff\">O arquivo CTB.TXT não pôde ser aberto: " + escape(r.fileError) + ".</p>\n";
   for (const std::string& e : r.legacyErrors) h += "<p class=\"banner diff\">" + escape(e) + "</p>\n";
+  factsTable(h, r);
 
   h += "<h2>Resumo</h2>\n<table><tr><th class=\"t\"></th><th>Tabelas antigas</th><th>CTB.TXT</th><th>Situação</th></tr>";
   Pair<std::int64_t> companies;
@@ -311,10 +450,33 @@ std::string htmlReport(const Reconciliation& r) {
   h += "<p>Linhas do CTB.TXT: " + count(r.fileLines) + ". Linhas inválidas: " + count(r.invalidLines) +
        ". Empresas com diferença: " + count(r.companiesWithDifferences()) + ". Avisos da leitura: " + count(warnings) +
        ".</p>\n";
+  h += "<p>Linhas conferidas campo a campo com as que as tabelas dão: " + count(r.fileLines) +
+       ". Linhas que diferem: " + count(static_cast<std::int64_t>(r.lineDifferences.size())) + ". Perdas: " +
+       count(losses) + ".</p>\n";
   if (!r.invalidSamples.empty()) {
-    h += "<ul class=\"note\">";
-    for (const std::string& m : r.invalidSamples) h += "<li>" + escape(m) + "</li>";
+    h += "<h3>Linhas inválidas</h3>\n<ul class=\"note\">";
+    const std::size_t shown = std::min(r.invalidSamples.size(), kHtmlListed);
+    for (std::size_t k = 0; k < shown; ++k) h += "<li>" + escape(r.invalidSamples[k]) + "</li>";
     h += "</ul>\n";
+    moreLine(h, r.invalidSamples.size(), shown, kCsvSectionInvalid);
+  }
+  if (!r.lineDifferences.empty()) {
+    h += "<h3>Linhas que diferem das tabelas</h3>\n<table class=\"wide\"><tr><th>Linha</th><th>Registro</th>"
+         "<th class=\"t\">Empresa</th><th class=\"t\">Diferença</th><th class=\"t\">Campo</th><th>Colunas</th>"
+         "<th class=\"t\">No CTB.TXT</th><th class=\"t\">Nas tabelas</th><th class=\"t\">Origem</th></tr>";
+    const std::size_t shown = std::min(r.lineDifferences.size(), kHtmlListed);
+    for (std::size_t k = 0; k < shown; ++k) {
+      const LineDifference& d = r.lineDifferences[k];
+      const bool field = d.kind == LineDifference::Kind::Field;
+      h += "<tr><td>" + count(static_cast<std::int64_t>(d.line)) + "</td><td>" + escape(d.type) + "</td><td class=\"t\">" +
+           escape(d.company) + "</td><td class=\"t diff\">" + differenceKind(d) + "</td><td class=\"t\">" +
+           escape(field ? d.field : std::string()) + "</td><td>" +
+           (field ? std::to_string(d.first) + "-" + std::to_string(d.last) : std::string()) +
+           "</td><td class=\"t code\">" + escape(d.fileValue) + "</td><td class=\"t code\">" +
+           escape(d.tablesValue) + "</td><td class=\"t\">" + escape(differenceWhere(d)) + "</td></tr>";
+    }
+    h += "</table>\n";
+    moreLine(h, r.lineDifferences.size(), shown, kCsvSectionDifferences);
   }
 
   h += "<h2>Empresas</h2>\n<table class=\"wide\"><tr><th class=\"t\">Empresa</th><th class=\"t\">Razão social</th><th>Anos</th>"
@@ -322,6 +484,7 @@ std::string htmlReport(const Reconciliation& r) {
        "<th>Avisos</th><th>Situação</th></tr>";
   for (const auto& [code, c] : r.companies) {
     Pair<std::int64_t> entries;
+    entries.file = c.unreadableEntries;
     Pair<Cents> amount;
     for (const auto& [year, y] : c.years) {
       entries.legacy += y.entries.legacy;
@@ -339,28 +502,114 @@ std::string htmlReport(const Reconciliation& r) {
   warningsBlock(h, r.generalWarnings);
   h += "<p class=\"note\">Os lançamentos são agrupados pelo ano da data do lançamento (DTALAN), que é o que a "
        "linha 550 traz; lançamentos sem data formam o grupo \"sem data\". Valores em reais, exatos ao centavo. "
-       "Saldo = débitos − créditos.</p>\n";
+       "Saldo = débitos − créditos: um saldo credor sai negativo, com o sinal \"-\". Um lançamento de valor "
+       "negativo nas tabelas entra nas somas com o seu sinal, e pode deixar negativo o total a débito ou a crédito "
+       "de uma conta.</p>\n";
   for (const auto& [code, c] : r.companies) companySection(h, c);
   h += "</body>\n</html>\n";
   return h;
 }
 
+
+// One spreadsheet, a section per block, the section's name in the first column of each of its rows;
+// each section opens with its own heading row.
 std::string csvReport(const Reconciliation& r) {
   std::string out = "\xEF\xBB\xBF";
-  out += "Empresa;Razão social;Ano;Conta;Débito legado;Débito CTB.TXT;Crédito legado;Crédito CTB.TXT;"
-         "Saldo legado;Saldo CTB.TXT;Situação\r\n";
+  const auto row = [&](std::string_view section, std::initializer_list<std::string> cells) {
+    out += section;
+    for (const std::string& c : cells) out += ";" + c;
+    out += "\r\n";
+  };
+  const auto situation = [](bool differs) { return std::string(differs ? "diferença" : "confere"); };
+
+  row("cabeçalho", {"Item", "Valor", "Tamanho (bytes)", "Modificado em", "SHA-256"});
+  row("cabeçalho", {"Diretório", csvText(r.directory), "", "", ""});
+  row("cabeçalho", {"Conferido em", csvField(r.checkedAt), "", "", ""});
+  row("cabeçalho", {"Programa", csvField(r.programVersion), "", "", ""});
+  row("cabeçalho", {"Página de código", csvField(r.codepageName), "", "", ""});
+  if (!r.codepageNote.empty()) row("cabeçalho", {"Página de código dos textos", csvField(r.codepageNote), "", "", ""});
+  row("cabeçalho", {"Resultado", verdict(r), "", "", ""});
+  for (const FileFacts& f : r.files)
+    row("cabeçalho", {"Arquivo", csvText(f.name), f.size >= 0 ? csvCount(f.size) : "", csvField(f.modified),
+                      csvField(f.sha256.empty() ? f.error : f.sha256)});
+
+  row("resumo", {"Item", "Tabelas antigas", "CTB.TXT", "Situação"});
+  const auto pairRow = [&](const std::string& what, const Pair<std::int64_t>& p) {
+    row("resumo", {what, csvCount(p.legacy), csvCount(p.file), situation(p.differs())});
+  };
+  pairRow("Estrutura do plano (070)", r.chartStructure);
+  pairRow("Histórico geral (HISTOR.DBF / 080)", r.history);
+  pairRow("Plano de contas geral (PLCONTAS.DBF / 090)", r.chart);
+  pairRow("Lançamentos padrão gerais (LANPAD.DBF / 100)", r.standard);
+  pairRow("Lançamentos (DIARIO.DBF / 550)", r.totalEntries());
+  const Pair<Cents> total = r.totalAmount();
+  row("resumo", {"Soma dos valores", csvCents(total.legacy), csvCents(total.file), situation(total.differs())});
+  row("resumo", {"Linhas do CTB.TXT", "", csvCount(r.fileLines), ""});
+  row("resumo", {"Linhas inválidas", "", csvCount(r.invalidLines), situation(r.invalidLines != 0)});
+  row("resumo", {"Linhas que diferem", "", csvCount(static_cast<std::int64_t>(r.lineDifferences.size())),
+                 situation(!r.lineDifferences.empty())});
+  row("resumo", {"Perdas", csvCount(r.losses()), "", ""});
+
+  row("empresas e anos", {"Empresa", "Razão social", "Registro ou ano", "Tabelas antigas", "CTB.TXT",
+                          "Soma legado", "Soma CTB.TXT", "Situação"});
+  for (const auto& [code, c] : r.companies) {
+    const auto count = [&](const std::string& what, const Pair<std::int64_t>& p) {
+      row("empresas e anos", {csvText(code), csvText(c.name), what, csvCount(p.legacy), csvCount(p.file), "", "",
+                              situation(p.differs())});
+    };
+    count("Empresa (500)", c.companyLines);
+    count("Representante (506)", c.representative);
+    count("Histórico (520)", c.history);
+    count("Plano de contas próprio (530)", c.chart);
+    count("Lançamentos padrão próprios (540)", c.standard);
+    for (auto it = c.years.rbegin(); it != c.years.rend(); ++it)
+      row("empresas e anos", {csvText(code), csvText(c.name), "Lançamentos " + yearLabel(it->first),
+                              csvCount(it->second.entries.legacy), csvCount(it->second.entries.file),
+                              csvCents(it->second.amount.legacy), csvCents(it->second.amount.file),
+                              situation(it->second.differs())});
+    if (c.unreadableEntries > 0)
+      row("empresas e anos", {csvText(code), csvText(c.name), "Linhas 550 ilegíveis", "0",
+                              csvCount(c.unreadableEntries), "", "", situation(true)});
+  }
+
+  row("contas", {"Empresa", "Razão social", "Ano", "Conta", "Débito legado", "Débito CTB.TXT", "Crédito legado",
+                 "Crédito CTB.TXT", "Saldo legado", "Saldo CTB.TXT", "Situação"});
   for (const auto& [code, c] : r.companies) {
     for (auto it = c.years.rbegin(); it != c.years.rend(); ++it) {
       for (const auto* entry : it->second.sortedAccounts()) {
         const auto& [account, a] = *entry;
-        out += csvField(code) + ";" + csvField(c.name) + ";" + yearLabel(it->first) + ";" +
-               csvField(legacy::windows1252ToUtf8(account)) + ";" + csvCents(a.debit.legacy) + ";" +
-               csvCents(a.debit.file) + ";" + csvCents(a.credit.legacy) + ";" + csvCents(a.credit.file) + ";" +
-               csvCents(a.legacyBalance()) + ";" + csvCents(a.fileBalance()) + ";" +
-               (a.differs() ? "diferença" : "confere") + "\r\n";
+        row("contas", {csvText(code), csvText(c.name), yearLabel(it->first), csvText(accountLabel(account)),
+                       csvCents(a.debit.legacy), csvCents(a.debit.file), csvCents(a.credit.legacy),
+                       csvCents(a.credit.file), csvCents(a.legacyBalance()), csvCents(a.fileBalance()),
+                       situation(a.differs())});
       }
     }
   }
+
+  row(kCsvSectionDifferences, {"Linha", "Registro", "Empresa", "Diferença", "Campo", "Colunas", "No CTB.TXT",
+                               "Nas tabelas", "Origem", "Linhas", "Descrição"});
+  for (const LineDifference& d : r.lineDifferences) {
+    const bool field = d.kind == LineDifference::Kind::Field;
+    row(kCsvSectionDifferences,
+        {csvCount(static_cast<std::int64_t>(d.line)), csvText(d.type), csvText(d.company), differenceKind(d),
+         csvText(field ? d.field : std::string()),
+         field ? std::to_string(d.first) + "-" + std::to_string(d.last) : std::string(), csvText(d.fileValue),
+         csvText(d.tablesValue), csvText(differenceWhere(d)), csvCount(static_cast<std::int64_t>(d.count)),
+         csvText(differenceLine(d))});
+  }
+
+  row(kCsvSectionFindings, {"Empresa", "Perda", "Arquivo", "Registro", "Campo", "Valor", "Aviso"});
+  const auto findings = [&](const std::string& code, const Warnings& w) {
+    for (const legacy::Finding& f : w.findings)
+      row(kCsvSectionFindings, {csvText(code), isLoss(f) ? "sim" : "não", csvText(f.file),
+                                f.record > 0 ? std::to_string(f.record) : std::string(), csvText(f.column),
+                                csvText(f.value), csvText(legacy::describe(f))});
+  };
+  findings("", r.generalWarnings);
+  for (const auto& [code, c] : r.companies) findings(code, c.warnings);
+
+  row(kCsvSectionInvalid, {"Linha inválida"});
+  for (const std::string& m : r.invalidSamples) row(kCsvSectionInvalid, {csvText(m)});
   return out;
 }
 

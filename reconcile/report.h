@@ -11,15 +11,24 @@
 namespace reconcile {
 
 std::string htmlReport(const Reconciliation& r);
-// One row per company, year and account.
+// One spreadsheet with a section column: head, summary, companies and years, accounts,
+// line differences, losses and warnings, invalid lines.
 std::string csvReport(const Reconciliation& r);
+
+// "tudo confere", "confere, com 3 perdas" or "há diferenças".
+std::string verdict(const Reconciliation& r);
+// One line difference as one Portuguese sentence, naming the line, the record and the field.
+std::string differenceLine(const LineDifference& d);
 
 // Every difference as one Portuguese line, in report order ("Empresa 00001, 2009, conta 1110:
 // débito 10,00 nas tabelas, 12,00 no CTB.TXT"), for the console.
 std::vector<std::string> differenceLines(const Reconciliation& r);
 
-// Writes both report files into r.directory (beside CTB.TXT).
-ConferenciaResult writeReportFiles(const Reconciliation& r);
+// Writes both report files into reportDirectory, or r.directory (beside CTB.TXT) when it is empty.
+// A file of either name is replaced only when it is one of this program's reports (it begins with
+// its mark); otherwise nothing is written and the result says which file and what to do.
+ConferenciaResult writeReportFiles(const Reconciliation& r, const std::string& reportDirectory = {},
+                                   legacy::FileIo& io = legacy::systemFileIo());
 
 // "sem data" for the entries without a date, else the year.
 std::string yearLabel(int year);

@@ -113,6 +113,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# --- a window manager on the display ---------------------------------------------------------
+# openbox, as on an operator's desktop: every test below runs under it. It ends with the display.
+install_packages openbox xdotool
+wine_run openbox --sm-disable --startup "touch $WORK/openbox-ready" >/dev/null 2>&1 &
+for _ in $(seq 100); do [ -e "$WORK/openbox-ready" ] && break; sleep 0.1; done
+[ -e "$WORK/openbox-ready" ] || fail "openbox did not start"
+
 say "Preparando o Wine (WINEPREFIX temporário, tela virtual $WINE_DISPLAY)"
 wine_run timeout 180 wineboot -i >/dev/null 2>&1 || fail "wineboot failed"
 # Without a window manager on the display, Wine draws the windows' title bars and borders itself,
@@ -143,6 +150,26 @@ done
 if compgen -G "$WORK/screenshots/*.png" >/dev/null; then
   mkdir -p "$ROOT/build-windows/screenshots"
   cp "$WORK"/screenshots/*.png "$ROOT/build-windows/screenshots/"
+fi
+
+# --- ctbgen-gui.exe driven by keystrokes under the window manager ------------------------------
+# The GUI test's windows are left to Wine (undecorated, unmanaged: the screenshots are Windows'
+# look); the program itself is managed by openbox here, so that activation is the window
+# manager's answer, as for an operator.
+say "Teclado sob o openbox: ctbgen-gui.exe"
+keys_tree="$WORK/keys"
+mkdir -p "$keys_tree"
+cp -R "$ROOT/samples/legacy/." "$keys_tree/"
+chmod -R u+w "$keys_tree"
+[ "${#WINE_AS[@]}" -eq 0 ] || chown -R 65534:65534 "$keys_tree"
+for value in Managed Decorated; do
+  wine_run wine reg add 'HKCU\Software\Wine\AppDefaults\ctbgen-gui.exe\X11 Driver' /v "$value" /t REG_SZ /d Y /f \
+    >/dev/null 2>&1
+done
+keys_dir="$(winpath "$keys_tree")"
+if ! wine_run timeout 300 bash "$ROOT/desktop/tests/operator_keys.sh" "$keys_tree" "${keys_dir%\\}\\" wine "$GUI_EXE"; then
+  status=1
+  echo "FALHOU: ctbgen-gui.exe driven by keystrokes under openbox" >&2
 fi
 
 # --- ctbgen.exe on the sample, against the Linux build ----------------------------------------
@@ -205,6 +232,7 @@ if [ "$status" -eq 0 ]; then
   x86_64-w64-mingw32-strip -o "$release/$folder/ctbgen.exe" "$EXE"
   x86_64-w64-mingw32-strip -o "$release/$folder/ctbgen-gui.exe" "$GUI_EXE"
   [ -f README.md ] && cp README.md "$release/$folder/README.md"
+  cp docs/ajuda.html "$release/$folder/ajuda.html"
   (cd "$release" && cmake -E tar cf "$folder.zip" --format=zip "$folder")
   say "Pacote: build-windows/release/$folder.zip"
 
@@ -226,7 +254,7 @@ if [ "$status" -eq 0 ]; then
   wine_run timeout 120 wine "$WORK/setup.exe" /S || { status=1; echo "FALHOU: the silent install" >&2; }
   wine_run wineserver -w
   installed="$drive/Program Files/ctbgen"
-  for f in ctbgen.exe ctbgen-gui.exe uninstall.exe; do
+  for f in ctbgen.exe ctbgen-gui.exe ajuda.html uninstall.exe; do
     [ -f "$installed/$f" ] || { status=1; echo "FALHOU: $f is not in Program Files\\ctbgen" >&2; }
   done
   shortcut="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Gerador CTB.TXT.lnk"

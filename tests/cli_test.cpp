@@ -207,6 +207,7 @@ TEST(Ctbgen, HelpIsInPortuguese) {
   EXPECT_NE(r.out.find("--codepage"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Mostra esta ajuda"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Códigos de saída"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("ajuda.html"), std::string::npos) << "where the windows' help is: " << r.out;
   EXPECT_EQ(r.out.find("Print this help"), std::string::npos) << r.out;
 }
 

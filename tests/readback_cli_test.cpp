@@ -403,6 +403,7 @@ TEST(ReadbackCli, EveryFileTheGeneratorWritesValidates) {
     std::vector<std::string> args = c.codepage;
     args.push_back(c.tree.string());
     const Outcome run = ctbgen(work, args);
+    // Completed, with warnings (3) or without.
     ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 3) << run.out << run.err;
     const Outcome o = ctbgen(work, {"--validar", c.tree.string()});
     EXPECT_EQ(o.exitCode, c.losses ? 3 : 0) << o.out;
@@ -413,3 +414,38 @@ TEST(ReadbackCli, EveryFileTheGeneratorWritesValidates) {
 }
 
 }  // namespace
+
+// The reports never replace a file of the user's: a CONFERENCIA.csv that this program did not
+// write stays as it is, nothing is written beside it, and the message names the file and the way
+// out. Its own reports it replaces; a place where they cannot be written is exit 2.
+TEST(ReadbackCli, ConferirNeverReplacesAFileOfTheUsers) {
+  TempDir work;
+  const std::string tree = referenceTree(work);
+  const fs::path users = fs::path(tree) / "CONFERENCIA.csv";
+  const std::string bytes = "Minha planilha;de contas\r\n1;2\r\n";
+  fixtures::writeFile(users, bytes);
+  Outcome o = ctbgen(work, {"--conferir", tree});
+  EXPECT_EQ(o.exitCode, 2) << o.out << o.err;
+  EXPECT_NE(o.err.find(users.string()), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("--relatorio"), std::string::npos) << o.err;
+  EXPECT_EQ(fixtures::readFile(users), bytes);
+  EXPECT_FALSE(fs::exists(fs::path(tree) / "CONFERENCIA.html"));
+
+  const fs::path elsewhere = work.path() / "relatorios";
+  fs::create_directory(elsewhere);
+  o = ctbgen(work, {"--conferir", "--relatorio", elsewhere.string(), tree});
+  EXPECT_EQ(o.exitCode, 0) << o.out << o.err;
+  EXPECT_TRUE(fs::exists(elsewhere / "CONFERENCIA.html"));
+  EXPECT_EQ(fixtures::readFile(elsewhere / "CONFERENCIA.csv").rfind("\xEF\xBB\xBF" "cabeçalho;", 0), 0u);
+  EXPECT_EQ(fixtures::readFile(users), bytes);
+  // Its own reports are replaced by the next reconciliation's.
+  fixtures::writeFile(elsewhere / "CONFERENCIA.html", fixtures::readFile(elsewhere / "CONFERENCIA.html") + "velho");
+  o = ctbgen(work, {"--conferir", "--relatorio", elsewhere.string(), tree});
+  EXPECT_EQ(o.exitCode, 0) << o.out << o.err;
+  EXPECT_EQ(fixtures::readFile(elsewhere / "CONFERENCIA.html").find("velho"), std::string::npos);
+
+  // A place where nothing can be written.
+  o = ctbgen(work, {"--conferir", "--relatorio", (work.path() / "nada").string(), tree});
+  EXPECT_EQ(o.exitCode, 2) << o.out << o.err;
+  EXPECT_NE(o.err.find("Não foi possível gravar o relatório"), std::string::npos) << o.err;
+}

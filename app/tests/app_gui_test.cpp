@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -26,9 +27,11 @@
 
 #include "app/application.h"
 #include "app/gera_texto_contabilidade.h"
+#include "app/help.h"
 #include "app/main_frame.h"
 #include "app/message_box_reporter.h"
 #include "app/selecionar_diretorio.h"
+#include "desktop/report_place.h"
 #include "desktop/directory_rules.h"
 #include "app/tests/gui_support.h"
 
@@ -160,6 +163,30 @@ void quietPlatform(QtMsgType type, const QMessageLogContext& context, const QStr
   if (testLog) testLog(type, context, message);
 }
 
+// What "&Ajuda" asks the browser to open, recorded instead while it lives.
+struct HelpRecorder {
+  QList<QUrl> urls;
+  HelpRecorder() {
+    app::setHelpOpener([this](const QUrl& url) {
+      urls.append(url);
+      return true;
+    });
+  }
+  ~HelpRecorder() { app::setHelpOpener({}); }
+  HelpRecorder(const HelpRecorder&) = delete;
+  HelpRecorder& operator=(const HelpRecorder&) = delete;
+};
+
+// One page was opened: the help page beside the program, at the section of `topic`.
+void verifyHelpOpened(const HelpRecorder& help, desktop::HelpTopic topic) {
+  QCOMPARE(help.urls.size(), 1);
+  const QUrl& url = help.urls.constFirst();
+  QVERIFY2(url.isLocalFile(), qPrintable(url.toString()));
+  QCOMPARE(QFileInfo(url.toLocalFile()).fileName(), QStringLiteral("ajuda.html"));
+  QVERIFY2(QFileInfo::exists(url.toLocalFile()), qPrintable(url.toLocalFile()));
+  QCOMPARE(url.fragment(), QString::fromUtf8(desktop::helpAnchor(topic).data()));
+}
+
 }  // namespace
 
 class GuiTest : public QObject {
@@ -181,6 +208,7 @@ class GuiTest : public QObject {
   void gerarWritesWhatTheEngineWrites();
   void keyboardAfterTheNotice();
   void conferenciaWritesTheReportAfterARun();
+  void conferenciaAsksWhereWhenAFileOfTheUsersIsInTheWay();
   void codePageChoiceReachesTheRun();
   void codePageSuggestionBeforeGerar();
   void warningsAreCountedInTheNotice();
@@ -237,9 +265,13 @@ void GuiTest::menuCommandOpensOneDialogWithTheDefault() {
   command->trigger();
   QCOMPARE(d.frame->findChildren<SelecionarDiretorio*>().size(), 1);
 
-  // "&Ajuda" changes nothing.
+  // "&Ajuda" opens the help at the dialog's section and changes nothing here.
   d.entry->setText(QStringLiteral("typed but not confirmed"));
-  child<QPushButton>(d.dialog, "AJUDA")->click();
+  {
+    HelpRecorder help;
+    child<QPushButton>(d.dialog, "AJUDA")->click();
+    verifyHelpOpened(help, desktop::HelpTopic::Directory);
+  }
   QVERIFY(d.dialog->isVisible());
   QCOMPARE(d.entry->text(), QStringLiteral("typed but not confirmed"));
 
@@ -443,7 +475,11 @@ void GuiTest::windowOpensAndClosesWithoutWriting() {
   QVERIFY(!d.frame->close());
   QVERIFY(d.dialog->isVisible());
 
-  child<QPushButton>(window, "HELP")->click();
+  {
+    HelpRecorder help;
+    child<QPushButton>(window, "HELP")->click();
+    verifyHelpOpened(help, desktop::HelpTopic::Generation);
+  }
   QVERIFY(window->isVisible());
   QCOMPARE(list->model()->rowCount(), 0);
 
@@ -515,6 +551,14 @@ void GuiTest::gerarWritesWhatTheEngineWrites() {
   closeWindow(d, window);
 }
 
+// The reports the window would open in the browser, recorded instead.
+static void recordReportsOpened(Gera_Texto_Contabilidade* window, QStringList& opened) {
+  window->setReportOpener([&opened](const QString& path) {
+    opened << path;
+    return true;
+  });
+}
+
 void GuiTest::conferenciaWritesTheReportAfterARun() {
   fixtures::TempDir tmp;
   buildTree(tmp.path());
@@ -522,10 +566,7 @@ void GuiTest::conferenciaWritesTheReportAfterARun() {
   Gera_Texto_Contabilidade* window = openWindow(d, qs(tmp.root()));
   QVERIFY(window);
   QStringList opened;
-  window->setReportOpener([&](const QString& path) {
-    opened << path;
-    return true;
-  });
+  recordReportsOpened(window, opened);
   auto* conferencia = child<QPushButton>(window, "CONFERENCIA");
   QVERIFY(conferencia);
   QVERIFY(!conferencia->isEnabled());  // nothing to reconcile before a run
@@ -546,6 +587,57 @@ void GuiTest::conferenciaWritesTheReportAfterARun() {
   auto after = snapshot(tmp.path());
   QVERIFY(after.erase("CONFERENCIA.html") == 1 && after.erase("CONFERENCIA.csv") == 1);
   QVERIFY(after == before);
+  closeWindow(d, window);
+}
+
+// A CONFERENCIA.csv of the user's beside CTB.TXT is never replaced: the window asks where to
+// write the reports, once; cancelled, the box says which file and why.
+void GuiTest::conferenciaAsksWhereWhenAFileOfTheUsersIsInTheWay() {
+  fixtures::TempDir tmp, elsewhere;
+  buildTree(tmp.path());
+  const std::string users = "Minha planilha;1\r\n";
+  fixtures::writeFile(tmp.path() / "CONFERENCIA.csv", users);
+  OpenDialog d = openDialog();
+  Gera_Texto_Contabilidade* window = openWindow(d, qs(tmp.root()));
+  QVERIFY(window);
+  QStringList opened;
+  recordReportsOpened(window, opened);
+  QCOMPARE(gerar(window).boxName, QStringLiteral("COMPLETION"));
+  auto* conferencia = child<QPushButton>(window, "CONFERENCIA");
+
+  QString title;
+  ModalAnswerer choose("QFileDialog", [&](QWidget* w) { title = w->windowTitle(); }, [&](QWidget* w) {
+    auto* chooser = static_cast<QFileDialog*>(w);
+    chooser->setDirectory(qs(elsewhere.path().string()));
+    chooser->selectFile(qs(elsewhere.path().string()));
+    QMetaObject::invokeMethod(chooser, "accept");
+  });
+  QSignalSpy finished(window, &Gera_Texto_Contabilidade::reportFinished);
+  conferencia->click();
+  QTRY_COMPARE(finished.size(), 1);
+  QVERIFY(choose.seen());
+  QCOMPARE(title, QString::fromUtf8(desktop::kReportPlaceTitle));
+  QCOMPARE(finished[0][0].toBool(), true);
+  QCOMPARE(opened, QStringList{qs((elsewhere.path() / "CONFERENCIA.html").string())});
+  QCOMPARE(fixtures::readFile(tmp.path() / "CONFERENCIA.csv"), users);
+  QVERIFY(!fs::exists(tmp.path() / "CONFERENCIA.html"));
+
+  // Cancelled: nothing written, and the box names the user's file.
+  ModalAnswerer cancel("QFileDialog", {}, [](QWidget* w) { static_cast<QFileDialog*>(w)->reject(); });
+  QString boxName, text;
+  auto box = answerMessageBox([&](QMessageBox* b) {
+    boxName = b->objectName();
+    text = b->text();
+  });
+  conferencia->click();
+  QTRY_COMPARE(finished.size(), 2);
+  QVERIFY(cancel.seen());
+  QTRY_VERIFY(box->seen());
+  QCOMPARE(finished[1][0].toBool(), false);
+  QCOMPARE(boxName, QStringLiteral("CONFERENCIA_ERRO"));
+  QVERIFY2(text.contains(qs((tmp.path() / "CONFERENCIA.csv").string())), qPrintable(text));
+  QCOMPARE(fixtures::readFile(tmp.path() / "CONFERENCIA.csv"), users);
+  QVERIFY(conferencia->isEnabled());
   closeWindow(d, window);
 }
 

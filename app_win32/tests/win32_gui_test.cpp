@@ -13,11 +13,13 @@
 #include <gdiplus.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -124,6 +126,62 @@ bool hasDescendant(HWND parent, const wchar_t* windowClass) {
   return search.found;
 }
 
+// A visible descendant of `parent` shows exactly `text`.
+bool showsText(HWND parent, const std::wstring& text) {
+  struct Search {
+    const std::wstring* text;
+    bool found;
+  } search{&text, false};
+  EnumChildWindows(
+      parent,
+      [](HWND hwnd, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        if (IsWindowVisible(hwnd) && textOf(hwnd) == *s->text) s->found = true;
+        return !s->found;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Whether the screen shows a flat block on the button: a square of kBlock pixels of one colour that
+// is not the button's face (its commonest colour). An icon, even greyed, has shapes and edges in
+// it; a square drawn in its place is one colour.
+bool showsFlatBlock(HWND button) {
+  constexpr int kBlock = 10;
+  RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  RECT r;
+  GetClientRect(button, &r);
+  const int w = r.right, h = r.bottom;
+  std::vector<COLORREF> pixels(static_cast<std::size_t>(w) * h);
+  HDC dc = GetDC(button);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) pixels[static_cast<std::size_t>(y) * w + x] = GetPixel(dc, x, y);
+  }
+  ReleaseDC(button, dc);
+  std::vector<COLORREF> sorted = pixels;
+  std::sort(sorted.begin(), sorted.end());
+  COLORREF face = 0;
+  std::size_t best = 0;
+  for (std::size_t i = 0; i < sorted.size();) {
+    std::size_t j = i;
+    while (j < sorted.size() && sorted[j] == sorted[i]) ++j;
+    if (j - i > best) best = j - i, face = sorted[i];
+    i = j;
+  }
+  auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * w + x]; };
+  for (int y = 0; y + kBlock <= h; ++y) {
+    for (int x = 0; x + kBlock <= w; ++x) {
+      const COLORREF c = at(x, y);
+      bool flat = c != face;
+      for (int dy = 0; flat && dy < kBlock; ++dy) {
+        for (int dx = 0; flat && dx < kBlock; ++dx) flat = at(x + dx, y + dy) == c;
+      }
+      if (flat) return true;
+    }
+  }
+  return false;
+}
+
 GUITHREADINFO guiInfo(DWORD thread) {
   GUITHREADINFO info{};
   info.cbSize = sizeof info;
@@ -138,6 +196,50 @@ void postKey(HWND to, UINT key, bool alt = false) {
   const LPARAM context = alt ? (LPARAM{1} << 29) : 0;
   PostMessageW(to, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, 1 | scan | context);
   PostMessageW(to, alt ? WM_SYSKEYUP : WM_KEYUP, key, 1 | scan | context | (LPARAM{3} << 30));
+}
+
+// ---- the help page ---------------------------------------------------------------------------
+
+// What "&Ajuda" asked the browser to open; the opener runs on the windows' thread.
+std::mutex helpMutex;
+std::vector<std::wstring> helpUrls;
+
+bool recordHelp(HWND, const std::wstring& url) {
+  std::lock_guard lock(helpMutex);
+  helpUrls.push_back(url);
+  return true;
+}
+
+std::size_t helpCount() {
+  std::lock_guard lock(helpMutex);
+  return helpUrls.size();
+}
+
+// The last URL opened is file:///PATH#ANCHOR, and PATH (percent-decoded) is the page beside the program.
+void expectHelpOpenedAt(std::string_view anchor) {
+  std::wstring url;
+  {
+    std::lock_guard lock(helpMutex);
+    ASSERT_FALSE(helpUrls.empty()) << "no help opened";
+    url = helpUrls.back();
+  }
+  ASSERT_EQ(url.rfind(L"file:///", 0), 0u) << narrow(url);
+  const std::size_t hash = url.find(L'#');
+  ASSERT_NE(hash, std::wstring::npos) << narrow(url);
+  EXPECT_EQ(url.substr(hash + 1), widen(anchor));
+  const std::string encoded = narrow(url.substr(8, hash - 8));
+  std::string path;
+  for (std::size_t i = 0; i < encoded.size(); ++i) {
+    if (encoded[i] == '%' && i + 2 < encoded.size()) {
+      path += static_cast<char>(std::stoi(encoded.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      path += encoded[i];
+    }
+  }
+  const fs::path file(widen(path));
+  EXPECT_EQ(file.filename(), L"ajuda.html");
+  EXPECT_TRUE(fs::exists(file)) << path;
 }
 
 // ---- pictures ---------------------------------------------------------------------------------
@@ -334,6 +436,14 @@ TEST(Win32Gui, KeyboardRunWritesWhatTheEngineWrites) {
   EXPECT_EQ(ListView_GetItemCount(list), 0);
   EXPECT_FALSE(fs::exists(tree / "CTB.TXT"));
 
+  // Alt+A opens the help at this window's section.
+  win32::setHelpOpener(recordHelp);
+  const std::size_t helpBefore = helpCount();
+  postKey(list, 'A', true);
+  ASSERT_TRUE(waitFor([&] { return helpCount() == helpBefore + 1; }));
+  win32::setHelpOpener(nullptr);
+  expectHelpOpenedAt(desktop::helpAnchor(desktop::HelpTopic::Generation));
+
   // Alt+P goes to the code page choice, the right arrow picks CP 850.
   postKey(list, 'P', true);
   HWND nenhuma = GetDlgItem(window, IDC_CODEPAGE_NENHUMA);
@@ -344,6 +454,10 @@ TEST(Win32Gui, KeyboardRunWritesWhatTheEngineWrites) {
   HWND notice = waitForDialog(L"Conclusão");
   ASSERT_TRUE(notice);
   EXPECT_EQ(GetWindow(notice, GW_OWNER), window);
+  // The disabled buttons show their icons greyed, not as grey squares.
+  for (int id : {IDC_GERAR, IDC_FECHAR, IDC_HELP_GERA}) {
+    EXPECT_FALSE(showsFlatBlock(GetDlgItem(window, id))) << "button " << id << ": a grey square for its icon";
+  }
   const desktop::Question completion = desktop::completionQuestion(ref.result.warnings);
   EXPECT_EQ(boxText(notice), widen(completion.text + (completion.detail.empty() ? "" : "\n\n" + completion.detail)));
   EXPECT_EQ(boxIcon(notice), LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_CHECKMARK))) << "not the tick";
@@ -396,7 +510,7 @@ TEST(Win32Gui, KeyboardRunWritesWhatTheEngineWrites) {
 }
 
 // By the mouse's messages: a directory that does not exist, the default at every opening,
-// "&Ajuda", "&Cancela" and the folder chooser; a drag setting found off is never touched.
+// "&Ajuda" (the help at the dialog's section), "&Cancela" and the folder chooser; a drag setting found off is never touched.
 TEST(Win32Gui, MissingDirectoryAndCancel) {
   fixtures::TempDir tmp;
   desktop::StandInDragSetting drag(false);
@@ -412,7 +526,14 @@ TEST(Win32Gui, MissingDirectoryAndCancel) {
 
     const std::wstring missing = (tmp.path() / "nao-existe").wstring() + L"\\";
     SendMessageW(entry, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(missing.c_str()));
+    // "&Ajuda" opens the help at the dialog's section and changes nothing here.
+    win32::setHelpOpener(recordHelp);
+    const std::size_t helpBefore = helpCount();
     PostMessageW(GetDlgItem(dialog, IDC_AJUDA), BM_CLICK, 0, 0);
+    ASSERT_TRUE(waitFor([&] { return helpCount() == helpBefore + 1; }));
+    win32::setHelpOpener(nullptr);
+    expectHelpOpenedAt(desktop::helpAnchor(desktop::HelpTopic::Directory));
+    EXPECT_EQ(textOf(entry), missing);
     PostMessageW(GetDlgItem(dialog, IDC_SELECIONA), BM_CLICK, 0, 0);
     HWND box = waitForDialog(L"Atenção!!!");
     ASSERT_TRUE(box);
@@ -446,6 +567,9 @@ TEST(Win32Gui, MissingDirectoryAndCancel) {
     // Wine's chooser shows before its folder view is ready and drops a command given before.
     ASSERT_TRUE(waitFor([&] { return hasDescendant(chooser, L"SysListView32"); }));
     Sleep(2000);
+    // The filter "Todos os Arquivos" is on show: in the file type box or, where the platform has
+    // none for folders, as the name box's label.
+    EXPECT_TRUE(showsText(chooser, widen(desktop::kChooserFilter))) << "no \"Todos os Arquivos\" in the chooser";
     SendMessageW(chooser, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(chooser, IDCANCEL)));
     ASSERT_TRUE(waitFor([&] { return !IsWindow(chooser) && app.focus() == entry; }, 10000));
     EXPECT_EQ(textOf(entry), typed);
@@ -464,6 +588,83 @@ TEST(Win32Gui, MissingDirectoryAndCancel) {
   PostMessageW(app.frame(), WM_COMMAND, IDM_SAIR, 0);
   EXPECT_EQ(app.join(), 0);
   EXPECT_TRUE(drag.changes().empty());
+}
+
+// A folder chooser that keeps what it is told, and refuses file types in folder mode as Windows'
+// does when `refusesTypesForFolders`.
+class RecordingChooser : public IFileDialog {
+ public:
+  explicit RecordingChooser(bool refusesTypesForFolders) : refuses_(refusesTypesForFolders) {}
+  FILEOPENDIALOGOPTIONS options = 0;
+  std::wstring title, typeName, nameLabel;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE Show(HWND) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetFileTypes(UINT n, const COMDLG_FILTERSPEC* types) override {
+    if (refuses_ && (options & FOS_PICKFOLDERS)) return E_UNEXPECTED;
+    if (n > 0) typeName = types[0].pszName;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetFileTypeIndex(UINT) override { return typeName.empty() ? E_UNEXPECTED : S_OK; }
+  HRESULT STDMETHODCALLTYPE GetFileTypeIndex(UINT*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Advise(IFileDialogEvents*, DWORD*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Unadvise(DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetOptions(FILEOPENDIALOGOPTIONS o) override {
+    options = o;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetOptions(FILEOPENDIALOGOPTIONS* o) override {
+    *o = options;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetDefaultFolder(IShellItem*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetFolder(IShellItem*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetFolder(IShellItem**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetCurrentSelection(IShellItem**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetFileName(LPCWSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetFileName(LPWSTR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetTitle(LPCWSTR t) override {
+    title = t;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetOkButtonLabel(LPCWSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetFileNameLabel(LPCWSTR label) override {
+    nameLabel = label;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetResult(IShellItem**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE AddPlace(IShellItem*, FDAP) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetDefaultExtension(LPCWSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Close(HRESULT) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetClientGuid(REFGUID) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ClearClientData() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetFilter(IShellItemFilter*) override { return E_NOTIMPL; }
+
+ private:
+  bool refuses_;
+};
+
+// The chooser in folder mode, keeping the current directory, with its title and the filter's words
+// on show: as its file type where the mode allows one, else as the name box's label.
+TEST(Win32Gui, FolderChooserShowsTheFilterWhereverThePlatformCan) {
+  const std::wstring filter = widen(desktop::kChooserFilter);
+  const struct {
+    bool refusesTypes;
+    std::wstring typeName, nameLabel;
+  } cases[] = {{false, filter, L""}, {true, L"", filter}};
+  for (const auto& c : cases) {
+    RecordingChooser chooser(c.refusesTypes);
+    ASSERT_TRUE(win32::prepareChooser(chooser));
+    EXPECT_EQ(chooser.options & (FOS_PICKFOLDERS | FOS_NOCHANGEDIR), FOS_PICKFOLDERS | FOS_NOCHANGEDIR);
+    EXPECT_EQ(chooser.title, widen(desktop::kChooserTitle));
+    EXPECT_EQ(chooser.typeName, c.typeName) << "refuses types: " << c.refusesTypes;
+    EXPECT_EQ(chooser.nameLabel, c.nameLabel) << "refuses types: " << c.refusesTypes;
+  }
 }
 
 // The window's layout in dialog units; a log of 100,000 entries, which the owner-data list holds

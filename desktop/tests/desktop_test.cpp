@@ -6,18 +6,29 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
 #include <future>
+#include <iterator>
+#include <optional>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "desktop/directory_rules.h"
 #include "desktop/display_coalescer.h"
+#include "desktop/generation_controller.h"
+#include "desktop/report_place.h"
 #include "desktop/drag_setting.h"
 #include "desktop/generation_state.h"
 #include "desktop/generation_worker.h"
+#include "desktop/help.h"
 #include "desktop/operator_answer.h"
+#include "desktop/program_life.h"
 #include "desktop/settings_file.h"
 #include "desktop/codepage_choice.h"
+#include "generator/display.h"
 #include "legacy/codepage.h"
+#include "legacy/tables.h"
 #include "tests/support/fixtures.h"
 
 namespace fs = std::filesystem;
@@ -355,7 +366,7 @@ TEST(GenerationWorker, OpensRunsAndClosesOnItsOwnThreadLikeTheEngine) {
                         [&](reconcile::ConferenciaResult r) { reported.set_value(std::move(r)); }});
     w.open();
     w.run(legacy::Codepage::None);
-    w.conferir();
+    w.conferir({});
     w.close();
     EXPECT_TRUE(opened.get_future().get());
     const generator::RunResult r = finished.get_future().get();
@@ -596,4 +607,216 @@ TEST(DragSetting, SwitchedOffOnlyWhenFoundOnAndBackOnce) {
   EXPECT_FALSE(t.wasOn());
   EXPECT_FALSE(off.fullWindows());
   EXPECT_TRUE(off.changes().empty());
+}
+
+// A view and a worker that write down what the controller asks of them, one line a call.
+struct RecordingWindow : GenerationView, GenerationTasks {
+  std::vector<std::string> calls;
+  bool browserOpens = true;
+  std::optional<std::string> chosenPlace;  // the folder chooser's answer
+  void showLines(const Changes& c, std::size_t count) override {
+    calls.push_back((c.listReset ? "lines reset " : "lines ") + std::to_string(count));
+  }
+  void selectLine(std::size_t row) override { calls.push_back("select " + std::to_string(row)); }
+  void showCaption(const std::string& caption) override { calls.push_back("caption " + caption); }
+  void showBar(generator::Bar bar, const BarView& v) override {
+    calls.push_back(std::string(bar == generator::Bar::Overall ? "overall " : "table ") + std::to_string(v.value) +
+                    "/" + std::to_string(v.maximum));
+  }
+  void setInputEnabled(bool input, bool report) override {
+    calls.push_back(std::string("input ") + (input ? "on" : "off") + (report ? " report" : ""));
+  }
+  void giveFocus(Focus f) override { calls.push_back(f == Focus::List ? "focus list" : "focus fechar"); }
+  void startRepaintTimer(std::chrono::milliseconds) override { calls.push_back("timer"); }
+  void stopRepaintTimer() override { calls.push_back("timer off"); }
+  void showWindow() override { calls.push_back("show"); }
+  void endWindow() override { calls.push_back("end"); }
+  bool openReport(const std::string& path) override {
+    calls.push_back("browser " + path);
+    return browserOpens;
+  }
+  void showReportBox(bool failure, std::string_view title, std::string_view text) override {
+    calls.push_back(std::string(failure ? "stop " : "info ") + std::string(title) + ": " + std::string(text));
+  }
+  void open() override { calls.push_back("task open"); }
+  void run(legacy::Codepage cp) override { calls.push_back("task run " + std::string(legacy::codepageName(cp))); }
+  std::optional<std::string> askReportPlace(std::string_view title) override {
+    calls.push_back("ask " + std::string(title));
+    return chosenPlace;
+  }
+  void conferir(std::string reportDirectory) override {
+    calls.push_back(reportDirectory.empty() ? "task conferir" : "task conferir in " + reportDirectory);
+  }
+  void close() override { calls.push_back("task close"); }
+  std::vector<std::string> take() { return std::exchange(calls, {}); }
+};
+
+// The window's sequences as both views run them: input off while the worker works and each result
+// drawn before input comes back; the focus to the list after lines and to "&Fechar" after a run;
+// the report's boxes; input given while not idle ignored.
+TEST(GenerationController, RunsReportsAndClosesInTheWindowsOrder) {
+  OperatorQuestions questions{[] {}};
+  DisplayCoalescer display{[] {}, questions};
+  RecordingWindow w;
+  GenerationController c(w, display);
+  c.setTasks(w);
+  using V = std::vector<std::string>;
+
+  c.gerar(legacy::Codepage::None);  // still opening: nothing
+  c.opened(true);
+  EXPECT_EQ(w.take(), (V{"input on", "show", "focus list"}));
+
+  c.gerar(legacy::Codepage::Cp850);
+  c.gerar(legacy::Codepage::None);  // a second press while running
+  c.fechar();                       // and a close
+  c.conferir();
+  EXPECT_EQ(w.take(), (V{"input off", "task run cp850"}));
+
+  display.addLogLine("um");
+  display.addLogLine("dois");
+  display.setCaption("Histórico Geral");
+  display.setBarMaximum(generator::Bar::Overall, 4);
+  display.setBarPosition(generator::Bar::Overall, 1);
+  c.finished({generator::RunResult::Status::Success});
+  EXPECT_EQ(w.take(), (V{"lines 2", "select 1", "focus list", "caption Histórico Geral", "overall 1/4",
+                         "input on report", "focus fechar"}));
+
+  const struct {
+    bool written, browserOpens;
+    V calls;
+  } reports[] = {
+      {false, true, {"input off", "task conferir", "input on report", "stop Conferência: sem espaço"}},
+      {true, false,
+       {"input off", "task conferir", "input on report", "browser R.html",
+        "info Conferência: " + reportNotOpenedText("R.html")}},
+      {true, true, {"input off", "task conferir", "input on report", "browser R.html"}},
+  };
+  for (const auto& r : reports) {
+    w.browserOpens = r.browserOpens;
+    c.conferir();
+    reconcile::ConferenciaResult result;
+    result.written = r.written;
+    result.htmlPath = "R.html";
+    result.error = "sem espaço";
+    c.reported(result);
+    EXPECT_EQ(w.take(), r.calls) << "written " << r.written << ", browser " << r.browserOpens;
+  }
+
+  // The reports refused beside CTB.TXT (a file of the user's there): the operator is asked where,
+  // once; the input stays off until the last answer, and a second refusal or a cancel is the box.
+  const std::string ask = std::string("ask ") + kReportPlaceTitle;
+  reconcile::ConferenciaResult refused;
+  refused.placeRefused = true;
+  refused.error = "CONFERENCIA.csv não é deste programa";
+  reconcile::ConferenciaResult written;
+  written.written = true;
+  written.htmlPath = "/outro/CONFERENCIA.html";
+  w.browserOpens = true;
+  const struct {
+    const char* name;
+    std::optional<std::string> chosen;
+    std::vector<reconcile::ConferenciaResult> results;
+    V calls;
+  } places[] = {
+      {"chosen and written", "/outro/", {refused, written},
+       {"input off", "task conferir", ask, "task conferir in /outro/", "input on report",
+        "browser /outro/CONFERENCIA.html"}},
+      {"refused again", "/outro/", {refused, refused},
+       {"input off", "task conferir", ask, "task conferir in /outro/", "input on report",
+        "stop Conferência: " + refused.error}},
+      {"cancelled", std::nullopt, {refused}, {"input off", "task conferir", ask, "input on report",
+        "stop Conferência: " + refused.error}},
+  };
+  for (const auto& p : places) {
+    SCOPED_TRACE(p.name);
+    w.chosenPlace = p.chosen;
+    c.conferir();
+    for (const reconcile::ConferenciaResult& result : p.results) c.reported(result);
+    EXPECT_EQ(w.take(), p.calls);
+  }
+
+  // A second run empties the list first.
+  c.gerar(legacy::Codepage::None);
+  display.clearLog();
+  display.addLogLine("três");
+  c.finished({generator::RunResult::Status::Success});
+  EXPECT_EQ(w.take(), (V{"input off", "task run " + std::string(legacy::codepageName(legacy::Codepage::None)),
+                         "lines reset 1", "select 0", "focus list", "input on report", "focus fechar"}));
+
+  c.fechar();
+  c.gerar(legacy::Codepage::None);  // closing: nothing
+  c.closed();
+  EXPECT_EQ(w.take(), (V{"input off", "task close", "end"}));
+
+  // Tables that could not be opened: the window never shows.
+  GenerationController failed(w, display);
+  failed.setTasks(w);
+  failed.opened(false);
+  EXPECT_EQ(w.take(), V{"end"});
+  EXPECT_FALSE(failed.visible());
+}
+
+// The program's life: the settings file is read before the drag setting is switched off, and at
+// the end the setting comes back and the entry is written back once, with what was read.
+TEST(ProgramLife, ReadsAndSwitchesOffAtTheStartGivesBackAndWritesOnceAtTheEnd) {
+  fixtures::TempDir tmp;
+  const fs::path path = tmp.path() / "gexlot.INI";
+  fixtures::writeFile(path, "[__Dont_Touch_Me__]\nSectors=1\nSectors_1=a\n");
+  StandInDragSetting drag(true);
+  ProgramLife life(drag, path);
+  life.start();
+  EXPECT_EQ(life.settings().sectors(), std::vector<std::string>{"a"});
+  EXPECT_EQ(drag.changes(), std::vector<bool>{false});
+  fs::remove(path);
+  EXPECT_FALSE(life.ended());
+  life.end();
+  EXPECT_TRUE(life.ended());
+  EXPECT_EQ(drag.changes(), (std::vector<bool>{false, true}));
+  EXPECT_NE(fixtures::readFile(path).find("Sectors_1=a"), std::string::npos);
+  fs::remove(path);
+  life.end();
+  EXPECT_FALSE(fs::exists(path)) << "written a second time";
+  EXPECT_EQ(drag.changes(), (std::vector<bool>{false, true}));
+}
+
+// The help page names every box the windows can show, in the words the box uses, so a message
+// changed in the code without its explanation is caught here; and it has a section per window.
+TEST(Help, ThePageExplainsEveryMessageAndHasEachWindowsSection) {
+  std::ifstream in(fs::path(CTB_SOURCE_DIR) / "docs" / std::string(kHelpFileName), std::ios::binary);
+  ASSERT_TRUE(in) << "docs/ajuda.html";
+  const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+  const std::string completionDetail = completionQuestion(2).detail;   // "2 aviso(s) ..."
+  const std::string notOpened = reportNotOpenedText("X");               // "..., mas não pôde ..."
+  const std::string fatal(legacy::table_errors::kFatalSuffix);
+  const std::vector<std::string> texts = {
+      std::string(kNotFoundText),
+      std::string(kTooLongText),
+      std::string(generator::kCompletionText),
+      std::string(generator::kCompletionTitle),
+      completionDetail.substr(completionDetail.find(' ') + 1),
+      legacy::table_errors::accessTitle(),
+      legacy::table_errors::createTitle(),
+      legacy::table_errors::deniedTitle(),
+      legacy::table_errors::limitTitle(),
+      fatal.substr(fatal.find_first_not_of(' ')),
+      std::string(kReportTitle),
+      notOpened.substr(notOpened.find("X, mas ") + 7, notOpened.size() - notOpened.find("X, mas ") - 8),
+      "id=\"" + std::string(helpAnchor(HelpTopic::Directory)) + "\"",
+      "id=\"" + std::string(helpAnchor(HelpTopic::Generation)) + "\"",
+  };
+  for (const std::string& text : texts) EXPECT_NE(page.find(text), std::string::npos) << "not in the help: " << text;
+  // Every code page of the window's choice, by its label and by the console's name for it.
+  for (const CodepageEntry& e : kCodepageEntries) {
+    EXPECT_NE(page.find(std::string(e.label)), std::string::npos) << "not in the help: " << e.label;
+    if (e.codepage == legacy::Codepage::None) continue;
+    const std::string name(legacy::codepageName(e.codepage));
+    EXPECT_NE(page.find("<code>" + name + "</code>"), std::string::npos) << "not in the help: " << name;
+  }
+}
+
+TEST(Help, PathBesideTheProgram) {
+  const std::string expected = std::string("prog") + kSep + "ajuda.html";
+  EXPECT_EQ(helpPath("prog"), expected);
+  EXPECT_EQ(helpPath(std::string("prog") + kSep), expected);
 }

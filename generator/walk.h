@@ -1,0 +1,35 @@
+#pragma once
+// The rules of a run's walk over the legacy tables, for the run and for the reconciliation, which
+// walks the same tables with a counting loop of its own: the output's name, where each table of a
+// company and each journal year is, which companies keep their own chart, and the register's
+// order. Built on the company directory rules of company.h.
+
+#include <string>
+#include <string_view>
+
+#include "generator/company.h"
+#include "legacy/tables.h"
+
+namespace generator::walk {
+
+inline constexpr std::string_view kOutputName = "CTB.TXT";
+
+// root: the chosen directory, with or without its trailing separator.
+std::string outputPath(std::string_view root);
+std::string rootTable(std::string_view root, const legacy::TableDecl& table);
+
+// A company of plan type "I" (upper case only) gets the 520 lines, and its own chart and standard
+// entries (530, 540) when its directory holds a chart.
+bool keepsOwnChart(const QueEmpresa& entry);
+
+// The company's directory, with its trailing separator; requires companyCodeFits.
+std::string companyDirectory(std::string_view root, const QueEmpresa& entry);
+std::string companyTable(std::string_view root, const QueEmpresa& entry, const legacy::TableDecl& table);
+// The journal of one year, kFirstJournalYear down to kLastJournalYear.
+std::string journal(std::string_view root, const QueEmpresa& entry, int year);
+
+// The register's order: ascending code; entries of one code keep their physical order (a stable
+// sort by this).
+bool comesBefore(const QueEmpresa& a, const QueEmpresa& b);
+
+}  // namespace generator::walk

@@ -1,0 +1,57 @@
+#pragma once
+// What the report's head says of each file read: size, modification time and SHA-256.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "legacy/file_io.h"
+#include "reconcile/reconcile.h"
+#include "reconcile/sha256.h"
+
+namespace reconcile {
+
+// A file read through the file layer whose bytes are hashed as they are read in order, so that
+// CTB.TXT is read once for both the check and its fingerprint.
+class FingerprintingFile : public legacy::ReadFile {
+ public:
+  explicit FingerprintingFile(legacy::ReadFile& inner) : inner_(inner) {}
+  std::int64_t readOnce(std::uint64_t offset, char* buffer, std::size_t size, legacy::FileStatus& status) override;
+  std::int64_t size() override { return inner_.size(); }
+  // Hashes what has not been read yet; the digest, or empty when a read failed.
+  std::string finish();
+
+ private:
+  legacy::ReadFile& inner_;
+  Sha256 hash_;
+  std::uint64_t hashed_ = 0;
+};
+
+// The facts of the file at `path`, named `name` in the report; read whole for its hash unless
+// fingerprints is false.
+FileFacts factsOf(legacy::FileIo& io, const std::string& path, std::string name, bool fingerprints);
+
+// What the report says in place of a SHA-256 it was asked not to compute.
+inline constexpr const char* kNotFingerprinted = "SHA-256 não calculado (--sem-sha256)";
+
+// The modification time of a file, in local time as the report writes times; empty if unknown.
+std::string modifiedText(const std::string& path);
+
+// The tables the readers opened, each fingerprinted once whatever the number of readers.
+class TablesRead {
+ public:
+  // True for the first reader to ask about `path`: that reader fingerprints it.
+  bool claim(const std::string& path);
+  void add(FileFacts facts);
+  std::vector<FileFacts> take();
+
+ private:
+  std::mutex lock_;
+  std::set<std::string> claimed_;
+  std::vector<FileFacts> facts_;
+};
+
+}  // namespace reconcile

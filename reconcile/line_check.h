@@ -1,0 +1,148 @@
+#pragma once
+// The line-by-line half of the reconciliation: every line of CTB.TXT set against the line the
+// tables give now, built by the run's own builders. The tables' lines come from several readers
+// at once, each a stretch of the file's order; the check takes them in that order, so memory stays
+// a few blocks of lines whatever the size of the file.
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "generator/line_reader.h"
+#include "generator/records.h"
+
+namespace reconcile {
+
+// A line of CTB.TXT that is not the line the tables give, or a line found on one side only.
+struct LineDifference {
+  enum class Kind : std::uint8_t {
+    Field,       // the line is there, a field of it holds another value
+    Missing,     // the tables give the line; CTB.TXT does not have it
+    Extra,       // CTB.TXT has a line the tables do not give
+    Duplicated,  // an extra line that repeats the line before it
+    Misplaced,   // the line is in CTB.TXT, at another place than the tables put it
+  };
+  Kind kind = Kind::Field;
+  // The line of CTB.TXT concerned. Missing: the line of CTB.TXT that stands where it belongs (one
+  // past the last line when it belongs at the end). Misplaced: where it is in CTB.TXT.
+  std::uint64_t line = 0;
+  std::uint64_t otherLine = 0;  // Misplaced: the line of CTB.TXT before which the tables put it
+  std::uint64_t count = 1;      // Missing and Extra: consecutive lines of one run of the same kind
+  std::string type;             // record type, columns 1-3 ("550")
+  std::string company;          // columns 4-8 of the company's 500 line; empty for the general lines
+  std::string field;            // Field: the field's name
+  int first = 0, last = 0;      // Field: its columns
+  std::string fileValue;        // Field: the columns in CTB.TXT; otherwise the line's start (UTF-8)
+  std::string tablesValue;      // Field: the columns the tables give
+  std::string source;           // the table the tables' line comes from (empty for the 070 line)
+  std::uint64_t record = 0;     // its record there (the first of a run)
+};
+
+// Where a line of the tables comes from: its table (a name of ExpectedLines::sourceName) and record.
+struct ExpectedLine {
+  generator::Line text;
+  std::uint32_t source = 0;  // 0: no table (the fixed 070 line)
+  std::uint64_t record = 0;
+};
+
+// The tables' lines in file order, written by several readers at once: each reader writes one
+// segment, segments are read in the order they were added. A segment holds at most a few blocks,
+// so a reader that is ahead waits for the check to catch up.
+class ExpectedLines {
+ public:
+  class Segment {
+   public:
+    void push(const generator::Line& text, std::uint32_t source, std::uint64_t record);
+    // No more lines in this segment; also done when the writer goes away.
+    void finish();
+
+   private:
+    friend class ExpectedLines;
+    using Block = std::vector<ExpectedLine>;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<Block> blocks_;
+    Block filling_;
+    bool done_ = false;
+  };
+
+  ExpectedLines();
+  // The next segment, after every segment added before it.
+  Segment& addSegment();
+  // Every segment has been added.
+  void noMoreSegments();
+  // The next line, in file order, valid until the next call; nullptr when every segment is done.
+  const ExpectedLine* next();
+
+  // Table names, one number each, for the lines of many rows.
+  std::uint32_t sourceId(const std::string& name);
+  std::string sourceName(std::uint32_t id);
+
+ private:
+  std::mutex lock_;
+  std::condition_variable added_;
+  std::deque<Segment> segments_;
+  bool complete_ = false;
+  std::size_t reading_ = 0;  // the segment being read
+  Segment::Block current_;
+  std::size_t at_ = 0;
+  std::mutex namesLock_;
+  std::vector<std::string> names_;
+};
+
+// Sets the lines of CTB.TXT, in order, against the tables' lines. Equal lines pass at the cost of
+// a comparison; where they part, the check looks ahead on both sides for where they meet again and
+// names what lies between: a changed field, a line missing, an extra or a repeated line; a line
+// missing at one place and extra at another is a line out of place.
+class LineCheck {
+ public:
+  LineCheck(ExpectedLines& expected, std::vector<LineDifference>& out);
+  // The next line of CTB.TXT, as the line reader gives it.
+  void fileLine(const generator::ReadLine& line);
+  // The end of CTB.TXT: what the tables still give is missing.
+  void finish(std::uint64_t linesRead);
+  // Takes the tables' lines without setting them against anything (CTB.TXT could not be read).
+  void drain();
+
+ private:
+  struct Pending {
+    std::string text;      // the line as the tables or CTB.TXT hold it
+    std::uint64_t number;  // file side: its line number
+    std::uint32_t source;  // tables' side: its table and record
+    std::uint64_t record;
+    std::string company;   // the company it belongs to
+    std::size_t hash;
+  };
+
+  bool topUpExpected(std::size_t n);
+  void resolve(bool atEnd);
+  // The first place (i, j) where expected_[i] equals file_[j], within n lines of each, least i + j.
+  bool meet(std::size_t n, std::size_t& i, std::size_t& j) const;
+  void emitChanged(const Pending& tables, const Pending& file);
+  void emitMissing(const Pending& tables, std::uint64_t before);
+  void emitExtra(const Pending& file);
+  void pairMisplaced();
+  std::string company(std::string_view text, bool tablesSide);
+
+  ExpectedLines& source_;
+  std::vector<LineDifference>& out_;
+  std::deque<Pending> expected_, file_;
+  bool sourceDone_ = false;
+  std::string tablesCompany_, fileCompany_;
+  std::string previousFileLine_;  // for a repeated line
+  std::uint64_t nextFileLine_ = 1;
+  std::size_t bigWindowRest_ = 0;  // lines to go before the wide look-ahead is tried again
+  // Lines on one side only, by content, to find the lines out of place at the end.
+  struct Single {
+    std::size_t hash;
+    std::size_t difference;
+  };
+  std::vector<Single> missing_, extra_;
+};
+
+}  // namespace reconcile
