@@ -4,14 +4,6 @@
 
 #include "legacy/codepage.h"
 
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-#else
-#include <sys/ioctl.h>
-#include <unistd.h>
-#endif
-
 namespace cli {
 
 namespace {
@@ -119,29 +111,6 @@ void ConsoleDisplay::draw() {
   std::fwrite(text.data(), 1, text.size(), err_);
   std::fflush(err_);
   shownWidth_ = std::max(width, shownWidth_);
-}
-
-bool isTerminal(std::FILE* stream) {
-#ifdef _WIN32
-  return _isatty(_fileno(stream)) != 0;
-#else
-  return ::isatty(::fileno(stream)) != 0;
-#endif
-}
-
-int terminalColumns(std::FILE* stream, int fallback) {
-#ifdef _WIN32
-  (void)stream;
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  if (GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info)) {
-    return info.srWindow.Right - info.srWindow.Left + 1;
-  }
-  return fallback;
-#else
-  struct winsize ws {};
-  if (::ioctl(::fileno(stream), TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
-  return fallback;
-#endif
 }
 
 }  // namespace cli

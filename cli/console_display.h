@@ -70,6 +70,11 @@ class ConsoleDisplay : public generator::Display {
   std::size_t shownWidth_ = 0;  // columns of the progress line on the terminal now; 0: none shown
 };
 
+// The system's side of the console (console_display_posix.cpp, console_display_win32.cpp).
+
+// Sets up the standard streams before ctbgen writes anything: everything it prints is UTF-8, and
+// a log reader that goes away makes a write fail rather than end the run.
+void prepareStandardStreams();
 // The width of a terminal in columns, or `fallback` when the stream is not one.
 int terminalColumns(std::FILE* stream, int fallback = 80);
 // Whether the stream is a terminal (a person reads it) rather than a file or a pipe.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "cli/console_errors.h"
 
@@ -83,6 +84,45 @@ TEST(ConsoleDisplay, APositionBeyondTheBoundShowsAFullBar) {
   EXPECT_NE(line.find("] 100%  Tabela ["), std::string::npos) << line;
   EXPECT_NE(line.find("]   0%"), std::string::npos) << line;
   EXPECT_EQ(line.find("-] 100%"), std::string::npos) << line;
+}
+
+// A bar shows what is done, never more: no 100 % and no full bar before the last step, whatever
+// the bound and the terminal's width, and both at the last one.
+TEST(ConsoleDisplay, ABarNeverRoundsUp) {
+  struct Shown {
+    std::int64_t filled, width, percent;
+  };
+  const auto shown = [](const std::string& line, std::string_view label) {
+    const std::size_t open = line.find(std::string(label) + " [") + label.size() + 2;
+    const std::size_t close = line.find(']', open);
+    const std::string bar = line.substr(open, close - open);
+    return Shown{std::count(bar.begin(), bar.end(), '#'), static_cast<std::int64_t>(bar.size()),
+                 std::stoll(line.substr(close + 1))};
+  };
+  for (int columns : {40, 80, 200}) {
+    for (std::int64_t maximum : {1, 2, 3, 7, 33, 67, 199, 200, 201, 999, 1001, 123457, 3000001}) {
+      for (std::int64_t position : {std::int64_t{0}, maximum / 2, maximum - 1, maximum}) {
+        SCOPED_TRACE(std::to_string(position) + " of " + std::to_string(maximum) + ", " + std::to_string(columns) +
+                     " columns");
+        CapturedFile out, err;
+        ConsoleDisplay display(out.get(), err.get(), true, false, columns, &readFakeClock);
+        for (Bar b : {Bar::Overall, Bar::Table}) {
+          display.setBarMaximum(b, maximum);
+          display.setBarPosition(b, position);
+        }
+        for (std::string_view label : {"Geral", "Tabela"}) {
+          const Shown bar = shown(display.progressLine(), label);
+          ASSERT_GT(bar.width, 0);
+          EXPECT_LE(bar.percent * maximum, position * 100) << label;
+          EXPECT_LE(bar.filled * maximum, position * bar.width) << label;
+          if (position == maximum) {
+            EXPECT_EQ(bar.percent, 100) << label;
+            EXPECT_EQ(bar.filled, bar.width) << label;
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(ConsoleDisplay, RedrawsAtMostTwentyTimesASecond) {

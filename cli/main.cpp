@@ -5,7 +5,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -22,14 +21,6 @@
 #include "legacy/codepage.h"
 #include "legacy/standard_streams.h"
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
-
 namespace {
 
 constexpr int kExitSuccess = 0;
@@ -40,15 +31,6 @@ constexpr int kExitUsage = 2;
 constexpr int kExitWarnings = 3;
 
 constexpr const char* kVersion = "ctbgen 1.0.0";
-
-// Everything ctbgen prints is UTF-8, help and messages included.
-void prepareConsole() {
-#ifdef _WIN32
-  // The log is UTF-8 bytes: no CR LF translation, and a console that shows them as UTF-8.
-  _setmode(_fileno(stdout), _O_BINARY);
-  SetConsoleOutputCP(CP_UTF8);
-#endif
-}
 
 void bufferStdout() {
   // A log written to a file or a pipe goes out in large blocks; on a terminal line by line.
@@ -75,12 +57,7 @@ int main(int systemArgc, char** systemArgv) {
   std::vector<char*> pointers = cli::argumentPointers(arguments);
   const int argc = static_cast<int>(arguments.size());
   char** argv = pointers.data();
-#ifndef _WIN32
-  // `ctbgen DIR | head`: the generation must not die because its log reader went away. A write
-  // to the closed pipe then fails, and the exit code says that the log did not get out.
-  std::signal(SIGPIPE, SIG_IGN);
-#endif
-  prepareConsole();
+  cli::prepareStandardStreams();  // before the help, which is UTF-8 too
   if (cli::isReadbackCommand(argc, argv)) return cli::runReadbackCommand(argc, argv);
   CLI::App app{
       "Gera o arquivo de integração CTB.TXT a partir das tabelas dBase III do sistema\n"

@@ -8,6 +8,22 @@ else()
   set(ctb_other_system win32)
 endif()
 
+# ctb_folder_library(TARGET [EXCLUDE regex...])
+# A folder's library: every *.cpp file in it but its tests, the other system's files and those
+# matching an EXCLUDE (a program's main file). A file added to the folder is built without a word
+# here; a program names its main file itself.
+function(ctb_folder_library target)
+  cmake_parse_arguments(arg "" "" "EXCLUDE" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "_${ctb_other_system}\\.cpp$")
+  foreach(pattern IN LISTS arg_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${pattern}")
+  endforeach()
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
 # ctb_folder_tests(TARGET [LIBRARIES lib...] [EXCLUDE regex...] [SOURCES file...])
 # One test program for a folder: its *_test.cpp files (not the other system's, nor those matching
 # an EXCLUDE) and any further SOURCES, linked with LIBRARIES, the test kit and GoogleTest, its

@@ -1,5 +1,7 @@
 #include "desktop/settings_file.h"
 
+#include "desktop/settings_file_platform.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
@@ -13,12 +15,6 @@ namespace desktop {
 namespace {
 
 namespace fs = std::filesystem;
-
-#ifdef _WIN32
-constexpr std::string_view kLineEnd = "\r\n";
-#else
-constexpr std::string_view kLineEnd = "\n";
-#endif
 
 std::string_view trimmed(std::string_view s) {
   const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
@@ -67,6 +63,10 @@ std::optional<std::string> readAll(const fs::path& path) {
   return std::move(text).str();
 }
 
+}  // namespace
+
+namespace settings_platform {
+
 fs::path fromEnvironment(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr || *value == '\0') return {};
@@ -74,20 +74,10 @@ fs::path fromEnvironment(const char* name) {
   return p.is_absolute() ? p : fs::path();
 }
 
-}  // namespace
+}  // namespace settings_platform
 
 fs::path SettingsFile::defaultPath() {
-#ifdef _WIN32
-  fs::path base = fromEnvironment("LOCALAPPDATA");
-  if (base.empty()) base = fromEnvironment("APPDATA");
-#else
-  fs::path base = fromEnvironment("XDG_CONFIG_HOME");
-  if (base.empty()) {
-    const fs::path home = fromEnvironment("HOME");
-    base = home.empty() ? fs::path(".config") : home / ".config";
-  }
-#endif
-  return base / kSettingsFolder / kSettingsFileName;
+  return settings_platform::configurationFolder() / kSettingsFolder / kSettingsFileName;
 }
 
 void SettingsFile::read() {
@@ -156,7 +146,7 @@ std::string withSectors(std::string_view ini, const std::vector<std::string>& se
   std::string out;
   const auto put = [&](std::string_view line) {
     out += line;
-    out += kLineEnd;
+    out += settings_platform::kLineEnd;
   };
   bool inSection = false;
   bool written = false;

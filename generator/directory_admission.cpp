@@ -67,7 +67,7 @@ std::optional<DirectoryRefusal> windowsNameRefusal(std::string_view directory) {
 
 std::optional<DirectoryRefusal> refusalOfText(std::string_view directory) {
   if (!directoryFits(directory)) return refusal(std::string(kDirectoryTooLongText));
-  if constexpr (legacy::kPathSeparator == '\\') return windowsNameRefusal(directory);
+  if (legacy::kPathSeparator == '\\') return windowsNameRefusal(directory);
   return std::nullopt;
 }
 

@@ -330,7 +330,7 @@ bool LineReader::fill() {
     end_ -= begin_;
     begin_ = 0;
   }
-  const std::int64_t n = file_.readAt(offset_, buffer_.data() + end_, buffer_.size() - end_);
+  const std::int64_t n = file_.readSome(offset_, buffer_.data() + end_, buffer_.size() - end_);
   if (n < 0) {
     failed_ = true;
     atEnd_ = true;

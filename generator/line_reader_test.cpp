@@ -429,6 +429,17 @@ TEST(LineReader, OddFilesAndFailedReads) {
   }
 }
 
+TEST(LineReader, AnInterruptedReadIsMadeAgain) {
+  const std::string ok = line550();
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    MemoryFile file(fileOf({ok, ok, ok}), 1202, k, EINTR);
+    LineReader reader(file, 0);
+    EXPECT_EQ(readAll(reader).size(), 3u);
+    EXPECT_FALSE(reader.readFailed());
+  }
+}
+
 
 // The reference tree's expected file, written apart from the builders: every line reads valid,
 // and the record types come in the order of a run, each company's lines after its 500 line.

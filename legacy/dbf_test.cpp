@@ -562,6 +562,36 @@ TEST_F(Records, AReadErrorEndsTheScan) {
   }
 }
 
+// A signal that cuts a read short (EINTR) is no error: the read is made again, wherever it falls,
+// in the open or in the scan, and the table reads as if nothing had happened.
+TEST_F(Records, AnInterruptedReadIsMadeAgain) {
+  for (bool streaming : {false, true}) {
+    SCOPED_TRACE(streaming ? "streaming" : "record by record");
+    const std::string image = tableOf(5);
+    const auto reads = [&](int interruptAt) {
+      io.log = ReadLog{};
+      io.log.failAt = interruptAt;
+      io.log.failWith = EINTR;
+      auto f = openImage(image);
+      if (!f) return std::make_pair(Scan{}, io.log.reads);
+      f->setStreaming(streaming);
+      Scan s = scanAll(*f);
+      EXPECT_FALSE(f->readFailed()) << "interrupted at read " << interruptAt;
+      return std::make_pair(s, io.log.reads);
+    };
+    const auto [clean, cleanReads] = reads(-1);
+    ASSERT_EQ(clean.numbers.size(), 5u);
+    for (int k = 0; k < static_cast<int>(cleanReads.size()); ++k) {
+      SCOPED_TRACE(k);
+      const auto [scan, made] = reads(k);
+      EXPECT_EQ(scan.numbers, clean.numbers);
+      EXPECT_EQ(scan.names, clean.names);
+      ASSERT_EQ(made.size(), cleanReads.size() + 1);
+      EXPECT_EQ(made[static_cast<std::size_t>(k) + 1], cleanReads[static_cast<std::size_t>(k)]) << "the same read again";
+    }
+  }
+}
+
 TEST_F(Records, StreamingReadsWholeRecordsInBlocks) {
   const int count = 20000;  // 220,000 bytes of records
   const std::string image = tableOf(count);

@@ -1,4 +1,5 @@
-// The portable part of the file layer: error texts and the default lock for simple file layers.
+// The portable part of the file layer: the whole read over the system's single ones, error texts
+// and the default lock for simple file layers.
 // The system calls are in file_io_posix.cpp and file_io_win32.cpp.
 #include "legacy/file_io.h"
 
@@ -6,6 +7,25 @@
 #include <string>
 
 namespace legacy {
+
+std::int64_t ReadFile::readSome(std::uint64_t offset, char* buffer, std::size_t size) {
+  for (;;) {
+    FileStatus status;
+    const std::int64_t n = readOnce(offset, buffer, size, status);
+    if (n >= 0 || status.error != FileError::Interrupted) return n;
+  }
+}
+
+std::int64_t ReadFile::readAt(std::uint64_t offset, char* buffer, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const std::int64_t n = readSome(offset + done, buffer + done, size - done);
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<std::int64_t>(done);
+}
 
 std::unique_ptr<DirectoryLock> FileIo::lockDirectory(const std::string&, FileStatus& status) {
   status = FileStatus{};

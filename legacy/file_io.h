@@ -20,6 +20,7 @@ enum class FileError {
   AccessDenied,  // permissions, a read-only file system, a lock held by another program
   NotAFile,      // a directory or a device where a table should be
   InUse,         // the directory is held by another generation run (DirectoryLock)
+  Interrupted,   // a signal came before the call did anything: the call is to be made again
   Other,
 };
 
@@ -54,10 +55,21 @@ class DirectoryLock {
 class ReadFile {
  public:
   virtual ~ReadFile() = default;
-  // Reads up to size bytes at offset; returns the number read (0 at the end), or -1 on error.
-  virtual std::int64_t readAt(std::uint64_t offset, char* buffer, std::size_t size) = 0;
+  // Reads size bytes at offset, fewer only at the end of the file: as many reads of the system as
+  // that takes, one that was interrupted made again. The number read (0 at the end), or -1 on
+  // error.
+  std::int64_t readAt(std::uint64_t offset, char* buffer, std::size_t size);
+  // One read of up to size bytes at offset, made again while it is interrupted: fewer bytes than
+  // asked do not mean the end (0 does), for a reader that takes what comes, as a stream does.
+  std::int64_t readSome(std::uint64_t offset, char* buffer, std::size_t size);
   // The file's size in bytes, or -1 on error.
   virtual std::int64_t size() = 0;
+
+  // One read of the system: up to size bytes at offset, any number of them (0 at the end), or -1
+  // with the failure in `status`, FileError::Interrupted for a call a signal cut short. It is
+  // never made again here: readAt and readSome decide, so that a test's file can interrupt any
+  // read. The engine reads through those two; this is what a file layer (or a decorator) provides.
+  virtual std::int64_t readOnce(std::uint64_t offset, char* buffer, std::size_t size, FileStatus& status) = 0;
 };
 
 class FileIo {

@@ -28,6 +28,8 @@ FileError classify(int code) {
       return FileError::AccessDenied;
     case EISDIR:
       return FileError::NotAFile;
+    case EINTR:
+      return FileError::Interrupted;
     default:
       // ENAMETOOLONG among them: a path too long fails, it is never cut.
       return FileError::Other;
@@ -54,18 +56,10 @@ class PosixReadFile : public ReadFile {
   explicit PosixReadFile(int fd) : fd_(fd) {}
   ~PosixReadFile() override { ::close(fd_); }
 
-  std::int64_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
-    std::size_t done = 0;
-    while (done < size) {
-      const ssize_t n = ::pread(fd_, buffer + done, size - done, static_cast<off_t>(offset + done));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return -1;
-      }
-      if (n == 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    return static_cast<std::int64_t>(done);
+  std::int64_t readOnce(std::uint64_t offset, char* buffer, std::size_t size, FileStatus& status) override {
+    const ssize_t n = ::pread(fd_, buffer, size, static_cast<off_t>(offset));
+    if (n < 0) status = failure(errno);
+    return n;
   }
 
   std::int64_t size() override {

@@ -141,25 +141,20 @@ class Win32ReadFile : public ReadFile {
   Win32ReadFile(const Win32ReadFile&) = delete;
   Win32ReadFile& operator=(const Win32ReadFile&) = delete;
 
-  std::int64_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
-    std::size_t done = 0;
-    while (done < size) {
-      // ReadFile counts in DWORDs; the driver's blocks are far smaller, but a caller may ask more.
-      const std::size_t rest = size - done;
-      const DWORD chunk = rest > 0x40000000u ? 0x40000000u : static_cast<DWORD>(rest);
-      OVERLAPPED at{};
-      const std::uint64_t position = offset + done;
-      at.Offset = static_cast<DWORD>(position & 0xFFFFFFFFu);
-      at.OffsetHigh = static_cast<DWORD>(position >> 32);
-      DWORD got = 0;
-      if (!::ReadFile(handle_, buffer + done, chunk, &got, &at)) {
-        if (GetLastError() == ERROR_HANDLE_EOF) break;
-        return -1;
-      }
-      if (got == 0) break;
-      done += got;
+  std::int64_t readOnce(std::uint64_t offset, char* buffer, std::size_t size, FileStatus& status) override {
+    // ReadFile counts in DWORDs; the driver's blocks are far smaller, but a caller may ask more.
+    const DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    if (!::ReadFile(handle_, buffer, chunk, &got, &at)) {
+      const DWORD code = GetLastError();
+      if (code == ERROR_HANDLE_EOF) return 0;
+      status = failure(FileError::Other, code);
+      return -1;
     }
-    return static_cast<std::int64_t>(done);
+    return static_cast<std::int64_t>(got);
   }
 
   std::int64_t size() override {

@@ -10,14 +10,12 @@ namespace legacy {
 
 class FileIo;
 
-#ifdef _WIN32
-inline constexpr char kPathSeparator = '\\';
-#else
-inline constexpr char kPathSeparator = '/';
-#endif
+// The separator the system writes between components: '/', or '\' on Windows (paths_posix.cpp,
+// paths_win32.cpp).
+extern const char kPathSeparator;
 
 // '/' separates components everywhere; on Windows '\' does too.
-constexpr bool isPathSeparator(char c) { return c == '/' || c == kPathSeparator; }
+inline bool isPathSeparator(char c) { return c == '/' || c == kPathSeparator; }
 
 // The directory as every path is formed from it: with its trailing separator. An empty directory
 // stays empty (a bare file name, the current directory); it never becomes the root of the file

@@ -6,8 +6,9 @@
 
 namespace reconcile {
 
-std::int64_t FingerprintingFile::readAt(std::uint64_t offset, char* buffer, std::size_t size) {
-  const std::int64_t n = inner_.readAt(offset, buffer, size);
+std::int64_t FingerprintingFile::readOnce(std::uint64_t offset, char* buffer, std::size_t size,
+                                          legacy::FileStatus& status) {
+  const std::int64_t n = inner_.readOnce(offset, buffer, size, status);
   if (n > 0 && offset <= hashed_ && offset + static_cast<std::uint64_t>(n) > hashed_) {
     const std::uint64_t skip = hashed_ - offset;
     hash_.update(buffer + skip, static_cast<std::size_t>(static_cast<std::uint64_t>(n) - skip));

@@ -19,7 +19,7 @@ namespace reconcile {
 class FingerprintingFile : public legacy::ReadFile {
  public:
   explicit FingerprintingFile(legacy::ReadFile& inner) : inner_(inner) {}
-  std::int64_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override;
+  std::int64_t readOnce(std::uint64_t offset, char* buffer, std::size_t size, legacy::FileStatus& status) override;
   std::int64_t size() override { return inner_.size(); }
   // Hashes what has not been read yet; the digest, or empty when a read failed.
   std::string finish();

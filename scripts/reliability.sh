@@ -18,9 +18,8 @@ packages=(build-essential cmake ninja-build libgtest-dev libgmock-dev libcli11-d
 sanitized_tests() {
   local build=$root/build-asan
   echo "==> ASan + UBSan em $build"
-  # The desktop front end stays out: Qt's own allocations would drown the engine's reports.
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCTB_SANITIZE=ON \
-    -DCTB_BUILD_GUI=OFF -DCTB_BUILD_BENCH=OFF -DCTB_BUILD_FUZZ=OFF >/dev/null
+  # The preset's build: the desktop front end stays out (CMakePresets.json says why).
+  cmake --preset asan -G Ninja >/dev/null
   cmake --build "$build" --parallel "$jobs"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -24,26 +24,39 @@
 
 namespace testkit {
 
-// The reads made of memory files (offset, size), across files, and the one that is to fail.
+// The reads made of memory files (offset, size), across files, and the one that is to fail, with
+// the system's error it gives (EINTR: a read a signal cut short, which the caller makes again).
 struct ReadLog {
   std::vector<std::pair<std::uint64_t, std::size_t>> reads;
   int failAt = -1;  // index in `reads` of the read that fails
+  int failWith = EIO;
 };
+
+// The status of a read that failed with the system's error `code`.
+inline legacy::FileStatus readFailure(int code) {
+  return {code == EINTR ? legacy::FileError::Interrupted : legacy::FileError::Other, code, legacy::describeErrno(code)};
+}
 
 // A file's bytes in memory, read at most `piece` bytes at a time (as a slow or network file
 // answers), the read numbered `failAt` (from 0) failing. Built from a temporary it keeps the
 // bytes; built from a string it reads that string as it stands at each read.
 class MemoryReadFile final : public legacy::ReadFile {
  public:
-  explicit MemoryReadFile(std::string&& bytes, std::size_t piece = SIZE_MAX, int failAt = -1)
-      : owned_(std::move(bytes)), bytes_(&owned_), piece_(piece), failAt_(failAt) {}
+  explicit MemoryReadFile(std::string&& bytes, std::size_t piece = SIZE_MAX, int failAt = -1, int failWith = EIO)
+      : owned_(std::move(bytes)), bytes_(&owned_), piece_(piece), failAt_(failAt), failWith_(failWith) {}
   MemoryReadFile(const std::string& bytes, ReadLog* log) : bytes_(&bytes), piece_(SIZE_MAX), log_(log) {}
-  std::int64_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
+  std::int64_t readOnce(std::uint64_t offset, char* buffer, std::size_t size, legacy::FileStatus& status) override {
     if (log_ != nullptr) {
       log_->reads.emplace_back(offset, size);
-      if (static_cast<int>(log_->reads.size()) - 1 == log_->failAt) return -1;
+      if (static_cast<int>(log_->reads.size()) - 1 == log_->failAt) {
+        status = readFailure(log_->failWith);
+        return -1;
+      }
     }
-    if (reads_++ == failAt_) return -1;
+    if (reads_++ == failAt_) {
+      status = readFailure(failWith_);
+      return -1;
+    }
     if (offset >= bytes_->size()) return 0;
     const std::size_t n = std::min({size, piece_, bytes_->size() - static_cast<std::size_t>(offset)});
     std::memcpy(buffer, bytes_->data() + offset, n);
@@ -56,6 +69,7 @@ class MemoryReadFile final : public legacy::ReadFile {
   const std::string* bytes_;
   std::size_t piece_;
   int failAt_ = -1;
+  int failWith_ = EIO;
   int reads_ = 0;
   ReadLog* log_ = nullptr;
 };
@@ -193,12 +207,12 @@ class FaultyFileIo final : public legacy::FileIo {
   class Failing final : public legacy::ReadFile {
    public:
     Failing(std::unique_ptr<legacy::ReadFile> f, int good) : file_(std::move(f)), good_(good) {}
-    std::int64_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
+    std::int64_t readOnce(std::uint64_t offset, char* buffer, std::size_t size, legacy::FileStatus& status) override {
       if (good_-- <= 0) {
-        errno = EIO;
+        status = readFailure(EIO);
         return -1;
       }
-      return file_->readAt(offset, buffer, size);
+      return file_->readOnce(offset, buffer, size, status);
     }
     std::int64_t size() override { return file_->size(); }
 

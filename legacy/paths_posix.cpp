@@ -1,0 +1,7 @@
+#include "legacy/paths.h"
+
+namespace legacy {
+
+const char kPathSeparator = '/';
+
+}  // namespace legacy
