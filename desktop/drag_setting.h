@@ -1,7 +1,7 @@
 #pragma once
 // The desktop's "show window contents while dragging" setting, which the frame switches off while
 // it is open. On Windows it is the real system setting (drag_setting_win32.cpp); elsewhere there
-// is no such setting, so an in-process stand-in keeps the value (drag_setting_standin.cpp).
+// is no such setting, so an in-process stand-in keeps the value (drag_setting_posix.cpp).
 
 #include <memory>
 #include <vector>
