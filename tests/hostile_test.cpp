@@ -309,7 +309,7 @@ const Hostile kCases[] = {
                                            entry("2009-03-05", "4"), entry("  20090306", "5")}));
      },
      {"coluna de data DINIAT de", "coluna de data DTALAN de", "registro 2, coluna DTALAN, valor \"2009XX05\"",
-      "registro 4, coluna DTALAN, valor \"2009-03-05\"", "registro 5, coluna DTALAN, valor \"20090306\""},
+      "registro 4, coluna DTALAN, valor \"2009-03-05\"", "registro 5, coluna DTALAN, valor \"  20090306\""},
      [](const Outcome& o) {
        EXPECT_EQ(cols(o.ofType("500").at(0), 371, 380), "01/03/1998");
        EXPECT_EQ(codesOf(o.ofType("550"), 4, 13),
