@@ -192,6 +192,26 @@ TEST(Ctbgen, BadUsageGivesExit2) {
   EXPECT_TRUE(fs::is_empty(dir.path())) << "nothing is written on bad usage";
 }
 
+TEST(Ctbgen, BadUsageNamesTheMistake) {
+  TempDir dir;
+  const struct {
+    std::vector<std::string> args;
+    std::string said;
+  } cases[] = {
+      {{}, "falta o diretório DIR"},
+      {{"--opcao"}, "opção desconhecida: --opcao"},
+      {{"-x", dir.root()}, "opção desconhecida: -x"},
+      {{dir.root(), "--opcao"}, "opção desconhecida: --opcao"},
+      {{dir.root(), dir.root()}, "argumento não esperado: " + dir.root()},
+      {{"--validar", "--opcao"}, "ctbgen --validar: opção desconhecida: --opcao"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = ctbgen(c.args);
+    EXPECT_EQ(r.exitCode, 2) << c.said;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+  }
+}
+
 TEST(Ctbgen, AnUnknownCodepageIsNamedInTheMessage) {
   TempDir dir;
   const Outcome r = ctbgen({"--codepage", "cp1252", dir.root()});
