@@ -158,6 +158,36 @@ TEST(ReadbackCli, MostrarPrintsTheSelectedLinesFieldByField) {
   EXPECT_GT(rows, amounts);
 }
 
+// --empresa takes a code as the operator types it; a negative code is found as the file writes it
+// ("-0020"), and a text that is no code is a usage error rather than an empty selection.
+TEST(ReadbackCli, MostrarSelectsACompanyByTheCodeTyped) {
+  TempDir work;
+  const std::string tree = referenceTree(work);
+  std::string file = fixtures::readFile(fs::path(tree) / "CTB.TXT");
+  const std::size_t at = firstLineOf(file, "500");
+  file.replace(at + 3, 5, "-0020");
+  fixtures::writeFile(fs::path(tree) / "CTB.TXT", file);
+  const struct {
+    std::string code;
+    int exitCode;
+    std::string shown;  // a row that must be there
+  } cases[] = {
+      {"-20", 0, "\t500\t-0020\t4-8\tCODEMP (perda)\t-0020"},
+      {"027", 0, "\t500\t00027\t4-8\tCODEMP\t00027"},
+      {"abc", 2, ""},
+      {"123456", 2, ""},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = ctbgen(work, {"--mostrar", tree, "--tipo", "500", "--empresa=" + c.code});
+    EXPECT_EQ(o.exitCode, c.exitCode) << c.code << ": " << o.err;
+    if (c.exitCode == 0) {
+      EXPECT_NE(o.out.find(c.shown), std::string::npos) << c.code << ": " << o.out;
+    } else {
+      EXPECT_NE(o.err.find("código de empresa inválido: " + c.code), std::string::npos) << o.err;
+    }
+  }
+}
+
 TEST(ReadbackCli, ComparerNamesEachDifferingField) {
   TempDir work;
   const std::string tree = referenceTree(work);
