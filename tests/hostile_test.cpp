@@ -485,6 +485,24 @@ const Hostile kCases[] = {
        EXPECT_TRUE(o.logged("2 empresas armazenada em memória dos 4 existentes no arquivo."));
        EXPECT_EQ(o.result.losses.of(legacy::Loss::CompanyRow), 1);  // the copy loses nothing
      }},
+    {"a row left out as a repeated code brings no losses of its fields",
+     [](const fs::path& root) {
+       Row first = company("7", "PRIMEIRA");
+       first["DTAREG"] = "20100229";
+       Row other = company("7", "SEGUNDA");
+       other["DTAREG"] = "20100230";
+       fixtures::writeFile(root / "EMPRESAS.DBF", image(legacy::EMPDOS::kDecl, {first, first, other}));
+     },
+     {"registro 1, coluna DTAREG, valor \"20100229\"", "registro 2: código de empresa 7 repetido (cópia do registro 1)",
+      "registro 3: código de empresa 7 repetido (já no registro 1), com outros dados"},
+     [](const Outcome& o) {
+       EXPECT_EQ(std::count_if(o.warnings.begin(), o.warnings.end(),
+                               [](const std::string& w) { return w.find("coluna DTAREG") != std::string::npos; }),
+                 1);
+       EXPECT_EQ(o.result.losses.of(legacy::Loss::DateAsMissing), 1);  // the kept row's date only
+       EXPECT_EQ(o.result.losses.of(legacy::Loss::CompanyRow), 1);
+       EXPECT_EQ(o.result.losses.total(), 2);
+     }},
 };
 
 // The files of a tree, relative to its root.
