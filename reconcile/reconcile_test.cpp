@@ -558,7 +558,8 @@ TEST(ReconcileProperty, OddTreesReconcileWithTheirOwnFileInEachCodePage) {
   fixtures::writeTable(odd.path() / "EMPRESAS.DBF", legacy::EMPDOS::kDecl,
                        {{{"CODEMP", "-3"}, {"RAZAO", "NEGATIVA \x87\x80"}},
                         {{"CODEMP", "4"}, {"RAZAO", "S\x84O JO\x83O"}, {"PLANO", "I"}, {"REPRES", "ANT\x99NIO"},
-                         {"CEP", "-12345"}}});
+                         {"CEP", "-12345"}},
+                        {{"CODEMP", "4"}, {"RAZAO", "REPETIDA"}, {"DTAREG", "20100230"}}});
   fixtures::writeTable(odd.path() / "HISTOR.DBF", legacy::HISDOS::kDecl,
                        {{{"CODHIS", "-2"}, {"DESCR", "D\x82" "BITO"}}, {{"CODHIS", "1234567"}, {"DESCR", "GRANDE"}}});
   fixtures::writeTable(odd.path() / "EMP00004" / "PLCONTAS.DBF", legacy::PLCDOS::kDecl,
