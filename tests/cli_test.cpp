@@ -416,4 +416,16 @@ TEST(Ctbgen, CodepageSuggestionAndAuto) {
   }
 }
 
+// A run that writes no file (here the old CTB.TXT is a directory and cannot be removed) does not
+// end by saying that the texts were written without conversion.
+TEST(Ctbgen, CodepageSuggestionIsNotRepeatedAfterAFailedRun) {
+  TempDir dir;
+  fixtures::writePortugueseTree(dir.path(), legacy::Codepage::Cp850);
+  fs::create_directory(dir.path() / "CTB.TXT");
+  const Outcome r = ctbgen({dir.root()});
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(occurrences(r.err, "parecem estar em cp850"), 1u) << r.err;
+  EXPECT_EQ(r.err.find("Aviso: os textos das tabelas parecem estar em cp850"), 0u) << r.err;
+}
+
 }  // namespace
