@@ -141,8 +141,8 @@ int main(int systemArgc, char** systemArgv) {
     }
   }
   display.finish();
-  // Said again where the operator looks last.
-  if (!codepage.suggestion.empty()) std::fprintf(stderr, "%s\n", codepage.suggestion.c_str());
+  // Said again where the operator looks last, when there is a file that it speaks of.
+  if (!codepage.suggestion.empty() && code != kExitFailed) std::fprintf(stderr, "%s\n", codepage.suggestion.c_str());
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     // Tools read the log from stdout: a log that did not get out is a failed run for them.
     std::fprintf(stderr, "ctbgen: não foi possível escrever o log na saída padrão\n");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,10 +36,17 @@ bool parseRange(const std::string& text, LineRange& out) {
   return out.first >= 1 && out.last >= out.first;
 }
 
-std::string fiveDigits(const std::string& code) {
-  std::string digits = code;
-  while (digits.size() < 5) digits.insert(digits.begin(), '0');
-  return digits;
+// A company code as the file holds it in columns 4-8: five digits with leading zeros, or, for a
+// negative code, "-" and four ("-7" is "-0007"). Empty when the text is no such code.
+std::optional<std::string> companyColumns(const std::string& code) {
+  const bool negative = !code.empty() && code[0] == '-';
+  std::string digits = code.substr(negative ? 1 : 0);
+  const std::size_t width = negative ? 4 : 5;
+  if (digits.empty() || digits.size() > width ||
+      digits.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  digits.insert(0, width - digits.size(), '0');
+  return negative ? "-" + digits : digits;
 }
 
 }  // namespace
@@ -71,7 +79,14 @@ int mostrar(int argc, char** argv) {
     lineRanges.push_back(range);
   }
   std::set<std::string> companySet;
-  for (const std::string& c : companies) companySet.insert(fiveDigits(c));
+  for (const std::string& c : companies) {
+    const std::optional<std::string> columns = companyColumns(c);
+    if (!columns) {
+      std::fprintf(stderr, "ctbgen --mostrar: código de empresa inválido: %s\n", c.c_str());
+      return kExitUsage;
+    }
+    companySet.insert(*columns);
+  }
   const std::set<std::string> typeSet(types.begin(), types.end());
   std::int64_t lastWanted = 0;
   for (const LineRange& r : lineRanges) lastWanted = std::max(lastWanted, r.last);

@@ -21,7 +21,15 @@ void portugueseHelp(CLI::App& app) {
   app.set_help_flag("-h,--help", "Mostra esta ajuda e sai");
   app.failure_message([](const CLI::App* a, const CLI::Error& e) {
     std::string what;
-    if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) {
+    // A word that looks like an option and is none is named first: the parser would otherwise
+    // report the directory as missing when such a word stands alone.
+    std::string unknown;
+    for (const std::string& arg : a->remaining()) {
+      if (arg.size() > 1 && arg[0] == '-') unknown += " " + arg;
+    }
+    if (!unknown.empty()) {
+      what = "opção desconhecida:" + unknown;
+    } else if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) {
       const std::string text = e.what();  // "DIR is required"
       const std::string name = text.substr(0, text.find(' '));
       what = name == "DIR" ? "falta o diretório DIR" : "falta o argumento " + name;

@@ -244,7 +244,7 @@ inline int planType(const QueEmpresa& e) { return e.PLANO.bytes[0] == 'G' ? 1 : 
 
 // Record 070, chart structure. Every column is fixed.
 inline constexpr std::array k070{
-    field(1, 3, "type", Picture::n03, recordType),
+    field(1, 3, "tipo", Picture::n03, recordType),
     literal(4, 5, "00001"),
     literal(9, 40, "Plano de contas com 5 graus" "             "),  // followed by 13 spaces
     literal(49, 20, "50101010203000000000"),
@@ -253,7 +253,7 @@ inline constexpr std::array k070{
 
 // Records 080 and 520, history text.
 inline constexpr std::array k080{
-    field(1, 3, "type", Picture::n03, recordType),
+    field(1, 3, "tipo", Picture::n03, recordType),
     field(4, 5, "CODHIS", Picture::n05, number<&HISDOS::CODHIS>),
     field(9, 40, "DESCR", Picture::x, copy<&HISDOS::DESCR>),
     spaces(49, 1152),
@@ -261,22 +261,22 @@ inline constexpr std::array k080{
 
 // Records 090 and 530, account of a chart.
 inline constexpr std::array k090{
-    field(1, 3, "type", Picture::n03, recordType),
+    field(1, 3, "tipo", Picture::n03, recordType),
     field(4, 40, "CODCTA", Picture::x, copy<&PLCDOS::CODCTA>),
     field(44, 40, "DESCR", Picture::x, copy<&PLCDOS::DESCR>),
     field(84, 5, "CODRED", Picture::n05, textNumber<&PLCDOS::CODRED>),
     spaces(89, 20),
-    field(109, 1, "account kind", Picture::n01, accountKindDigit),
+    field(109, 1, "tipo de conta", Picture::n01, accountKindDigit),
     literal(110, 5, "00000"),
     spaces(115, 1086),
 };
 
 // Records 100 and 540, standard entry.
 inline constexpr std::array k100{
-    field(1, 3, "type", Picture::n03, recordType),
+    field(1, 3, "tipo", Picture::n03, recordType),
     field(4, 5, "CODLP", Picture::n05, textNumber<&LANDOS::CODLP>),
     spaces(9, 30),
-    field(39, 40, "CODLP as text", Picture::x, copy<&LANDOS::CODLP>),
+    field(39, 40, "CODLP como texto", Picture::x, copy<&LANDOS::CODLP>),
     field(79, 40, "CTADEB", Picture::x, copy<&LANDOS::CTADEB>),
     field(119, 40, "CTACRE", Picture::x, copy<&LANDOS::CTACRE>),
     field(159, 5, "CODHIS", Picture::n05, number<&LANDOS::CODHIS>),
@@ -285,7 +285,7 @@ inline constexpr std::array k100{
 
 // Record 500, company data, from the entry of the company register.
 inline constexpr std::array k500{
-    field(1, 3, "type", Picture::n03, recordType),
+    field(1, 3, "tipo", Picture::n03, recordType),
     field(4, 5, "CODEMP", Picture::n05, number<&QueEmpresa::CODEMP>),
     field(9, 40, "RAZAO", Picture::x, copy<&QueEmpresa::RAZAO>),
     field(49, 40, "ENDER", Picture::x, copy<&QueEmpresa::ENDER>),
@@ -301,7 +301,7 @@ inline constexpr std::array k500{
     field(194, 8, "FAX", Picture::n08, telephone<&QueEmpresa::FAX>),
     literal(202, 5, "00000"),
     spaces(207, 60),
-    field(267, 1, "document kind", Picture::n01, digit<&documentKind, 1, 2>),
+    field(267, 1, "tipo de documento", Picture::n01, digit<&documentKind, 1, 2>),
     field(268, 14, "CGC/CPF", Picture::n014, textNumberBy<&documentNumber>),
     zeros(282, 27),
     spaces(309, 40),
@@ -324,7 +324,7 @@ inline constexpr std::array k500{
 
 // Record 506, the company's representative, from the entry of the company register.
 inline constexpr std::array k506{
-    field(1, 3, "type", Picture::n03, recordType),
+    field(1, 3, "tipo", Picture::n03, recordType),
     field(4, 5, "CODEMP", Picture::n05, number<&QueEmpresa::CODEMP>),
     literal(9, 9, "000000001"),
     field(18, 40, "REPRES", Picture::x, copy<&QueEmpresa::REPRES>),
@@ -367,7 +367,7 @@ inline constexpr std::array k506{
 // Record 550, journal entry. The amount is the entry's value in hundredths, exact from the
 // decimal column; its second copy repeats the first's columns, so the two can never differ.
 inline constexpr std::array k550{
-    field(1, 3, "type", Picture::n03, recordType),
+    field(1, 3, "tipo", Picture::n03, recordType),
     field(4, 10, "DTALAN", Picture::d06b, date<&DIADOS::DTALAN>),
     field(14, 40, "CTADEB", Picture::x, copy<&DIADOS::CTADEB>),
     field(54, 40, "CTACRE", Picture::x, copy<&DIADOS::CTACRE>),

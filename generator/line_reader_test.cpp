@@ -135,7 +135,7 @@ TEST(LineReader, ReadsTheFieldsOfBuiltLines) {
   EXPECT_EQ(r.field("CEP")->number, 1310100);
   EXPECT_EQ(r.field("DDD")->number, 11);
   EXPECT_EQ(r.field("CGC/CPF")->number, 4003315000143);
-  EXPECT_EQ(r.field("document kind")->number, 1);
+  EXPECT_EQ(r.field("tipo de documento")->number, 1);
   EXPECT_EQ(r.field("PLANO")->number, 1);
 }
 
@@ -160,11 +160,11 @@ TEST(LineReader, SharedLayoutsKeepTheirType) {
   add(RecordType::k080, build080, h, "CODHIS", 7);
   add(RecordType::k520, build520, h, "CODHIS", 7);
   add(RecordType::k090, build090, p, "CODRED", 12);
-  add(RecordType::k530, build530, p, "account kind", 2);
+  add(RecordType::k530, build530, p, "tipo de conta", 2);
   add(RecordType::k100, build100, l, "CODLP", 12);
   add(RecordType::k540, build540, l, "CODHIS", 3);
   build070(line);
-  cases.push_back({RecordType::k070, std::string(lineView(line)), "type", 70});
+  cases.push_back({RecordType::k070, std::string(lineView(line)), "tipo", 70});
   for (const Case& c : cases) {
     const ReadLine r = read(c.line);
     EXPECT_TRUE(r.valid()) << typeCode(c.type);
@@ -215,10 +215,10 @@ TEST(LineReader, ReportsEachKindOfInvalidLine) {
       {"account code fill", with(l090, 20, "X"), true, LineFault::TextFill, 20, "CODCTA"},
       {"representative fill", with(l506, 50, "X"), true, LineFault::TextFill, 50, "REPRES"},
       {"complement fill", with(ok, 400, "X"), true, LineFault::TextFill, 400, "COMPLE"},
-      {"account kind 7", with(l090, 109, "7"), true, LineFault::Domain, 109, "account kind"},
-      {"account kind 1 of an 8-character code", with(l090, 109, "1"), true, LineFault::Disagrees, 109, "account kind"},
-      {"overflow mark in a one-digit code", with(l090, 109, "#"), true, LineFault::NotDigit, 109, "account kind"},
-      {"document kind 0", with(l500, 267, "0"), true, LineFault::Domain, 267, "document kind"},
+      {"account kind 7", with(l090, 109, "7"), true, LineFault::Domain, 109, "tipo de conta"},
+      {"account kind 1 of an 8-character code", with(l090, 109, "1"), true, LineFault::Disagrees, 109, "tipo de conta"},
+      {"overflow mark in a one-digit code", with(l090, 109, "#"), true, LineFault::NotDigit, 109, "tipo de conta"},
+      {"document kind 0", with(l500, 267, "0"), true, LineFault::Domain, 267, "tipo de documento"},
       {"plan type 9", with(l500, 586, "9"), true, LineFault::Domain, 586, "PLANO"},
       {"state in lower case", with(l500, 144, "sp"), true, LineFault::LowerCase, 144, "ESTAD"},
       {"lot of letters", with(ok, 99, "ABC"), true, LineFault::LotText, 99, "LOTE"},
@@ -309,9 +309,9 @@ TEST(LineReader, DescribesProblemsInPortuguese) {
   EXPECT_EQ(first(with(built080(), 45, "X")),
             "Linha 12, colunas 9-48 (DESCR): \"X   \" na coluna 45, depois dos 30 caracteres do campo da tabela, onde "
             "a geração grava espaços.");
-  EXPECT_EQ(first(with(built090(), 109, "7")), "Linha 12, coluna 109 (account kind): \"7\" não é um valor do campo (1 ou 2).");
+  EXPECT_EQ(first(with(built090(), 109, "7")), "Linha 12, coluna 109 (tipo de conta): \"7\" não é um valor do campo (1 ou 2).");
   EXPECT_EQ(first(with(built090(), 109, "1")),
-            "Linha 12, coluna 109 (account kind): \"1\" não condiz com o código da conta (colunas 4-11).");
+            "Linha 12, coluna 109 (tipo de conta): \"1\" não condiz com o código da conta (colunas 4-11).");
   const std::string negative = with(ok, 94, "-0012");  // a ReadLine shows the text it read: kept alive
   ReadLine line;
   readLine(negative, 12, true, line);

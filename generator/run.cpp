@@ -493,18 +493,30 @@ RunResult::Status GenerationSession::Impl::loadRegister() {
   table.clear();
   table.rewind();
   reportHeaderWarnings(table);
-  // A code given twice: the later rows are left out of the register, each with a warning.
+  // A code given twice: the later rows are left out of the register, each with a warning. What a
+  // row's fields hold is told only once the row is kept: a row left out reaches the file in no
+  // field, so an odd value in it is no loss of its own.
+  struct HeldFindings : legacy::WarningReporter {
+    std::vector<legacy::Finding> held;
+    void warning(std::string_view) override {}
+    void finding(const legacy::Finding& f) override { held.push_back(f); }
+  } rowFindings;
+  table.setWarningReporter(&rowFindings);
   FirstOfCode firstOfCode;
   while (table.next()) {
     RegisterEntry entry{entryFromRow(table.row()), table.recordNumber()};
+    std::vector<legacy::Finding> held = std::move(rowFindings.held);
+    rowFindings.held.clear();
     if (const std::optional<std::size_t> kept = firstOfCode.add(entry.data, register_.size())) {
       const RegisterEntry& first = register_[*kept];
       finding(duplicateCodeFinding(table.openPath(), first.data, first.row, entry.data, entry.row));
       continue;
     }
+    for (const legacy::Finding& f : held) finding(f);
     register_.push_back(std::move(entry));
     ++loaded;
   }
+  table.setWarningReporter(this);
   // Inserting each row at its place in a vector would move the register once per row; a stable
   // sort of the rows as read puts them in the same order in n log n, which a register of tens of
   // thousands of companies needs.

@@ -58,8 +58,9 @@ std::string withoutTrailingBlanks(std::string_view s) {
 }
 
 // A raw column value for a log line: without its padding, as UTF-8, control bytes made visible.
-std::string rawForLog(std::string_view raw) {
-  while (!raw.empty() && (raw.front() == ' ' || raw.front() == '\0')) raw.remove_prefix(1);
+// Leading blanks are kept where they are what makes the value wrong (a date moved right).
+std::string rawForLog(std::string_view raw, bool keepLeading = false) {
+  while (!keepLeading && !raw.empty() && (raw.front() == ' ' || raw.front() == '\0')) raw.remove_prefix(1);
   while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\0')) raw.remove_suffix(1);
   std::string visible;
   for (char c : raw) {
@@ -226,7 +227,7 @@ void RowDecoder::field(Date& d) {
   // A wider column (a tool that stored dates as text) holds the date in its first eight
   // characters; what follows is padding. Blanks throughout are no date, as in a column of 8.
   if (s.width > 8 && parseDateColumn(raw.substr(0, 8), d) && !d.empty()) return;
-  if (!parseDateColumn(raw, d)) warnBadValue(Finding::Kind::BadDate, raw);
+  if (!parseDateColumn(raw, d)) warn(Finding::Kind::BadDate, rawForLog(raw, true));
 }
 
 void RowDecoder::text(char* out, std::size_t width) {

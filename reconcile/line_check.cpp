@@ -287,7 +287,7 @@ void LineCheck::emitChanged(const Pending& tables, const Pending& file) {
     const std::string_view b = std::string_view(file.text).substr(f.first - 1, f.width);
     if (a == b) continue;
     LineDifference field = d;
-    field.field = f.fill == generator::layouts::Fill::Source ? (f.text == "type" ? "tipo" : std::string(f.text))
+    field.field = f.fill == generator::layouts::Fill::Source ? std::string(f.text)
                                                               : std::string(fixedFieldName(f.fill));
     field.first = f.first;
     field.last = f.last();

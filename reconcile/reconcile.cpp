@@ -298,7 +298,7 @@ std::vector<LegacyReader::Entry> LegacyReader::readGeneral() {
     rowWarnings = Warnings{};
   });
   // A code given again is one company, as in the run: the later rows are left out, each with the
-  // run's finding, which belongs to the company kept.
+  // run's finding, which belongs to the company kept; what their fields hold is dropped with them.
   const std::string file = tables_.EMPRESAS_DOS.boundPath();
   generator::FirstOfCode firstOfCode;
   std::vector<Entry> kept;
@@ -306,7 +306,6 @@ std::vector<LegacyReader::Entry> LegacyReader::readGeneral() {
   for (Entry& e : entries) {
     if (const std::optional<std::size_t> first = firstOfCode.add(e.data, kept.size())) {
       Entry& k = kept[*first];
-      merge(k.warnings, std::move(e.warnings));
       addFinding(k.warnings, generator::duplicateCodeFinding(file, k.data, k.row, e.data, e.row));
       continue;
     }

@@ -262,7 +262,7 @@ TEST(ReconcileReference, EveryFieldOfEveryLineIsChecked) {
       {"080 text", set(h080, 9, "X"), {"field " + number(h080) + " 080 DESCR 9-48"}},
       {"090 description", set(a090, 44, "X"), {"field " + number(a090) + " 090 DESCR 44-83"}},
       {"090 account code", set(a090, 4, "9"), {"field " + number(a090) + " 090 CODCTA 4-43"}},
-      {"090 account kind", set(a090, 109, kind), {"field " + number(a090) + " 090 account kind 109-109"}},
+      {"090 account kind", set(a090, 109, kind), {"field " + number(a090) + " 090 tipo de conta 109-109"}},
       {"500 company name", set(c500, 9, "X"), {"field " + number(c500) + " 500 RAZAO 9-48"}},
       {"550 date within its year", set(e550, 4, otherDay), {"field " + number(e550) + " 550 DTALAN 4-13"}},
       {"550 DOCUM", set(e550, 136, "X"), {"field " + number(e550) + " 550 DOCUM 136-155"}},
@@ -558,7 +558,8 @@ TEST(ReconcileProperty, OddTreesReconcileWithTheirOwnFileInEachCodePage) {
   fixtures::writeTable(odd.path() / "EMPRESAS.DBF", legacy::EMPDOS::kDecl,
                        {{{"CODEMP", "-3"}, {"RAZAO", "NEGATIVA \x87\x80"}},
                         {{"CODEMP", "4"}, {"RAZAO", "S\x84O JO\x83O"}, {"PLANO", "I"}, {"REPRES", "ANT\x99NIO"},
-                         {"CEP", "-12345"}}});
+                         {"CEP", "-12345"}},
+                        {{"CODEMP", "4"}, {"RAZAO", "REPETIDA"}, {"DTAREG", "20100230"}}});
   fixtures::writeTable(odd.path() / "HISTOR.DBF", legacy::HISDOS::kDecl,
                        {{{"CODHIS", "-2"}, {"DESCR", "D\x82" "BITO"}}, {{"CODHIS", "1234567"}, {"DESCR", "GRANDE"}}});
   fixtures::writeTable(odd.path() / "EMP00004" / "PLCONTAS.DBF", legacy::PLCDOS::kDecl,

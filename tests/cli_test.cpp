@@ -192,6 +192,26 @@ TEST(Ctbgen, BadUsageGivesExit2) {
   EXPECT_TRUE(fs::is_empty(dir.path())) << "nothing is written on bad usage";
 }
 
+TEST(Ctbgen, BadUsageNamesTheMistake) {
+  TempDir dir;
+  const struct {
+    std::vector<std::string> args;
+    std::string said;
+  } cases[] = {
+      {{}, "falta o diretório DIR"},
+      {{"--opcao"}, "opção desconhecida: --opcao"},
+      {{"-x", dir.root()}, "opção desconhecida: -x"},
+      {{dir.root(), "--opcao"}, "opção desconhecida: --opcao"},
+      {{dir.root(), dir.root()}, "argumento não esperado: " + dir.root()},
+      {{"--validar", "--opcao"}, "ctbgen --validar: opção desconhecida: --opcao"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = ctbgen(c.args);
+    EXPECT_EQ(r.exitCode, 2) << c.said;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+  }
+}
+
 TEST(Ctbgen, AnUnknownCodepageIsNamedInTheMessage) {
   TempDir dir;
   const Outcome r = ctbgen({"--codepage", "cp1252", dir.root()});
@@ -395,6 +415,18 @@ TEST(Ctbgen, CodepageSuggestionAndAuto) {
       EXPECT_NE(autoFile.find(fixtures::encodeIn(legacy::Codepage::None, fixtures::kTildePortuguese[0])), std::string::npos);
     }
   }
+}
+
+// A run that writes no file (here the old CTB.TXT is a directory and cannot be removed) does not
+// end by saying that the texts were written without conversion.
+TEST(Ctbgen, CodepageSuggestionIsNotRepeatedAfterAFailedRun) {
+  TempDir dir;
+  fixtures::writePortugueseTree(dir.path(), legacy::Codepage::Cp850);
+  fs::create_directory(dir.path() / "CTB.TXT");
+  const Outcome r = ctbgen({dir.root()});
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(occurrences(r.err, "parecem estar em cp850"), 1u) << r.err;
+  EXPECT_EQ(r.err.find("Aviso: os textos das tabelas parecem estar em cp850"), 0u) << r.err;
 }
 
 }  // namespace

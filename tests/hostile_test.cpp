@@ -309,7 +309,7 @@ const Hostile kCases[] = {
                                            entry("2009-03-05", "4"), entry("  20090306", "5")}));
      },
      {"coluna de data DINIAT de", "coluna de data DTALAN de", "registro 2, coluna DTALAN, valor \"2009XX05\"",
-      "registro 4, coluna DTALAN, valor \"2009-03-05\"", "registro 5, coluna DTALAN, valor \"20090306\""},
+      "registro 4, coluna DTALAN, valor \"2009-03-05\"", "registro 5, coluna DTALAN, valor \"  20090306\""},
      [](const Outcome& o) {
        EXPECT_EQ(cols(o.ofType("500").at(0), 371, 380), "01/03/1998");
        EXPECT_EQ(codesOf(o.ofType("550"), 4, 13),
@@ -484,6 +484,24 @@ const Hostile kCases[] = {
        EXPECT_EQ(cols(o.ofType("500")[1], 9, 16), "PRIMEIRA");
        EXPECT_TRUE(o.logged("2 empresas armazenada em memória dos 4 existentes no arquivo."));
        EXPECT_EQ(o.result.losses.of(legacy::Loss::CompanyRow), 1);  // the copy loses nothing
+     }},
+    {"a row left out as a repeated code brings no losses of its fields",
+     [](const fs::path& root) {
+       Row first = company("7", "PRIMEIRA");
+       first["DTAREG"] = "20100229";
+       Row other = company("7", "SEGUNDA");
+       other["DTAREG"] = "20100230";
+       fixtures::writeFile(root / "EMPRESAS.DBF", image(legacy::EMPDOS::kDecl, {first, first, other}));
+     },
+     {"registro 1, coluna DTAREG, valor \"20100229\"", "registro 2: código de empresa 7 repetido (cópia do registro 1)",
+      "registro 3: código de empresa 7 repetido (já no registro 1), com outros dados"},
+     [](const Outcome& o) {
+       EXPECT_EQ(std::count_if(o.warnings.begin(), o.warnings.end(),
+                               [](const std::string& w) { return w.find("coluna DTAREG") != std::string::npos; }),
+                 1);
+       EXPECT_EQ(o.result.losses.of(legacy::Loss::DateAsMissing), 1);  // the kept row's date only
+       EXPECT_EQ(o.result.losses.of(legacy::Loss::CompanyRow), 1);
+       EXPECT_EQ(o.result.losses.total(), 2);
      }},
 };
 

@@ -158,6 +158,36 @@ TEST(ReadbackCli, MostrarPrintsTheSelectedLinesFieldByField) {
   EXPECT_GT(rows, amounts);
 }
 
+// --empresa takes a code as the operator types it; a negative code is found as the file writes it
+// ("-0020"), and a text that is no code is a usage error rather than an empty selection.
+TEST(ReadbackCli, MostrarSelectsACompanyByTheCodeTyped) {
+  TempDir work;
+  const std::string tree = referenceTree(work);
+  std::string file = fixtures::readFile(fs::path(tree) / "CTB.TXT");
+  const std::size_t at = firstLineOf(file, "500");
+  file.replace(at + 3, 5, "-0020");
+  fixtures::writeFile(fs::path(tree) / "CTB.TXT", file);
+  const struct {
+    std::string code;
+    int exitCode;
+    std::string shown;  // a row that must be there
+  } cases[] = {
+      {"-20", 0, "\t500\t-0020\t4-8\tCODEMP (perda)\t-0020"},
+      {"027", 0, "\t500\t00027\t4-8\tCODEMP\t00027"},
+      {"abc", 2, ""},
+      {"123456", 2, ""},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = ctbgen(work, {"--mostrar", tree, "--tipo", "500", "--empresa=" + c.code});
+    EXPECT_EQ(o.exitCode, c.exitCode) << c.code << ": " << o.err;
+    if (c.exitCode == 0) {
+      EXPECT_NE(o.out.find(c.shown), std::string::npos) << c.code << ": " << o.out;
+    } else {
+      EXPECT_NE(o.err.find("código de empresa inválido: " + c.code), std::string::npos) << o.err;
+    }
+  }
+}
+
 TEST(ReadbackCli, ComparerNamesEachDifferingField) {
   TempDir work;
   const std::string tree = referenceTree(work);
@@ -296,9 +326,9 @@ TEST(ReadbackCli, ValidarAcceptsOnlyWhatTheGeneratorWrites) {
       {"account code fill", put(a, 20, "X"), {a}, "na coluna 20, depois dos 8 caracteres"},
       {"representative fill", put(r506, 50, "X"), {r506}, "na coluna 50, depois dos 30 caracteres"},
       {"complement fill", put(j550, 400, "X"), {j550}, "na coluna 400, depois dos 180 caracteres"},
-      {"account kind 7", put(a, 109, "7"), {a}, "(account kind): \"7\" não é um valor do campo (1 ou 2)"},
+      {"account kind 7", put(a, 109, "7"), {a}, "(tipo de conta): \"7\" não é um valor do campo (1 ou 2)"},
       {"account kind 1 of an 8-character code", put(analytic, 109, "1"), {analytic}, "não condiz com o código da conta"},
-      {"document kind 0", put(c500, 267, "0"), {c500}, "(document kind): \"0\" não é um valor do campo"},
+      {"document kind 0", put(c500, 267, "0"), {c500}, "(tipo de documento): \"0\" não é um valor do campo"},
       {"plan 9", put(c500, 586, "9"), {c500}, "(PLANO): \"9\" não é um valor do campo"},
       {"state in lower case", put(c500, 144, "sp"), {c500}, "(ESTAD): \"sp\" tem letra minúscula"},
       {"lot of letters", put(j550, 99, "ABC"), {j550}, "(LOTE): \"ABC" + std::string(12, ' ') + "\" não é um lote"},
