@@ -552,7 +552,10 @@ std::string csvReport(const Reconciliation& r) {
 
   row("empresas e anos", {"Empresa", "Razão social", "Registro ou ano", "Tabelas antigas", "CTB.TXT",
                           "Soma legado", "Soma CTB.TXT", "Situação"});
-  for (const auto& [code, c] : r.companies) {
+  for (const auto& entry : r.companies) {
+    // Named, not bound: a lambda may not capture a structured binding before C++20's last revisions.
+    const std::string& code = entry.first;
+    const auto& c = entry.second;
     const auto count = [&](const std::string& what, const Pair<std::int64_t>& p) {
       row("empresas e anos", {csvText(code), csvText(c.name), what, csvCount(p.legacy), csvCount(p.file), "", "",
                               situation(p.differs())});
