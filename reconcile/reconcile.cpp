@@ -641,17 +641,8 @@ void readIntegrationFile(Reconciliation& r, const std::string& path, legacy::Fil
   }
   r.fileLines = static_cast<std::int64_t>(reader.lines());
   if (check) check->finish(reader.lines());
-  FileFacts facts;
-  facts.name = std::string(generator::walk::kOutputName);
-  facts.size = file->size();
-  if (fingerprints) {
-    facts.sha256 = fingerprinted.finish();
-    if (facts.sha256.empty()) facts.error = "não pôde ser lido até o fim";
-  } else {
-    facts.error = kNotFingerprinted;
-  }
-  facts.modified = modifiedText(io, path);
-  r.files.insert(r.files.begin(), std::move(facts));
+  r.files.insert(r.files.begin(), factsOf(io, path, std::string(generator::walk::kOutputName), *file,
+                                           fingerprints ? &fingerprinted : nullptr));
   if (reader.readFailed()) {
     ++r.invalidLines;
     r.invalidSamples.push_back("Erro de leitura depois da linha " + std::to_string(reader.lines()) +
