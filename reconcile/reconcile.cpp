@@ -426,12 +426,13 @@ bool Reconciliation::allMatch() const {
 
 bool isLoss(const legacy::Finding& f) { return legacy::lossOf(f.kind) != legacy::Loss::None; }
 
+std::int64_t Warnings::losses() const {
+  return std::count_if(findings.begin(), findings.end(), [](const legacy::Finding& f) { return isLoss(f); });
+}
+
 std::int64_t Reconciliation::losses() const {
-  const auto of = [](const Warnings& w) {
-    return std::count_if(w.findings.begin(), w.findings.end(), [](const legacy::Finding& f) { return isLoss(f); });
-  };
-  std::int64_t n = of(generalWarnings);
-  for (const auto& [code, c] : companies) n += of(c.warnings);
+  std::int64_t n = generalWarnings.losses();
+  for (const auto& [code, c] : companies) n += c.warnings.losses();
   return n;
 }
 
