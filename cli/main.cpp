@@ -116,8 +116,7 @@ int main(int systemArgc, char** systemArgv) {
   const std::optional<std::string> admitted = cli::admitOnConsole(directory);
   if (!admitted) return kExitUsage;
 
-  const cli::CodepageChoice codepage =
-      cli::chooseCodepage(codepageName, generator::withTrailingSeparator(directory));
+  const cli::CodepageChoice codepage = cli::chooseCodepage(codepageName, *admitted);
   generator::RunOptions options;
   options.codepage = codepage.page;
   for (const std::string& line : {codepage.choice, codepage.suggestion}) {

@@ -38,10 +38,18 @@ FileFacts factsOf(legacy::FileIo& io, const std::string& path, std::string name,
     f.error = status.text;
     return f;
   }
-  f.size = file->size();
-  if (fingerprints) {
-    FingerprintingFile hashing(*file);
-    f.sha256 = hashing.finish();
+  if (!fingerprints) return factsOf(io, path, std::move(f.name), *file, nullptr);
+  FingerprintingFile hashing(*file);
+  return factsOf(io, path, std::move(f.name), *file, &hashing);
+}
+
+FileFacts factsOf(legacy::FileIo& io, const std::string& path, std::string name, legacy::ReadFile& file,
+                  FingerprintingFile* hashing) {
+  FileFacts f;
+  f.name = std::move(name);
+  f.size = file.size();
+  if (hashing != nullptr) {
+    f.sha256 = hashing->finish();
     if (f.sha256.empty()) f.error = "não pôde ser lido até o fim";
   } else {
     f.error = kNotFingerprinted;

@@ -33,6 +33,10 @@ class FingerprintingFile : public legacy::ReadFile {
 // The facts of the file at `path`, named `name` in the report; read whole for its hash unless
 // fingerprints is false.
 FileFacts factsOf(legacy::FileIo& io, const std::string& path, std::string name, bool fingerprints);
+// The same of `file`, already open at `path`: its hash finished by `hashing` (which has seen what
+// was read of it), or none when hashing is nullptr.
+FileFacts factsOf(legacy::FileIo& io, const std::string& path, std::string name, legacy::ReadFile& file,
+                  FingerprintingFile* hashing);
 
 // What the report says in place of a SHA-256 it was asked not to compute.
 inline constexpr const char* kNotFingerprinted = "SHA-256 não calculado (--sem-sha256)";

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <memory>
+#include <utility>
 #include <string>
 
 #include "reconcile/file_facts.h"
@@ -83,10 +85,45 @@ TEST(FileFacts, TheTimeShownIsTheFileLayersAndBlankWhenItFails) {
   const FileFacts diario = factsOf(io, "/arvore/DIARIO.DBF", "DIARIO.DBF", false);
   EXPECT_EQ(diario.modified, localTimeText(written));
   EXPECT_NE(diario.modified, localTimeText(system_clock::time_point{}));
+  EXPECT_EQ(diario.size, 6);
+  EXPECT_EQ(diario.sha256, "");
+  EXPECT_EQ(diario.error, kNotFingerprinted);
   const FileFacts histor = factsOf(io, "/arvore/HISTOR.DBF", "HISTOR.DBF", true);
   EXPECT_EQ(histor.modified, "");
   EXPECT_EQ(histor.size, 10);
   EXPECT_EQ(histor.sha256.size(), 64u);
+}
+
+// The fingerprint of a file read as a check reads it, in pieces that overlap, go back or leave a
+// gap, is that of its bytes in order, each once: bytes read past a gap are hashed when a later read
+// or finish reaches them.
+TEST(FileFacts, AFingerprintTakenWhileReadingIsThatOfTheWholeFile) {
+  testkit::MemoryFileIo memory;
+  std::string text;
+  for (int k = 0; k < 5000; ++k) text += static_cast<char>('A' + k * 7 % 26);
+  memory.files["/arvore/CTB.TXT"] = text;
+  Sha256 whole;
+  whole.update(text.data(), text.size());
+  const std::string expected = whole.hex();
+
+  legacy::FileStatus status;
+  const std::unique_ptr<legacy::ReadFile> file = memory.open("/arvore/CTB.TXT", false, status);
+  ASSERT_TRUE(file);
+  FingerprintingFile hashing(*file);
+  std::string buffer(700, '\0');
+  const std::pair<std::uint64_t, std::size_t> reads[] = {
+      {0, 100}, {50, 200}, {0, 10}, {250, 300}, {900, 100}, {400, 700}, {1100, 50}};
+  for (const auto& [offset, size] : reads) {
+    ASSERT_EQ(hashing.readAt(offset, buffer.data(), size), static_cast<std::int64_t>(size));
+    EXPECT_EQ(buffer.substr(0, size), text.substr(offset, size));
+  }
+  EXPECT_EQ(hashing.size(), static_cast<std::int64_t>(text.size()));
+  EXPECT_EQ(hashing.finish(), expected);
+
+  // Read to the end, nothing is left for finish to read, and the digest is the same.
+  FingerprintingFile streamed(*file);
+  for (std::uint64_t at = 0; at < text.size(); at += 333) streamed.readAt(at, buffer.data(), 333);
+  EXPECT_EQ(streamed.finish(), expected);
 }
 
 }  // namespace

@@ -426,12 +426,13 @@ bool Reconciliation::allMatch() const {
 
 bool isLoss(const legacy::Finding& f) { return legacy::lossOf(f.kind) != legacy::Loss::None; }
 
+std::int64_t Warnings::losses() const {
+  return std::count_if(findings.begin(), findings.end(), [](const legacy::Finding& f) { return isLoss(f); });
+}
+
 std::int64_t Reconciliation::losses() const {
-  const auto of = [](const Warnings& w) {
-    return std::count_if(w.findings.begin(), w.findings.end(), [](const legacy::Finding& f) { return isLoss(f); });
-  };
-  std::int64_t n = of(generalWarnings);
-  for (const auto& [code, c] : companies) n += of(c.warnings);
+  std::int64_t n = generalWarnings.losses();
+  for (const auto& [code, c] : companies) n += c.warnings.losses();
   return n;
 }
 
@@ -641,17 +642,8 @@ void readIntegrationFile(Reconciliation& r, const std::string& path, legacy::Fil
   }
   r.fileLines = static_cast<std::int64_t>(reader.lines());
   if (check) check->finish(reader.lines());
-  FileFacts facts;
-  facts.name = std::string(generator::walk::kOutputName);
-  facts.size = file->size();
-  if (fingerprints) {
-    facts.sha256 = fingerprinted.finish();
-    if (facts.sha256.empty()) facts.error = "não pôde ser lido até o fim";
-  } else {
-    facts.error = kNotFingerprinted;
-  }
-  facts.modified = modifiedText(io, path);
-  r.files.insert(r.files.begin(), std::move(facts));
+  r.files.insert(r.files.begin(), factsOf(io, path, std::string(generator::walk::kOutputName), *file,
+                                           fingerprints ? &fingerprinted : nullptr));
   if (reader.readFailed()) {
     ++r.invalidLines;
     r.invalidSamples.push_back("Erro de leitura depois da linha " + std::to_string(reader.lines()) +

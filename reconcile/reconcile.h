@@ -65,6 +65,8 @@ struct Warnings {
   std::int64_t other = 0;
   std::vector<legacy::Finding> findings;  // in the order read; legacy::describe words each as the run does
   std::int64_t total() const { return zeroValues + missingDates + notFitting + other; }
+  // The findings that are losses (isLoss).
+  std::int64_t losses() const;
 };
 
 struct CompanyFigures {

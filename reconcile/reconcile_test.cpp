@@ -18,6 +18,7 @@
 #include "generator/run.h"
 #include "reconcile/report.h"
 #include "reconcile/conferencia.h"
+#include "reconcile/file_facts.h"
 #include "legacy/paths.h"
 #include "reconcile/sha256.h"
 #include "tests/support/fake_io.h"
@@ -678,6 +679,37 @@ TEST(ReconcileReport, TheHeadFingerprintsEveryFileRead) {
     }
   }
 #endif
+}
+
+// Without fingerprints, the head names the same files with their sizes and times, and says of each
+// that its SHA-256 was not computed; the check itself sees the same lines and finds the same.
+TEST(ReconcileReport, WithoutFingerprintsTheHeadSaysSoAndTheCheckIsTheSame) {
+  TempDir dir;
+  copyReference(dir);
+  std::string file = fixtures::readFile(dir.path() / "CTB.TXT");
+  const std::size_t entry = file.find("\r\n550");
+  ASSERT_NE(entry, std::string::npos);
+  file[entry + 2 + 135] = file[entry + 2 + 135] == 'Z' ? 'Y' : 'Z';  // DOCUM of the first 550 line
+  fixtures::writeFile(dir.path() / "CTB.TXT", file);
+  const Reconciliation hashed = reconcileTree(dir);
+  const Reconciliation r =
+      reconcile::reconcileDirectory(dir.root(), legacy::Codepage::None, legacy::systemFileIo(), false);
+  ASSERT_EQ(r.files.size(), hashed.files.size());
+  for (std::size_t k = 0; k < r.files.size(); ++k) {
+    const reconcile::FileFacts& f = r.files[k];
+    EXPECT_EQ(f.name, hashed.files[k].name);
+    EXPECT_EQ(f.size, hashed.files[k].size) << f.name;
+    EXPECT_EQ(f.modified, hashed.files[k].modified) << f.name;
+    EXPECT_EQ(f.sha256, "") << f.name;
+    EXPECT_EQ(f.error, reconcile::kNotFingerprinted) << f.name;
+  }
+  EXPECT_EQ(r.fileLines, hashed.fileLines);
+  EXPECT_EQ(differences(r), differences(hashed));
+  ASSERT_EQ(lineDifferences(hashed).size(), 1u);
+  EXPECT_EQ(lineDifferences(r), lineDifferences(hashed));
+  EXPECT_NE(reconcile::csvReport(r).find(std::string("cabeçalho;Arquivo;CTB.TXT;") + std::to_string(r.files[0].size) +
+                                         ";" + r.files[0].modified + ";" + reconcile::kNotFingerprinted),
+            std::string::npos);
 }
 
 // Every list is whole in the spreadsheet; the HTML shows the first entries of a long one and says

@@ -7,10 +7,6 @@ namespace reconcile {
 
 namespace {
 
-std::int64_t lossCount(const Warnings& w) {
-  return std::count_if(w.findings.begin(), w.findings.end(), [](const legacy::Finding& f) { return isLoss(f); });
-}
-
 // An account as every part of the report names it.
 std::string accountLabel(const std::string& account) {
   return account.empty() ? std::string("(em branco)") : legacy::windows1252ToUtf8(account);
@@ -145,7 +141,7 @@ void warningsBlock(std::string& h, const Warnings& w) {
     h += "<p>Nenhum aviso na leitura.</p>\n";
     return;
   }
-  const std::int64_t losses = lossCount(w);
+  const std::int64_t losses = w.losses();
   h += "<table><tr><th class=\"t\">Avisos da leitura</th><th>Quantidade</th></tr>";
   h += "<tr><td class=\"t\">Valores ilegíveis, lidos como 0</td><td>" + count(w.zeroValues) + "</td></tr>";
   h += "<tr><td class=\"t\">Datas ilegíveis, lidas como sem data</td><td>" + count(w.missingDates) + "</td></tr>";
