@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "generator/company.h"
+#include "generator/walk.h"
 #include "legacy/paths.h"
 #include "legacy/tables.h"
 
@@ -75,7 +76,7 @@ class Survey {
           sample(*file, decl);
         }
       };
-      if (e.PLANO.view() == "I") take(std::string(legacy::PLCDOS::kDecl.fileName), legacy::PLCDOS::kDecl);
+      if (walk::keepsOwnChart(e)) take(std::string(legacy::PLCDOS::kDecl.fileName), legacy::PLCDOS::kDecl);
       for (int year = kFirstJournalYear; year >= kLastJournalYear; --year) {
         take(legacy::joinPath(journalYearName(year), legacy::DIADOS::kDecl.fileName), legacy::DIADOS::kDecl);
       }

@@ -505,14 +505,14 @@ RunResult::Status GenerationSession::Impl::loadRegister() {
   FirstOfCode firstOfCode;
   while (table.next()) {
     RegisterEntry entry{entryFromRow(table.row()), table.recordNumber()};
-    std::vector<legacy::Finding> held = std::move(rowFindings.held);
-    rowFindings.held.clear();
     if (const std::optional<std::size_t> kept = firstOfCode.add(entry.data, register_.size())) {
+      rowFindings.held.clear();
       const RegisterEntry& first = register_[*kept];
       finding(duplicateCodeFinding(table.openPath(), first.data, first.row, entry.data, entry.row));
       continue;
     }
-    for (const legacy::Finding& f : held) finding(f);
+    for (const legacy::Finding& f : rowFindings.held) finding(f);
+    rowFindings.held.clear();
     register_.push_back(std::move(entry));
     ++loaded;
   }

@@ -491,7 +491,9 @@ const Hostile kCases[] = {
        first["DTAREG"] = "20100229";
        Row other = company("7", "SEGUNDA");
        other["DTAREG"] = "20100230";
-       fixtures::writeFile(root / "EMPRESAS.DBF", image(legacy::EMPDOS::kDecl, {first, first, other}));
+       // A row kept after those left out, so that their fields' findings cannot come with it.
+       fixtures::writeFile(root / "EMPRESAS.DBF",
+                           image(legacy::EMPDOS::kDecl, {first, first, other, company("8", "OITAVA")}));
      },
      {"registro 1, coluna DTAREG, valor \"20100229\"", "registro 2: código de empresa 7 repetido (cópia do registro 1)",
       "registro 3: código de empresa 7 repetido (já no registro 1), com outros dados"},
