@@ -25,18 +25,14 @@ seed=1
 
 die() { echo "conferir.sh: $*" >&2; exit 1; }
 
-case "$size" in small | medium | large) ;; *) die "SIZE must be small, medium or large, not '$size'" ;; esac
-[[ "$repeats" =~ ^[1-9][0-9]*$ ]] || die "REPEATS must be a positive number"
-for exe in bench/make_legacy_tree cli/ctbgen; do
-  [[ -x "$build/$exe" ]] || die "$build/$exe not found: configure with -DCTB_BUILD_BENCH=ON and build first"
-done
-[[ -x /usr/bin/time ]] || die "/usr/bin/time not found: install the package 'time' (apt-get install time)"
+# shellcheck source=lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+check_size_and_repeats
+need_tools bench/make_legacy_tree cli/ctbgen
 command -v taskset >/dev/null || die "taskset not found (package util-linux)"
 
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
-# shellcheck source=lib.sh
-source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 tree=$(tree_for "$size")
 reports=$(mktemp -d)
 samples=$(mktemp)

@@ -1,7 +1,23 @@
-# What the whole-run benchmarks share (bench/run.sh, bench/wine.sh): the generated trees and the
-# arithmetic of the samples. Sourced; expects $build (a built native tree with the benchmarks),
-# $work (where the trees live), $seed and $scratch (one file of samples per measure, a line each:
-# microseconds, then other columns).
+# What the whole-run benchmarks share (bench/run.sh, bench/wine.sh, bench/readback.sh,
+# bench/conferir.sh): the checks of their arguments, the generated trees and the arithmetic of the
+# samples. Sourced; expects die, $build (a built native tree with the benchmarks), $size,
+# $repeats, $work (where the trees live), $seed and $scratch (one file of samples per measure, a
+# line each: microseconds, then other columns).
+
+# SIZE and REPEATS as given.
+check_size_and_repeats() {
+  case "$size" in small | medium | large) ;; *) die "SIZE must be small, medium or large, not '$size'" ;; esac
+  [[ "$repeats" =~ ^[1-9][0-9]*$ ]] || die "REPEATS must be a positive number"
+}
+
+# need_tools EXE...: each program named (relative to $build) built, then /usr/bin/time.
+need_tools() {
+  local exe
+  for exe in "$@"; do
+    [[ -x "$build/$exe" ]] || die "$build/$exe not found: configure with -DCTB_BUILD_BENCH=ON and build first"
+  done
+  [[ -x /usr/bin/time ]] || die "/usr/bin/time not found: install the package 'time' (apt-get install time)"
+}
 
 # A tree per size and seed, written once; the summary beside it says what it holds. Delete the
 # directory to have it written anew (after a change to make_legacy_tree).
