@@ -25,47 +25,29 @@ seed=1
 
 die() { echo "conferir.sh: $*" >&2; exit 1; }
 
-case "$size" in small | medium | large) ;; *) die "SIZE must be small, medium or large, not '$size'" ;; esac
-[[ "$repeats" =~ ^[1-9][0-9]*$ ]] || die "REPEATS must be a positive number"
-for exe in bench/make_legacy_tree cli/ctbgen; do
-  [[ -x "$build/$exe" ]] || die "$build/$exe not found: configure with -DCTB_BUILD_BENCH=ON and build first"
-done
-[[ -x /usr/bin/time ]] || die "/usr/bin/time not found: install the package 'time' (apt-get install time)"
+# shellcheck source=lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+check_size_and_repeats
+need_tools bench/make_legacy_tree cli/ctbgen
 command -v taskset >/dev/null || die "taskset not found (package util-linux)"
+pin=(taskset -c "$cpus")
 
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
-# shellcheck source=lib.sh
-source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 tree=$(tree_for "$size")
 reports=$(mktemp -d)
 samples=$(mktemp)
 cleanup() { rm -rf "$tree/CTB.TXT" "$reports" "$samples"; }
 trap cleanup EXIT
 
-# measure NAME EXPECTED_EXIT CMD...: one timed run on the chosen processors.
-measure() {
-  local name=$1 expected=$2 rc=0
-  shift 2
-  sync
-  /usr/bin/time -f "$name %e %M" -a -o "$samples" taskset -c "$cpus" "$@" >/dev/null 2>&1 || rc=$?
-  [[ $rc -eq $expected ]] || die "$name ended with exit code $rc, expected $expected"
-}
-median() { grep "^$1 " "$samples" | awk '{print $'"$2"'}' | sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
-
 for ((i = 0; i < repeats; i++)); do
-  measure run 0 "$build/cli/ctbgen" "$tree"
+  timed run 0 "$build/cli/ctbgen" "$tree"
 done
 lines=$(wc -l <"$tree/CTB.TXT")
 for ((i = 0; i < repeats; i++)); do
-  measure conferir 0 "$build/cli/ctbgen" --conferir --sem-sha256 --relatorio "$reports" "$tree"
-  measure conferir+sha 0 "$build/cli/ctbgen" --conferir --relatorio "$reports" "$tree"
+  timed conferir 0 "$build/cli/ctbgen" --conferir --sem-sha256 --relatorio "$reports" "$tree"
+  timed conferir+sha 0 "$build/cli/ctbgen" --conferir --relatorio "$reports" "$tree"
 done
 
-run=$(median run 2)
 echo "tree: $tree ($lines lines of CTB.TXT), processors $cpus, $repeats repeat(s), medians"
-printf '%-13s %9s %11s %9s\n' measure seconds "peak KiB" "of run"
-for name in run conferir conferir+sha; do
-  s=$(median "$name" 2)
-  printf '%-13s %9s %11s %8s%%\n' "$name" "$s" "$(median "$name" 3)" "$(awk -v a="$s" -v b="$run" 'BEGIN {printf "%.1f", 100 * a / b}')"
-done
+share_table 13 run conferir conferir+sha

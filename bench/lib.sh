@@ -1,7 +1,23 @@
-# What the whole-run benchmarks share (bench/run.sh, bench/wine.sh): the generated trees and the
-# arithmetic of the samples. Sourced; expects $build (a built native tree with the benchmarks),
-# $work (where the trees live), $seed and $scratch (one file of samples per measure, a line each:
-# microseconds, then other columns).
+# What the whole-run benchmarks share (bench/run.sh, bench/wine.sh, bench/readback.sh,
+# bench/conferir.sh): the checks of their arguments, the generated trees and the arithmetic of the
+# samples. Sourced; expects die, $build (a built native tree with the benchmarks), $size,
+# $repeats, $work (where the trees live), $seed and $scratch (one file of samples per measure, a
+# line each: microseconds, then other columns).
+
+# SIZE and REPEATS as given.
+check_size_and_repeats() {
+  case "$size" in small | medium | large) ;; *) die "SIZE must be small, medium or large, not '$size'" ;; esac
+  [[ "$repeats" =~ ^[1-9][0-9]*$ ]] || die "REPEATS must be a positive number"
+}
+
+# need_tools EXE...: each program named (relative to $build) built, then /usr/bin/time.
+need_tools() {
+  local exe
+  for exe in "$@"; do
+    [[ -x "$build/$exe" ]] || die "$build/$exe not found: configure with -DCTB_BUILD_BENCH=ON and build first"
+  done
+  [[ -x /usr/bin/time ]] || die "/usr/bin/time not found: install the package 'time' (apt-get install time)"
+}
 
 # A tree per size and seed, written once; the summary beside it says what it holds. Delete the
 # directory to have it written anew (after a change to make_legacy_tree).
@@ -35,4 +51,33 @@ paired() {
   paste -d'|' "$scratch/$1" "$scratch/$2" |
     awk -F'|' '$1 != "" && $2 != "" { split($1, a, " "); split($2, b, " "); print a[1] / b[1] }' | sort -g |
     awk '{ v[NR] = $1 } END { if (NR % 2) m = v[(NR + 1) / 2]; else m = (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.3f", m }'
+}
+
+# The benchmarks of one ctbgen process a measure (bench/readback.sh, bench/conferir.sh): each
+# sample a line "NAME seconds KiB" in $samples, each run started through ${pin[@]} (taskset -c
+# CPUS, or nothing).
+
+# timed NAME EXPECTED_EXITS CMD...: one timed run. EXPECTED_EXITS: the exit codes that count as a
+# normal end, as "0" or "0|3".
+timed() {
+  local name=$1 expected=$2 rc=0
+  shift 2
+  sync
+  "${pin[@]}" /usr/bin/time -f "$name %e %M" -a -o "$samples" "$@" >/dev/null 2>&1 || rc=$?
+  [[ "|$expected|" == *"|$rc|"* ]] || die "$name ended with exit code $rc, expected $expected"
+}
+# sample_median NAME FIELD: the median of field 2 (seconds) or 3 (KiB) of NAME's samples.
+sample_median() { grep "^$1 " "$samples" | awk '{print $'"$2"'}' | sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
+# share_table WIDTH NAME...: each measure's median seconds and peak KiB, and its share of the
+# seconds of the measure "run", in columns after a name column WIDTH wide.
+share_table() {
+  local width=$1 run name s
+  shift
+  run=$(sample_median run 2)
+  printf "%-${width}s %9s %11s %9s\n" measure seconds "peak KiB" "of run"
+  for name in "$@"; do
+    s=$(sample_median "$name" 2)
+    printf "%-${width}s %9s %11s %8s%%\n" "$name" "$s" "$(sample_median "$name" 3)" \
+      "$(awk -v a="$s" -v b="$run" 'BEGIN {printf "%.1f", 100 * a / b}')"
+  done
 }

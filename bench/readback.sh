@@ -26,12 +26,10 @@ seed=1
 
 die() { echo "readback.sh: $*" >&2; exit 1; }
 
-case "$size" in small | medium | large) ;; *) die "SIZE must be small, medium or large, not '$size'" ;; esac
-[[ "$repeats" =~ ^[1-9][0-9]*$ ]] || die "REPEATS must be a positive number"
-for exe in bench/make_legacy_tree cli/ctbgen; do
-  [[ -x "$build/$exe" ]] || die "$build/$exe not found: configure with -DCTB_BUILD_BENCH=ON and build first"
-done
-[[ -x /usr/bin/time ]] || die "/usr/bin/time not found: install the package 'time' (apt-get install time)"
+# shellcheck source=lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+check_size_and_repeats
+need_tools bench/make_legacy_tree cli/ctbgen
 pin=()
 if [[ -n "${CTB_BENCH_CPUS:-}" ]]; then
   command -v taskset >/dev/null || die "taskset not found: install the package 'util-linux'"
@@ -40,37 +38,19 @@ fi
 
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
-# shellcheck source=lib.sh
-source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 tree=$(tree_for "$size")
 cleanup() { rm -f "$tree/CTB.TXT" "$tree/CONFERENCIA.html" "$tree/CONFERENCIA.csv" "$samples"; }
 samples=$(mktemp)
 trap cleanup EXIT
 
-# measure NAME EXPECTED_EXITS CMD...: one timed run; appends "NAME seconds KiB" to the samples.
-# EXPECTED_EXITS: the exit codes that count as a normal end, as "0" or "0|3".
-measure() {
-  local name=$1 expected=$2 rc=0
-  shift 2
-  sync
-  "${pin[@]}" /usr/bin/time -f "$name %e %M" -a -o "$samples" "$@" >/dev/null 2>&1 || rc=$?
-  [[ "|$expected|" == *"|$rc|"* ]] || die "$name ended with exit code $rc, expected $expected"
-}
-median() { grep "^$1 " "$samples" | awk '{print $'"$2"'}' | sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
-
 for ((i = 0; i < repeats; i++)); do
-  measure run 0 "$build/cli/ctbgen" "$tree"
+  timed run 0 "$build/cli/ctbgen" "$tree"
 done
 lines=$(wc -l <"$tree/CTB.TXT")
 for ((i = 0; i < repeats; i++)); do
-  measure validar "0|3" "$build/cli/ctbgen" --validar "$tree/CTB.TXT"
-  measure conferir 0 "$build/cli/ctbgen" --conferir "$tree"
+  timed validar "0|3" "$build/cli/ctbgen" --validar "$tree/CTB.TXT"
+  timed conferir 0 "$build/cli/ctbgen" --conferir "$tree"
 done
 
-run=$(median run 2)
 echo "tree: $tree ($lines lines of CTB.TXT), $repeats repeat(s), medians${CTB_BENCH_CPUS:+, on processors $CTB_BENCH_CPUS}"
-printf '%-10s %9s %11s %9s\n' measure seconds "peak KiB" "of run"
-for name in run validar conferir; do
-  s=$(median "$name" 2)
-  printf '%-10s %9s %11s %8s%%\n' "$name" "$s" "$(median "$name" 3)" "$(awk -v a="$s" -v b="$run" 'BEGIN {printf "%.1f", 100 * a / b}')"
-done
+share_table 10 run validar conferir

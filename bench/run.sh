@@ -22,12 +22,10 @@ seed=1
 
 die() { echo "run.sh: $*" >&2; exit 1; }
 
-case "$size" in small | medium | large) ;; *) die "SIZE must be small, medium or large, not '$size'" ;; esac
-[[ "$repeats" =~ ^[1-9][0-9]*$ ]] || die "REPEATS must be a positive number"
-for exe in bench/make_legacy_tree bench/grava_floor bench/scan_tree cli/ctbgen; do
-  [[ -x "$build/$exe" ]] || die "$build/$exe not found: configure with -DCTB_BUILD_BENCH=ON and build first"
-done
-[[ -x /usr/bin/time ]] || die "/usr/bin/time not found: install the package 'time' (apt-get install time)"
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
+check_size_and_repeats
+need_tools bench/make_legacy_tree bench/grava_floor bench/scan_tree cli/ctbgen
 
 desktop=""
 if [[ -x "$build/bench/desktop_run" ]]; then desktop="$build/bench/desktop_run"; fi
@@ -44,9 +42,6 @@ cleanup() {
   [[ -z "$small" ]] || rm -f "$small/CTB.TXT"
 }
 trap cleanup EXIT
-
-# shellcheck source=lib.sh
-source "$(dirname "$0")/lib.sh"
 
 # measure NAME CMD...: one timed run. Wall time from the clock in nanoseconds, peak RSS from
 # /usr/bin/time -v; stdout is discarded (but for the desktop run, which reports its own timing),

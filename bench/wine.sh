@@ -28,11 +28,12 @@ seed=1
 per_line_repeats=${CTB_WINE_PER_LINE_REPEATS:-$repeats}
 
 die() { echo "wine.sh: $*" >&2; exit 1; }
-case "$size" in small | medium | large) ;; *) die "SIZE must be small, medium or large, not '$size'" ;; esac
-[[ "$repeats" =~ ^[1-9][0-9]*$ ]] || die "REPEATS must be a positive number"
+# shellcheck source=lib.sh
+source bench/lib.sh
+check_size_and_repeats
 [[ -x "$build/bench/make_legacy_tree" ]] || die "$build/bench/make_legacy_tree not found: build the benchmarks first"
 [[ -f "$wbuild/cli/ctbgen.exe" ]] || die "$wbuild/cli/ctbgen.exe not found: cmake --build --preset windows first"
-[[ -x /usr/bin/time ]] || die "/usr/bin/time not found: install the package 'time' (apt-get install time)"
+need_tools
 command -v wine >/dev/null || die "wine not found (scripts/windows.sh installs it)"
 command -v x86_64-w64-mingw32-g++-posix >/dev/null || die "x86_64-w64-mingw32-g++-posix not found"
 
@@ -47,8 +48,6 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
-# shellcheck source=lib.sh
-source bench/lib.sh
 
 x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -static -o "$scratch/grava_floor.exe" bench/grava_floor.cpp
 # Stripped, as the release folder and the installer ship it: the debug sections would only slow its start.

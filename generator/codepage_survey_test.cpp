@@ -16,15 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using legacy::Codepage;
 
-// Every file and directory below `root` with its bytes: what a survey must leave as it was.
-std::map<std::string, std::string> snapshot(const fs::path& root) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::recursive_directory_iterator(root)) {
-    files[e.path().lexically_relative(root).generic_string()] = e.is_regular_file() ? fixtures::readFile(e.path()) : "<dir>";
-  }
-  return files;
-}
-
 bool contains(const std::vector<Codepage>& pages, Codepage cp) {
   return std::find(pages.begin(), pages.end(), cp) != pages.end();
 }
@@ -37,9 +28,9 @@ TEST(CodepageSurvey, TreesOfEachPage) {
     SCOPED_TRACE(std::string(legacy::codepageName(stored)));
     fixtures::TempDir tmp;
     fixtures::writePortugueseTree(tmp.path(), stored);
-    const auto before = snapshot(tmp.path());
+    const auto before = fixtures::treeContents(tmp.path());
     const legacy::CodepageGuess g = surveyCodepage(legacy::systemFileIo(), tmp.root());
-    EXPECT_EQ(snapshot(tmp.path()), before);
+    EXPECT_EQ(fixtures::treeContents(tmp.path()), before);
     if (stored == Codepage::Cp437) {
       EXPECT_TRUE(g.page == stored || contains(g.sameText, stored)) << g.reason;
       EXPECT_TRUE(g.dos()) << g.reason;

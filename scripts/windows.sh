@@ -47,7 +47,7 @@ fi
 # --- what the cross build and the Wine run need ---------------------------------------------
 # shellcheck source=packages.sh
 source "$ROOT/scripts/packages.sh"
-install_packages g++-mingw-w64-x86-64-posix wine64 wine googletest libcli11-dev cmake g++ xvfb nsis
+install_packages g++-mingw-w64-x86-64-posix wine64 wine googletest libcli11-dev cmake g++ xvfb nsis openbox xdotool
 
 # --- cross build ------------------------------------------------------------------------------
 say "Compilando para Windows (build-windows)"
@@ -115,7 +115,6 @@ trap cleanup EXIT
 
 # --- a window manager on the display ---------------------------------------------------------
 # openbox, as on an operator's desktop: every test below runs under it. It ends with the display.
-install_packages openbox xdotool
 wine_run openbox --sm-disable --startup "touch $WORK/openbox-ready" >/dev/null 2>&1 &
 for _ in $(seq 100); do [ -e "$WORK/openbox-ready" ] && break; sleep 0.1; done
 [ -e "$WORK/openbox-ready" ] || fail "openbox did not start"

@@ -29,13 +29,11 @@ namespace {
 namespace fs = std::filesystem;
 using fixtures::TempDir;
 
-// Every file of a tree but CTB.TXT, with its bytes: the legacy tables must come out as they went in.
+// Every file and directory of a tree but CTB.TXT, with its bytes: the legacy tables must come out
+// as they went in.
 std::map<std::string, std::string> tablesOf(const fs::path& root) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (!entry.is_regular_file() || entry.path() == root / "CTB.TXT") continue;
-    files[fs::relative(entry.path(), root).string()] = fixtures::readFile(entry.path());
-  }
+  std::map<std::string, std::string> files = fixtures::treeContents(root);
+  files.erase("CTB.TXT");
   return files;
 }
 

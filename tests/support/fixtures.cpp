@@ -74,6 +74,14 @@ std::string readFile(const std::filesystem::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+std::map<std::string, std::string> treeContents(const std::filesystem::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+    files[e.path().lexically_relative(root).generic_string()] = e.is_regular_file() ? readFile(e.path()) : "<dir>";
+  }
+  return files;
+}
+
 std::string encodeIn(legacy::Codepage cp, std::string_view utf8) {
   std::string out;
   for (std::size_t i = 0; i < utf8.size();) {

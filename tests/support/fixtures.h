@@ -39,6 +39,9 @@ std::string tableImage(const legacy::TableDecl& decl, const std::vector<Row>& ro
 void writeTable(const std::filesystem::path& file, const legacy::TableDecl& decl, const std::vector<Row>& rows);
 void writeFile(const std::filesystem::path& file, std::string_view bytes);
 std::string readFile(const std::filesystem::path& file);
+// Every file and directory below `root`, by its path relative to `root` ('/'-separated), with the
+// file's bytes or "<dir>": what a read-only pass over a tree must leave as it was.
+std::map<std::string, std::string> treeContents(const std::filesystem::path& root);
 // A UTF-8 text as the DOS code page `cp` (Windows-1252 for Codepage::None) stores it; throws when
 // the page has no byte for one of its characters.
 std::string encodeIn(legacy::Codepage cp, std::string_view utf8);
