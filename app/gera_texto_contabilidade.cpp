@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFile>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -239,12 +238,9 @@ void Gera_Texto_Contabilidade::showReportBox(bool failure, std::string_view titl
 }
 
 std::optional<std::string> Gera_Texto_Contabilidade::askReportPlace(std::string_view title) {
-  QFileDialog chooser(this, fromUtf8(title));
-  chooser.setObjectName(QStringLiteral("LOCAL_RELATORIO"));
-  chooser.setFileMode(QFileDialog::Directory);
-  chooser.setOption(QFileDialog::ShowDirsOnly, true);
-  if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return std::nullopt;
-  return QFile::encodeName(chooser.selectedFiles().constFirst()).toStdString();
+  const std::optional<QString> chosen = chooseFolder(this, title, QStringLiteral("LOCAL_RELATORIO"));
+  if (!chosen) return std::nullopt;
+  return QFile::encodeName(*chosen).toStdString();
 }
 
 void Gera_Texto_Contabilidade::giveFocus(desktop::Focus focus) {

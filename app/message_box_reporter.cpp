@@ -1,6 +1,7 @@
 #include "app/message_box_reporter.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QThread>
 
 #include "app/look.h"
@@ -17,6 +18,16 @@ void showBox(QWidget* parent, QMessageBox::Icon icon, std::string_view title, st
   makePlainDialog(&box);
   box.setObjectName(name);
   box.exec();
+}
+
+std::optional<QString> chooseFolder(QWidget* parent, std::string_view title, const QString& name,
+                                    const QString& start, const QString& filter) {
+  QFileDialog chooser(parent, fromUtf8(title), start, filter);
+  chooser.setObjectName(name);
+  chooser.setFileMode(QFileDialog::Directory);
+  chooser.setOption(QFileDialog::ShowDirsOnly, true);
+  if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return std::nullopt;
+  return chooser.selectedFiles().constFirst();
 }
 
 MessageBoxReporter::MessageBoxReporter(QWidget* parent, FatalEnd fatalEnd)

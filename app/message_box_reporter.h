@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "desktop/operator_answer.h"
@@ -28,6 +29,12 @@ void makePlainDialog(QWidget* dialog);
 // Returns when the operator has dismissed it.
 void showBox(QWidget* parent, QMessageBox::Icon icon, std::string_view title, std::string_view text,
              const QString& name);
+
+// The folder chooser of every window: modal to `parent`, titled `title`, folders only, opening at
+// `start` and with `filter` as its type when given; `name` is its object name. The chosen folder,
+// or nothing when the operator cancels.
+std::optional<QString> chooseFolder(QWidget* parent, std::string_view title, const QString& name,
+                                    const QString& start = {}, const QString& filter = {});
 
 class MessageBoxReporter : public legacy::ErrorReporter {
  public:

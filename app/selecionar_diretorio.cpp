@@ -1,7 +1,6 @@
 #include "app/selecionar_diretorio.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -158,13 +157,10 @@ void SelecionarDiretorio::setInputEnabled(bool enabled) {
 
 void SelecionarDiretorio::pesquisarDiretorio() {
   GLO.DIRETORIO = diretorio_->text();
-  QFileDialog chooser(this, fromUtf8(desktop::kChooserTitle), GLO.DIRETORIO,
-                      fromUtf8(desktop::kChooserFilter) + QStringLiteral(" (*)"));
-  chooser.setObjectName(QStringLiteral("SELECIONE_DIRETORIO"));
-  chooser.setFileMode(QFileDialog::Directory);
-  chooser.setOption(QFileDialog::ShowDirsOnly, true);
-  if (chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty()) {
-    const QString chosen = QDir::toNativeSeparators(chooser.selectedFiles().constFirst());
+  if (const std::optional<QString> folder =
+          chooseFolder(this, desktop::kChooserTitle, QStringLiteral("SELECIONE_DIRETORIO"), GLO.DIRETORIO,
+                       fromUtf8(desktop::kChooserFilter) + QStringLiteral(" (*)"))) {
+    const QString chosen = QDir::toNativeSeparators(*folder);
     const desktop::DirectoryChoice choice = desktop::chosenDirectory(chosen.toStdString());
     if (!choice.accepted()) {
       refuse(*choice.refusal);

@@ -6,8 +6,6 @@
 
 #include <commctrl.h>
 
-#include <shellapi.h>
-
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -96,9 +94,6 @@ struct Window : desktop::GenerationView {
   }
 };
 
-bool shellOpen(HWND owner, const std::wstring& path) {
-  return reinterpret_cast<INT_PTR>(ShellExecuteW(owner, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
-}
 ReportOpener reportOpener = shellOpen;
 
 Window* windowOf(HWND hwnd) { return reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, DWLP_USER)); }

@@ -15,10 +15,7 @@
 namespace win32 {
 namespace {
 
-bool shellOpenUrl(HWND owner, const std::wstring& url) {
-  return reinterpret_cast<INT_PTR>(ShellExecuteW(owner, L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
-}
-HelpOpener helpOpener = shellOpenUrl;
+HelpOpener helpOpener = shellOpen;
 
 std::wstring programDirectory() {
   std::wstring path(MAX_PATH, L'\0');
@@ -57,6 +54,10 @@ std::wstring fileUrl(const std::string& path, std::string_view anchor) {
 
 }  // namespace
 
+bool shellOpen(HWND owner, const std::wstring& target) {
+  return reinterpret_cast<INT_PTR>(ShellExecuteW(owner, L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
+}
+
 void showHelp(HWND owner, desktop::HelpTopic topic) {
   const std::string path = desktop::helpPath(narrow(programDirectory()));
   if (GetFileAttributesW(widen(path).c_str()) == INVALID_FILE_ATTRIBUTES) {
@@ -66,6 +67,6 @@ void showHelp(HWND owner, desktop::HelpTopic topic) {
   }
 }
 
-void setHelpOpener(HelpOpener opener) { helpOpener = opener ? opener : shellOpenUrl; }
+void setHelpOpener(HelpOpener opener) { helpOpener = opener ? opener : shellOpen; }
 
 }  // namespace win32

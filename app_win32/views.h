@@ -52,6 +52,10 @@ enum : UINT {
   kDetectedMessage = WM_APP + 7,  // the texts' code page has been surveyed
 };
 
+// ShellExecuteW "open" on a file or URL: what the help page and the report open with by default;
+// false when nothing could open it.
+bool shellOpen(HWND owner, const std::wstring& target);
+
 // "&Ajuda": the help page beside the program, at the section of `topic`, in the browser; a box
 // says so when the page is missing or could not be opened.
 void showHelp(HWND owner, desktop::HelpTopic topic);

@@ -47,21 +47,22 @@ void GenerationController::finished(generator::RunResult result) {
 
 bool GenerationController::reported(const reconcile::ConferenciaResult& result) {
   // Refused beside CTB.TXT: the operator says where, once; the report state lasts until then.
-  const ReportStep step = reportStep(result, reportPlaceAsked_);
+  ReportStep step = reportStep(result, reportPlaceAsked_);
   if (step.kind == ReportStep::Kind::AskWhere) {
     reportPlaceAsked_ = true;
     if (const std::optional<std::string> place = view_.askReportPlace(step.text)) {
       tasks_->conferir(*place);
       return false;
     }
+    step = reportStep(result, true);  // cancelled: the refusal is shown
   }
   reportPlaceAsked_ = false;
   state_.finishReport();
   enableInput();
-  if (!result.written) {
-    view_.showReportBox(true, kReportTitle, result.error);
-  } else if (!view_.openReport(result.htmlPath)) {
-    view_.showReportBox(false, kReportTitle, reportNotOpenedText(result.htmlPath));
+  if (step.kind == ReportStep::Kind::Error) {
+    view_.showReportBox(true, kReportTitle, step.text);
+  } else if (!view_.openReport(step.text)) {
+    view_.showReportBox(false, kReportTitle, reportNotOpenedText(step.text));
   }
   return true;
 }
