@@ -1,5 +1,7 @@
 #include "reconcile/conferencia.h"
 
+#include <thread>
+
 #include "generator/run.h"
 #include "reconcile/reconcile.h"
 #include "reconcile/report.h"
@@ -44,11 +46,16 @@ ConferenciaResult writeReportFiles(const Reconciliation& r, const std::string& r
   const std::string place = reportDirectory.empty() ? r.directory : generator::withTrailingSeparator(reportDirectory);
   result.htmlPath = place + kHtmlName;
   result.csvPath = place + kCsvName;
+  // The two reports are tens of megabytes on a large tree: each is built on its own processor.
+  std::string csv;
+  std::thread csvWriter([&] { csv = csvReport(r); });
+  std::string html = htmlReport(r);
+  csvWriter.join();
   const struct {
     const std::string& path;
     std::string_view mark;
     std::string content;
-  } files[] = {{result.htmlPath, kHtmlMark, htmlReport(r)}, {result.csvPath, kCsvMark, csvReport(r)}};
+  } files[] = {{result.htmlPath, kHtmlMark, std::move(html)}, {result.csvPath, kCsvMark, std::move(csv)}};
   // Both places are looked at before either file is written: a refusal leaves nothing half done.
   bool replace[2] = {false, false};
   for (int k = 0; k < 2; ++k) {

@@ -731,27 +731,37 @@ std::string localTimeText(std::chrono::system_clock::time_point when) {
 }
 
 std::string formatCents(Cents value) {
+  // Written backwards into a buffer: the report formats a few million amounts, and 64-bit digits
+  // are much cheaper than 128-bit ones, which only a sum past 92 quadrillion needs.
   const bool negative = value < 0;
   legacy::UInt128 m = negative ? static_cast<legacy::UInt128>(-(value + 1)) + 1 : static_cast<legacy::UInt128>(value);
-  const int cents = static_cast<int>(m % 100);
+  char text[64];
+  char* p = text + sizeof text;
+  const auto digit = [&p](int d) { *--p = static_cast<char>('0' + d); };
+  digit(static_cast<int>(m % 10));
+  digit(static_cast<int>(m / 10 % 10));
+  *--p = ',';
   m /= 100;
-  std::string whole;
   int group = 0;
-  do {
+  const auto wholeDigit = [&](int d) {
     if (group == 3) {
-      whole.insert(whole.begin(), '.');
+      *--p = '.';
       group = 0;
     }
-    whole.insert(whole.begin(), static_cast<char>('0' + static_cast<int>(m % 10)));
-    m /= 10;
+    digit(d);
     ++group;
-  } while (m != 0);
-  std::string out = negative ? "-" : "";
-  out += whole;
-  out += ',';
-  out += static_cast<char>('0' + cents / 10);
-  out += static_cast<char>('0' + cents % 10);
-  return out;
+  };
+  while (m > UINT64_MAX) {
+    wholeDigit(static_cast<int>(m % 10));
+    m /= 10;
+  }
+  std::uint64_t small = static_cast<std::uint64_t>(m);
+  do {
+    wholeDigit(static_cast<int>(small % 10));
+    small /= 10;
+  } while (small != 0);
+  if (negative) *--p = '-';
+  return std::string(p, text + sizeof text);
 }
 
 }  // namespace reconcile

@@ -607,6 +607,10 @@ TEST(ReconcileFormat, AmountsAsTheAccountantWritesThem) {
       {0, "0,00"},          {5, "0,05"},           {100, "1,00"},
       {-100, "-1,00"},      {100000, "1.000,00"},  {123456789, "1.234.567,89"},
       {-99999999999, "-999.999.999,99"},
+      // Sums past 64 bits, and the edge where the 64-bit digits take over.
+      {INT64_MIN, "-92.233.720.368.547.758,08"},
+      {static_cast<Cents>(UINT64_MAX) + 1, "184.467.440.737.095.516,16"},
+      {-(static_cast<Cents>(1) << 70), "-11.805.916.207.174.113.034,24"},
   };
   for (const auto& [cents, text] : cases) EXPECT_EQ(reconcile::formatCents(cents), text);
 }
@@ -623,17 +627,33 @@ TEST(ReconcileFormat, Sha256OfTheStandardsVectors) {
       {std::string(56, 'x'), "04c26261370ee7541549d16dee320c723e3fd14671e66a099afe0a377c16888e"},
       {std::string(64, 'x'), "7ce100971f64e7001e8fe5a51973ecdfe1ced42befe7ee8d5fd6219506b5393c"},
   };
-  for (const auto& [text, digest] : cases) {
-    SCOPED_TRACE(text.size());
-    reconcile::Sha256 whole;
-    whole.update(text.data(), text.size());
-    const std::string once = whole.hex();
-    EXPECT_EQ(once, digest);
-    // Fed in uneven pieces, the same digest.
-    reconcile::Sha256 pieces;
-    for (std::size_t at = 0, step = 1; at < text.size(); at += step, step = step * 3 % 97 + 1)
-      pieces.update(text.data() + at, std::min(step, text.size() - at));
-    EXPECT_EQ(pieces.hex(), once);
+  // Each compression this build has: the processor's SHA instructions are used where they exist,
+  // and the portable code everywhere else.
+  std::vector<reconcile::Sha256::Engine> engines = {reconcile::Sha256::Engine::Portable};
+  if (reconcile::Sha256::hardwareAvailable()) engines.push_back(reconcile::Sha256::Engine::Fastest);
+  for (const reconcile::Sha256::Engine engine : engines) {
+    for (const auto& [text, digest] : cases) {
+      SCOPED_TRACE(testing::Message() << "length " << text.size() << ", engine " << static_cast<int>(engine));
+      reconcile::Sha256 whole(engine);
+      whole.update(text.data(), text.size());
+      const std::string once = whole.hex();
+      EXPECT_EQ(once, digest);
+      // Fed in uneven pieces, the same digest.
+      reconcile::Sha256 pieces(engine);
+      for (std::size_t at = 0, step = 1; at < text.size(); at += step, step = step * 3 % 97 + 1)
+        pieces.update(text.data() + at, std::min(step, text.size() - at));
+      EXPECT_EQ(pieces.hex(), once);
+    }
+  }
+  // Both compressions agree on bytes of every value, at every length around a block.
+  std::string bytes;
+  std::uint32_t seed = 12345;
+  for (int i = 0; i < 4096; ++i) bytes += static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+  for (std::size_t length = 0; length <= bytes.size(); length += length < 200 ? 1 : 397) {
+    reconcile::Sha256 portable(reconcile::Sha256::Engine::Portable), fastest;
+    portable.update(bytes.data(), length);
+    fastest.update(bytes.data(), length);
+    EXPECT_EQ(fastest.hex(), portable.hex()) << "length " << length;
   }
 }
 

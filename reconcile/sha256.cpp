@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define CTB_SHA256_X86 1
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
+
 namespace reconcile {
 
 namespace {
@@ -20,12 +26,7 @@ constexpr std::uint32_t kRound[64] = {
 
 constexpr std::uint32_t rotr(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
-}  // namespace
-
-Sha256::Sha256()
-    : h_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
-
-void Sha256::block(const unsigned char* p) {
+void portableBlock(std::array<std::uint32_t, 8>& state, const unsigned char* p) {
   std::uint32_t w[64];
   for (int i = 0; i < 16; ++i)
     w[i] = static_cast<std::uint32_t>(p[4 * i]) << 24 | static_cast<std::uint32_t>(p[4 * i + 1]) << 16 |
@@ -35,7 +36,8 @@ void Sha256::block(const unsigned char* p) {
     const std::uint32_t s1 = rotr(w[i - 2], 17) ^ rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
     w[i] = w[i - 16] + s0 + w[i - 7] + s1;
   }
-  std::uint32_t a = h_[0], b = h_[1], c = h_[2], d = h_[3], e = h_[4], f = h_[5], g = h_[6], h = h_[7];
+  std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
+  std::uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
   for (int i = 0; i < 64; ++i) {
     const std::uint32_t t1 = h + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + kRound[i] + w[i];
     const std::uint32_t t2 = (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
@@ -48,14 +50,92 @@ void Sha256::block(const unsigned char* p) {
     b = a;
     a = t1 + t2;
   }
-  h_[0] += a;
-  h_[1] += b;
-  h_[2] += c;
-  h_[3] += d;
-  h_[4] += e;
-  h_[5] += f;
-  h_[6] += g;
-  h_[7] += h;
+  state[0] += a;
+  state[1] += b;
+  state[2] += c;
+  state[3] += d;
+  state[4] += e;
+  state[5] += f;
+  state[6] += g;
+  state[7] += h;
+}
+
+#ifdef CTB_SHA256_X86
+// The same compression with the SHA extensions: a 1.2 GB CTB.TXT is hashed in well under a second
+// instead of several, which is what lets the report carry fingerprints by default. The state is
+// held as the instructions take it, ABEF and CDGH; each step does four rounds, its message words
+// computed four at a time from the sixteen before them.
+__attribute__((target("sha,sse4.1"))) void hardwareBlocks(std::array<std::uint32_t, 8>& state,
+                                                          const unsigned char* p, std::size_t count) {
+  const __m128i byteSwap = _mm_set_epi64x(0x0c0d0e0f08090a0bLL, 0x0405060700010203LL);
+  __m128i dcba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[0]));
+  __m128i hgfe = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[4]));
+  const __m128i badc = _mm_shuffle_epi32(dcba, 0xB1);
+  const __m128i efgh = _mm_shuffle_epi32(hgfe, 0x1B);
+  __m128i abef = _mm_alignr_epi8(badc, efgh, 8);
+  __m128i cdgh = _mm_blend_epi16(efgh, badc, 0xF0);
+  for (; count > 0; --count, p += 64) {
+    const __m128i abefBefore = abef, cdghBefore = cdgh;
+    __m128i w[4];
+    for (int i = 0; i < 4; ++i)
+      w[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i)), byteSwap);
+#pragma GCC unroll 16
+    for (int step = 0; step < 16; ++step) {
+      __m128i& words = w[step % 4];
+      if (step >= 4) {
+        // W[t] = s1(W[t-2]) + W[t-7] + s0(W[t-15]) + W[t-16], for t = 4 step .. 4 step + 3.
+        const __m128i& last = w[(step + 3) % 4];
+        __m128i next = _mm_sha256msg1_epu32(words, w[(step + 1) % 4]);
+        next = _mm_add_epi32(next, _mm_alignr_epi8(last, w[(step + 2) % 4], 4));
+        words = _mm_sha256msg2_epu32(next, last);
+      }
+      __m128i k = _mm_add_epi32(words, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kRound[4 * step])));
+      cdgh = _mm_sha256rnds2_epu32(cdgh, abef, k);
+      k = _mm_shuffle_epi32(k, 0x0E);
+      abef = _mm_sha256rnds2_epu32(abef, cdgh, k);
+    }
+    abef = _mm_add_epi32(abef, abefBefore);
+    cdgh = _mm_add_epi32(cdgh, cdghBefore);
+  }
+  const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+  const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+  dcba = _mm_blend_epi16(feba, dchg, 0xF0);
+  hgfe = _mm_alignr_epi8(dchg, feba, 8);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[0]), dcba);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[4]), hgfe);
+}
+
+bool processorHasSha() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (!__get_cpuid(1, &a, &b, &c, &d) || (c & bit_SSE4_1) == 0 || (c & bit_SSSE3) == 0) return false;
+  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+  return (b & (1u << 29)) != 0;  // SHA
+}
+#endif
+
+}  // namespace
+
+bool Sha256::hardwareAvailable() {
+#ifdef CTB_SHA256_X86
+  static const bool available = processorHasSha();
+  return available;
+#else
+  return false;
+#endif
+}
+
+Sha256::Sha256(Engine engine)
+    : h_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19},
+      hardware_(engine == Engine::Fastest && hardwareAvailable()) {}
+
+void Sha256::blocks(const unsigned char* p, std::size_t count) {
+#ifdef CTB_SHA256_X86
+  if (hardware_) {
+    hardwareBlocks(h_, p, count);
+    return;
+  }
+#endif
+  for (; count > 0; --count, p += 64) portableBlock(h_, p);
 }
 
 void Sha256::update(const void* data, std::size_t size) {
@@ -68,10 +148,13 @@ void Sha256::update(const void* data, std::size_t size) {
     p += take;
     size -= take;
     if (pendingSize_ < pending_.size()) return;
-    block(pending_.data());
+    blocks(pending_.data(), 1);
     pendingSize_ = 0;
   }
-  for (; size >= 64; p += 64, size -= 64) block(p);
+  const std::size_t whole = size / 64;
+  blocks(p, whole);
+  p += whole * 64;
+  size -= whole * 64;
   std::memcpy(pending_.data(), p, size);
   pendingSize_ = size;
 }

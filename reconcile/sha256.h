@@ -12,15 +12,21 @@ namespace reconcile {
 
 class Sha256 {
  public:
-  Sha256();
+  // Which compression is used: the processor's SHA instructions where it has them (x86-64), or
+  // the portable code. Both give the same digest; Portable is there so tests check each.
+  enum class Engine { Fastest, Portable };
+  explicit Sha256(Engine engine = Engine::Fastest);
+  // True when this processor has the SHA instructions that Fastest then uses.
+  static bool hardwareAvailable();
   void update(const void* data, std::size_t size);
   // The digest in lower-case hex. Ends the hash: update() must not follow.
   std::string hex();
 
  private:
-  void block(const unsigned char* p);
+  void blocks(const unsigned char* p, std::size_t count);
 
   std::array<std::uint32_t, 8> h_;
+  bool hardware_ = false;
   std::array<unsigned char, 64> pending_{};
   std::size_t pendingSize_ = 0;
   std::uint64_t length_ = 0;  // bytes
