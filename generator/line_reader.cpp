@@ -104,7 +104,8 @@ const ReadField* ReadLine::fieldAt(int column) const {
   return nullptr;
 }
 
-void readLine(std::string_view text, std::uint64_t number, bool crLf, ReadLine& out) {
+void readLine(std::string_view text, std::uint64_t number, bool crLf, ReadLine& out, LineScrutiny scrutiny) {
+  const bool whole = scrutiny == LineScrutiny::Whole;
   out.number_ = number;
   out.text_ = text;
   out.length_ = text.size();
@@ -114,10 +115,11 @@ void readLine(std::string_view text, std::uint64_t number, bool crLf, ReadLine& 
   out.companyLine_ = 0;
   out.companyCodeSize_ = 0;
   out.company_ = -1;
+  out.known_ = false;
   out.typeKnown_ = text.size() >= 3 && recordTypeOf(text.substr(0, 3), out.type_);
 
   if (!crLf) out.addProblem(LineFault::LineEnd, nullptr, static_cast<int>(text.size()) + 1, {});
-  if (const std::size_t cr = text.find('\r'); cr != std::string_view::npos)
+  if (const std::size_t cr = whole ? text.find('\r') : std::string_view::npos; cr != std::string_view::npos)
     out.addProblem(LineFault::LineEnd, nullptr, static_cast<int>(cr) + 1, text.substr(cr, 1));
   if (text.size() != static_cast<std::size_t>(kLineWidth)) out.addProblem(LineFault::Width, nullptr, 0, text);
   if (!out.typeKnown_) out.addProblem(LineFault::UnknownType, nullptr, 1, text.substr(0, 3));
@@ -138,11 +140,13 @@ void readLine(std::string_view text, std::uint64_t number, bool crLf, ReadLine& 
     };
 
     if (f.fill != Fill::Source) {
+      if (!whole) continue;
       if (const std::size_t at = fixedDifference(f, r.text); at != std::string_view::npos) fault(LineFault::FixedText, at);
       continue;
     }
     if (f.picture == Picture::x) {
       r.kind = ValueKind::Text;
+      if (!whole) continue;
       if (f.rule.kind == RuleKind::Lot) {
         if (const std::size_t at = lotFault(r.text); at != std::string_view::npos) fault(LineFault::LotText, at);
         continue;
@@ -321,8 +325,8 @@ std::string describeLoss(const LineLoss& loss) {
   return where + shown(loss.found) + ": valor negativo, gravado com o sinal \"-\" (perda).";
 }
 
-LineReader::LineReader(legacy::ReadFile& file, std::size_t bufferSize)
-    : file_(file), buffer_(std::max<std::size_t>(bufferSize, 4 * (kLineWidth + 2))) {}
+LineReader::LineReader(legacy::ReadFile& file, std::size_t bufferSize, KnownLines* known)
+    : file_(file), buffer_(std::max<std::size_t>(bufferSize, 4 * (kLineWidth + 2))), known_(known) {}
 
 bool LineReader::fill() {
   if (begin_ > 0) {
@@ -369,9 +373,14 @@ bool LineReader::next(ReadLine& line) {
     begin_ += length + (lf != nullptr ? 1 : 0);
     ++lines_;
     if (skipped == 0) {
-      readLine(text, lines_, crLf, line);
+      const bool known = known_ != nullptr && known_->known(text, lines_);
+      readLine(text, lines_, crLf, line, known ? LineScrutiny::ValuesOnly : LineScrutiny::Whole);
+      line.known_ = known;
     } else {
+      // Longer than any line: never one the tables give.
+      if (known_ != nullptr) known_->known(head_, lines_);
       readLine(head_, lines_, crLf, line);
+      line.known_ = false;
       line.length_ = skipped + text.size();
       for (LineProblem& p : line.problems_)
         if (p.fault == LineFault::Width) p.length = line.length_;

@@ -126,6 +126,10 @@ inline constexpr std::size_t kMaxFields = [] {
   return n;
 }();
 
+// How much of a line is looked at: everything, or only what gives its values (the type, numbers,
+// dates and the line end), for a line already known to be one the generator writes.
+enum class LineScrutiny { Whole, ValuesOnly };
+
 // One line as read. Reused from line to line without allocating, but for the problems of an
 // invalid line. Everything it shows is valid until the next read into it.
 class ReadLine {
@@ -157,9 +161,11 @@ class ReadLine {
   // Its code as a number; -1 before the first 500 line and when that line's code holds no value
   // (not a number, or the writer's overflow mark). Tell a code of -1 apart by companyCode().
   std::int64_t company() const { return company_; }
+  // The LineReader's KnownLines said the line is one it knows: its format was not checked again.
+  bool known() const { return known_; }
 
  private:
-  friend void readLine(std::string_view text, std::uint64_t number, bool crLf, ReadLine& out);
+  friend void readLine(std::string_view text, std::uint64_t number, bool crLf, ReadLine& out, LineScrutiny scrutiny);
   friend class LineReader;
   void addProblem(LineFault fault, const layouts::Field* field, int column, std::string_view found);
 
@@ -176,10 +182,21 @@ class ReadLine {
   std::array<char, 5> companyCode_{};
   std::size_t companyCodeSize_ = 0;
   std::int64_t company_ = -1;
+  bool known_ = false;
 };
 
 // Reads one line: `text` without its line end, `crLf` whether CR LF ended it in the file.
-void readLine(std::string_view text, std::uint64_t number, bool crLf, ReadLine& out);
+void readLine(std::string_view text, std::uint64_t number, bool crLf, ReadLine& out,
+              LineScrutiny scrutiny = LineScrutiny::Whole);
+
+// Tells a LineReader which lines it need not check again: the reconciliation knows a line that is,
+// byte for byte, the line the tables give, and the generator writes only lines that pass every
+// check. Asked once for each line, in order, before the line is read.
+class KnownLines {
+ public:
+  virtual ~KnownLines() = default;
+  virtual bool known(std::string_view text, std::uint64_t number) = 0;
+};
 
 // Streams the lines of a file through one buffer: constant memory whatever the file's size. A
 // line longer than the buffer is reported as of the wrong width, with its first characters. Each
@@ -187,7 +204,9 @@ void readLine(std::string_view text, std::uint64_t number, bool crLf, ReadLine& 
 // the company it belongs to.
 class LineReader {
  public:
-  explicit LineReader(legacy::ReadFile& file, std::size_t bufferSize = std::size_t{1} << 20);
+  // known, when given, is asked of each line before it is read (the LineReader does not own it).
+  explicit LineReader(legacy::ReadFile& file, std::size_t bufferSize = std::size_t{1} << 20,
+                      KnownLines* known = nullptr);
   // Reads the next line into `line`; false at the end of the file or on a read error.
   bool next(ReadLine& line);
   // True when the last next() returned false because a read failed, not at the end of the file.
@@ -206,6 +225,7 @@ class LineReader {
   bool failed_ = false;
   std::uint64_t lines_ = 0;
   std::string head_;  // the start of a line longer than the buffer
+  KnownLines* known_ = nullptr;
 
   // The file's order so far.
   void checkOrder(ReadLine& line);

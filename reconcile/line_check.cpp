@@ -149,34 +149,42 @@ bool LineCheck::topUpExpected(std::size_t n) {
 }
 
 void LineCheck::fileLine(const generator::ReadLine& line) {
+  if (line.known()) return;
   const std::string_view text = line.text();
   nextFileLine_ = line.number() + 1;
-  if (file_.empty() && expected_.empty()) {
-    // The common case: the next line of the tables is this one.
-    const ExpectedLine* e = sourceDone_ ? nullptr : source_.next();
-    if (e != nullptr) {
-      const std::string_view tables(e->text.data(), e->text.size());
-      if (tables == text) {
-        if (typeOf(text) == kCompanyType) {
-          company(text, true);
-          company(text, false);
-        }
-        previousFileLine_.assign(text);
-        return;
-      }
-      std::string owned(tables);
-      const std::size_t hash = std::hash<std::string_view>{}(owned);
-      std::string owner = company(owned, true);
-      expected_.push_back({std::move(owned), 0, e->source, e->record, std::move(owner), hash});
-    } else {
-      sourceDone_ = true;
-    }
-  }
+  if (file_.empty() && expected_.empty() && takeMatch(text)) return;
   std::string owned(text);
   const std::size_t hash = std::hash<std::string_view>{}(owned);
   std::string owner = company(owned, false);
   file_.push_back({std::move(owned), line.number(), 0, 0, std::move(owner), hash});
   resolve(false);
+}
+
+bool LineCheck::known(std::string_view text, std::uint64_t number) {
+  nextFileLine_ = number + 1;
+  return file_.empty() && expected_.empty() && takeMatch(text);
+}
+
+bool LineCheck::takeMatch(std::string_view text) {
+  const ExpectedLine* e = sourceDone_ ? nullptr : source_.next();
+  if (e == nullptr) {
+    sourceDone_ = true;
+    return false;
+  }
+  const std::string_view tables(e->text.data(), e->text.size());
+  if (tables == text) {
+    if (typeOf(text) == kCompanyType) {
+      company(text, true);
+      company(text, false);
+    }
+    previousFileLine_.assign(text);
+    return true;
+  }
+  std::string owned(tables);
+  const std::size_t hash = std::hash<std::string_view>{}(owned);
+  std::string owner = company(owned, true);
+  expected_.push_back({std::move(owned), 0, e->source, e->record, std::move(owner), hash});
+  return false;
 }
 
 bool LineCheck::meet(std::size_t n, std::size_t& bestI, std::size_t& bestJ) const {

@@ -99,11 +99,18 @@ class ExpectedLines {
 // a comparison; where they part, the check looks ahead on both sides for where they meet again and
 // names what lies between: a changed field, a line missing, an extra or a repeated line; a line
 // missing at one place and extra at another is a line out of place.
-class LineCheck {
+//
+// Given to the LineReader of CTB.TXT as its KnownLines, it sets each line against the tables' line
+// before the line is read, so that a line equal to it (nearly all of them) is not checked field by
+// field a second time.
+class LineCheck : public generator::KnownLines {
  public:
   LineCheck(ExpectedLines& expected, std::vector<LineDifference>& out);
-  // The next line of CTB.TXT, as the line reader gives it.
+  // The next line of CTB.TXT, as the line reader gives it (a line the reader was told is known
+  // was checked then).
   void fileLine(const generator::ReadLine& line);
+  // The next line of CTB.TXT, before it is read: true when it is the next line of the tables.
+  bool known(std::string_view text, std::uint64_t number) override;
   // The end of CTB.TXT: what the tables still give is missing.
   void finish(std::uint64_t linesRead);
   // Takes the tables' lines without setting them against anything (CTB.TXT could not be read).
@@ -119,6 +126,8 @@ class LineCheck {
     std::size_t hash;
   };
 
+  // The common case: the next line of the tables is `text`. Otherwise that line waits in expected_.
+  bool takeMatch(std::string_view text);
   bool topUpExpected(std::size_t n);
   void resolve(bool atEnd);
   // The first place (i, j) where expected_[i] equals file_[j], within n lines of each, least i + j.

@@ -576,7 +576,10 @@ void readIntegrationFile(Reconciliation& r, const std::string& path, legacy::Fil
   }
   // CTB.TXT's fingerprint is taken from the bytes the check reads.
   FingerprintingFile fingerprinted(*file);
-  generator::LineReader reader(fingerprints ? static_cast<legacy::ReadFile&>(fingerprinted) : *file);
+  // The check is told each line before it is read: a line equal to the tables' line is one the
+  // generator writes, and only its values are read (the trial balance below stays the file's own).
+  generator::LineReader reader(fingerprints ? static_cast<legacy::ReadFile&>(fingerprinted) : *file,
+                               std::size_t{1} << 20, check ? &*check : nullptr);
   generator::ReadLine line;
   CompanyFigures* company = nullptr;
   while (reader.next(line)) {

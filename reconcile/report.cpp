@@ -41,8 +41,14 @@ std::string count(std::int64_t n) {
 // Two cells, legacy and file, and a third that marks a difference.
 template <class T, class F>
 void pairCells(std::string& h, const Pair<T>& p, F show) {
-  const char* cls = p.differs() ? " class=\"diff\"" : "";
-  h += "<td" + std::string(cls) + ">" + show(p.legacy) + "</td><td" + std::string(cls) + ">" + show(p.file) + "</td>";
+  // Appended piece by piece: the account tables repeat this a million times on a large tree.
+  const std::string_view open = p.differs() ? "<td class=\"diff\">" : "<td>";
+  h += open;
+  h += show(p.legacy);
+  h += "</td>";
+  h += open;
+  h += show(p.file);
+  h += "</td>";
 }
 void countCells(std::string& h, const Pair<std::int64_t>& p) { pairCells(h, p, count); }
 void centsCells(std::string& h, const Pair<Cents>& p) { pairCells(h, p, formatCents); }
@@ -511,9 +517,13 @@ std::string htmlReport(const Reconciliation& r) {
 // each section opens with its own heading row.
 std::string csvReport(const Reconciliation& r) {
   std::string out = "\xEF\xBB\xBF";
-  const auto row = [&](std::string_view section, std::initializer_list<std::string> cells) {
+  // Views of the cells: the temporaries they name live until the row is written.
+  const auto row = [&](std::string_view section, std::initializer_list<std::string_view> cells) {
     out += section;
-    for (const std::string& c : cells) out += ";" + c;
+    for (const std::string_view c : cells) {
+      out += ';';
+      out += c;
+    }
     out += "\r\n";
   };
   const auto situation = [](bool differs) { return std::string(differs ? "diferença" : "confere"); };
@@ -574,10 +584,12 @@ std::string csvReport(const Reconciliation& r) {
   row("contas", {"Empresa", "Razão social", "Ano", "Conta", "Débito legado", "Débito CTB.TXT", "Crédito legado",
                  "Crédito CTB.TXT", "Saldo legado", "Saldo CTB.TXT", "Situação"});
   for (const auto& [code, c] : r.companies) {
+    const std::string codeCell = csvText(code), nameCell = csvText(c.name);
     for (auto it = c.years.rbegin(); it != c.years.rend(); ++it) {
+      const std::string year = yearLabel(it->first);
       for (const auto* entry : it->second.sortedAccounts()) {
         const auto& [account, a] = *entry;
-        row("contas", {csvText(code), csvText(c.name), yearLabel(it->first), csvText(accountLabel(account)),
+        row("contas", {codeCell, nameCell, year, csvText(accountLabel(account)),
                        csvCents(a.debit.legacy), csvCents(a.debit.file), csvCents(a.credit.legacy),
                        csvCents(a.credit.file), csvCents(a.legacyBalance()), csvCents(a.fileBalance()),
                        situation(a.differs())});
