@@ -740,29 +740,22 @@ std::string formatCents(Cents value) {
   legacy::UInt128 m = negative ? static_cast<legacy::UInt128>(-(value + 1)) + 1 : static_cast<legacy::UInt128>(value);
   char text[64];
   char* p = text + sizeof text;
-  const auto digit = [&p](int d) { *--p = static_cast<char>('0' + d); };
-  digit(static_cast<int>(m % 10));
-  digit(static_cast<int>(m / 10 % 10));
-  *--p = ',';
-  m /= 100;
-  int group = 0;
-  const auto wholeDigit = [&](int d) {
-    if (group == 3) {
+  int index = 0;  // digits written, from the cents up
+  const auto put = [&](int digit) {
+    if (index == 2) {
+      *--p = ',';
+    } else if (index > 2 && (index - 2) % 3 == 0) {
       *--p = '.';
-      group = 0;
     }
-    digit(d);
-    ++group;
+    *--p = static_cast<char>('0' + digit);
+    ++index;
   };
-  while (m > UINT64_MAX) {
-    wholeDigit(static_cast<int>(m % 10));
-    m /= 10;
-  }
-  std::uint64_t small = static_cast<std::uint64_t>(m);
+  for (; m > UINT64_MAX; m /= 10) put(static_cast<int>(m % 10));
+  std::uint64_t rest = static_cast<std::uint64_t>(m);
   do {
-    wholeDigit(static_cast<int>(small % 10));
-    small /= 10;
-  } while (small != 0);
+    put(static_cast<int>(rest % 10));
+    rest /= 10;
+  } while (rest != 0 || index < 3);  // at least "0,00"
   if (negative) *--p = '-';
   return std::string(p, text + sizeof text);
 }
