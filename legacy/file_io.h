@@ -22,6 +22,10 @@ enum class FileError {
   InUse,         // the directory is held by another generation run (DirectoryLock)
   Interrupted,   // a signal came before the call did anything: the call is to be made again
   Other,
+  // The table driver's own refusals of a file it opened, with its number (kDbfErrorBadHeader in
+  // legacy/dbf.h) in `code`: no system call failed.
+  NotATable,     // not a dBase table we can read: the text says why
+  RecordLimit,   // a table whose record count is at the format's limit: it can take no more records
 };
 
 // Result of a file operation that can fail: the kind, and the system's own number and text.
