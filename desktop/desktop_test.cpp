@@ -373,7 +373,7 @@ TEST(GenerationWorker, OpensRunsAndClosesOnItsOwnThreadLikeTheEngine) {
     EXPECT_EQ(r.status, generator::RunResult::Status::Success);
     EXPECT_GT(r.lines, 0);
     const reconcile::ConferenciaResult report = reported.get_future().get();
-    EXPECT_TRUE(report.written) << report.error;
+    EXPECT_TRUE(report.written) << report.error.text;
     EXPECT_TRUE(report.allMatch);
     EXPECT_EQ(fs::path(report.htmlPath), tmp.path() / "CONFERENCIA.html");
     EXPECT_NE(fixtures::readFile(report.htmlPath).find("<html"), std::string::npos);
@@ -697,7 +697,7 @@ TEST(GenerationController, RunsReportsAndClosesInTheWindowsOrder) {
     reconcile::ConferenciaResult result;
     result.written = r.written;
     result.htmlPath = "R.html";
-    result.error = "sem espaço";
+    result.error.text = "sem espaço";
     c.reported(result);
     EXPECT_EQ(w.take(), r.calls) << "written " << r.written << ", browser " << r.browserOpens;
   }
@@ -706,8 +706,7 @@ TEST(GenerationController, RunsReportsAndClosesInTheWindowsOrder) {
   // once; the input stays off until the last answer, and a second refusal or a cancel is the box.
   const std::string ask = std::string("ask ") + kReportPlaceTitle;
   reconcile::ConferenciaResult refused;
-  refused.placeRefused = true;
-  refused.error = "CONFERENCIA.csv não é deste programa";
+  refused.error = {legacy::FileError::Exists, 0, "CONFERENCIA.csv não é deste programa"};
   reconcile::ConferenciaResult written;
   written.written = true;
   written.htmlPath = "/outro/CONFERENCIA.html";
@@ -723,9 +722,9 @@ TEST(GenerationController, RunsReportsAndClosesInTheWindowsOrder) {
         "browser /outro/CONFERENCIA.html"}},
       {"refused again", "/outro/", {refused, refused},
        {"input off", "task conferir", ask, "task conferir in /outro/", "input on report",
-        "stop Conferência: " + refused.error}},
+        "stop Conferência: " + refused.error.text}},
       {"cancelled", std::nullopt, {refused}, {"input off", "task conferir", ask, "input on report",
-        "stop Conferência: " + refused.error}},
+        "stop Conferência: " + refused.error.text}},
   };
   for (const auto& p : places) {
     SCOPED_TRACE(p.name);
