@@ -102,6 +102,14 @@ class FileIo {
   virtual FileStatus rewrite(const std::string& path, std::string_view content) = 0;
   // When the file or directory at `path` was last written.
   virtual FileStatus lastWritten(const std::string& path, std::chrono::system_clock::time_point& when) = 0;
+
+  // Puts the file at `from` in the place of `to` in one step, `to` replaced when it is there: a
+  // reader finds the old file or the new one, never a mix. Both on one volume (a file written
+  // beside the other). A directory at `to` is never replaced (NotAFile).
+  virtual FileStatus replace(const std::string& from, const std::string& to) = 0;
+  // Creates the directory `path` and the ones missing above it. One that is there already is no
+  // failure; a file of one of their names is (Exists).
+  virtual FileStatus makeDirectory(const std::string& path) = 0;
 };
 
 // The real file system.

@@ -81,7 +81,8 @@ ConferenciaResult writeReportFiles(const Reconciliation& r, const std::string& r
     const legacy::FileStatus status =
         replace[k] ? io.rewrite(files[k].path, files[k].content) : io.create(files[k].path, files[k].content);
     if (!status.ok()) {
-      result.error = refusal(status, "Não foi possível gravar o relatório " + files[k].path + ": " + status.text + ".");
+      result.error =
+          refusal(status, "Não foi possível gravar o relatório " + files[k].path + ": " + status.text + ".");
       return result;
     }
   }
