@@ -11,6 +11,6 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationName(QStringLiteral("ctbgen-gui"));
   QCoreApplication::setApplicationVersion(QStringLiteral(CTB_VERSION));
   std::unique_ptr<desktop::DragSetting> drag = desktop::desktopDragSetting();
-  app::Application application(*drag, QFile::decodeName(desktop::SettingsFile::defaultPath().string().c_str()));
+  app::Application application(*drag, QFile::decodeName(desktop::SettingsFile::defaultPath().c_str()));
   return application.exec();
 }

@@ -18,7 +18,7 @@ Application* current = nullptr;
 
 Application& application() { return *current; }
 
-Application::Application(desktop::DragSetting& drag, std::filesystem::path settingsPath)
+Application::Application(desktop::DragSetting& drag, std::string settingsPath)
     : instance_(GetModuleHandleW(nullptr)), life_(drag, std::move(settingsPath)) {}
 
 int Application::run() {

@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include <atomic>
-#include <filesystem>
+#include <string>
 
 #include "desktop/program_life.h"
 
@@ -14,7 +14,7 @@ namespace win32 {
 
 class Application {
  public:
-  Application(desktop::DragSetting& drag, std::filesystem::path settingsPath);
+  Application(desktop::DragSetting& drag, std::string settingsPath);
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 

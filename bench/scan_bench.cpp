@@ -35,7 +35,7 @@ void BM_ScanRaw(benchmark::State& state, bool streaming) {
   NullWarnings warnings;
   std::int64_t delivered = 0;
   for (auto _ : state) {
-    legacy::DbfOpenStatus status;
+    legacy::FileStatus status;
     auto file = legacy::DbfFile::open(legacy::systemFileIo(), path, false, status);
     if (!file) {
       state.SkipWithError("cannot open the journal table");

@@ -36,7 +36,7 @@ class CountingWarnings final : public legacy::WarningReporter {
 };
 
 bool scanRaw(const std::string& path, legacy::WarningReporter& warnings, unsigned long long& rows) {
-  legacy::DbfOpenStatus status;
+  legacy::FileStatus status;
   auto file = legacy::DbfFile::open(legacy::systemFileIo(), path, false, status);
   if (!file) return false;
   file->setStreaming(true);

@@ -103,7 +103,7 @@ int conferir(int argc, char** argv) {
   std::printf("Perdas: %lld\n", static_cast<long long>(r.losses()));
   std::printf("Resultado: %s\n", reconcile::verdict(r).c_str());
   if (!files.written) {
-    std::fprintf(stderr, "%s\n", files.error.c_str());
+    std::fprintf(stderr, "%s\n", files.error.text.c_str());
     std::fflush(stdout);
     return kExitUsage;
   }

@@ -29,6 +29,7 @@
 #include "generator/display.h"
 #include "legacy/codepage.h"
 #include "legacy/tables.h"
+#include "tests/support/fake_io.h"
 #include "tests/support/fixtures.h"
 
 namespace fs = std::filesystem;
@@ -373,7 +374,7 @@ TEST(GenerationWorker, OpensRunsAndClosesOnItsOwnThreadLikeTheEngine) {
     EXPECT_EQ(r.status, generator::RunResult::Status::Success);
     EXPECT_GT(r.lines, 0);
     const reconcile::ConferenciaResult report = reported.get_future().get();
-    EXPECT_TRUE(report.written) << report.error;
+    EXPECT_TRUE(report.written) << report.error.text;
     EXPECT_TRUE(report.allMatch);
     EXPECT_EQ(fs::path(report.htmlPath), tmp.path() / "CONFERENCIA.html");
     EXPECT_NE(fixtures::readFile(report.htmlPath).find("<html"), std::string::npos);
@@ -551,30 +552,80 @@ TEST(SettingsFile, OnDisk) {
   fixtures::TempDir tmp;
   // Missing file and folder: nothing read; the write creates both.
   const fs::path path = tmp.path() / "a" / "b" / "gexlot.INI";
-  SettingsFile missing(path);
+  SettingsFile missing(path.string());
   missing.read();
   EXPECT_TRUE(missing.sectors().empty());
-  ASSERT_TRUE(missing.write());
+  ASSERT_TRUE(missing.write().ok()) << missing.write().text;
   EXPECT_NE(fixtures::readFile(path).find("Sectors=0"), std::string::npos);
   EXPECT_FALSE(fs::exists(fs::path(path) += ".tmp"));
 
   // What was read is written back, with the rest of the file; bytes of another code page survive.
   fixtures::writeFile(path, "[Outra se\xe7\xe3o]\nvalor=1\n[__Dont_Touch_Me__]\nSectors=1\nSectors_1=a,b\n");
-  SettingsFile existing(path);
+  SettingsFile existing(path.string());
   existing.read();
   EXPECT_EQ(existing.sectors(), std::vector<std::string>{"a,b"});
-  ASSERT_TRUE(existing.write());
+  ASSERT_TRUE(existing.write().ok());
   const std::string after = fixtures::readFile(path);
   EXPECT_NE(after.find("[Outra se\xe7\xe3o]"), std::string::npos);
   EXPECT_NE(after.find("Sectors_1=a,b"), std::string::npos);
 
   // A directory where the file should be: nothing read, the write fails without harm.
   fs::create_directories(tmp.path() / "dir.INI");
-  SettingsFile blocked(tmp.path() / "dir.INI");
+  SettingsFile blocked((tmp.path() / "dir.INI").string());
   blocked.read();
   EXPECT_TRUE(blocked.sectors().empty());
-  EXPECT_FALSE(blocked.write());
+  EXPECT_EQ(blocked.write().error, legacy::FileError::NotAFile);
   EXPECT_TRUE(fs::is_directory(tmp.path() / "dir.INI"));
+  EXPECT_FALSE(fs::exists(tmp.path() / "dir.INI.tmp"));
+
+  // A file where its folder should be: the write fails, and the file is left as it was.
+  fixtures::writeFile(tmp.path() / "c", "um arquivo");
+  SettingsFile underFile((tmp.path() / "c" / "d" / "gexlot.INI").string());
+  EXPECT_EQ(underFile.write().error, legacy::FileError::Exists);
+  EXPECT_EQ(fixtures::readFile(tmp.path() / "c"), "um arquivo");
+}
+
+// The write's last step refused, or a file already at the temporary's name, in a file layer that
+// can fail: the old file stays whole and is read as before, the write says it failed, a temporary
+// left by a write cut short is written over, and anyone else's file of that name is left alone.
+TEST(SettingsFile, AWriteThatFailsLeavesTheOldFileWhole) {
+  const std::string path = "/conf/ctbgen-gui/gexlot.INI";
+  const std::string temporary = path + ".tmp";
+  const std::string old = "[Outra]\nvalor=1\n[__Dont_Touch_Me__]\nSectors=1\nSectors_1=a,b\n";
+  const std::string written = withSectors(old, {"a,b"});
+  struct Case {
+    const char* name;
+    std::optional<std::string> before;  // at the temporary's name beforehand
+    int replaceError;
+    legacy::FileError expected;
+    std::string file;                  // the settings file afterwards
+    std::optional<std::string> after;  // at the temporary's name afterwards
+  } cases[] = {
+      {"written", std::nullopt, 0, legacy::FileError::None, written, std::nullopt},
+      {"replace refused", std::nullopt, EACCES, legacy::FileError::Other, old, written},
+      {"left by a write cut short", written.substr(0, 12), 0, legacy::FileError::None, written, std::nullopt},
+      {"left by a write cut short, refused again", written.substr(0, 12), EIO, legacy::FileError::Other, old,
+       written},
+      {"someone else's file", std::string("[__Dont_Touch_Me__]\nde outro\n"), 0, legacy::FileError::Exists, old,
+       std::string("[__Dont_Touch_Me__]\nde outro\n")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testkit::MemoryFileIo memory;
+    memory.files[path] = old;
+    if (c.before) memory.files[temporary] = *c.before;
+    testkit::FaultyFileIo io(memory);
+    io.replaceError = c.replaceError;
+    SettingsFile settings(path, io);
+    settings.read();
+    EXPECT_EQ(settings.write().error, c.expected);
+    EXPECT_EQ(memory.files[path], c.file);
+    const auto left = memory.files.find(temporary);
+    EXPECT_EQ(left != memory.files.end() ? std::optional<std::string>(left->second) : std::nullopt, c.after);
+    SettingsFile again(path, io);
+    again.read();
+    EXPECT_EQ(again.sectors(), std::vector<std::string>{"a,b"});
+  }
 }
 
 #ifndef _WIN32
@@ -582,9 +633,9 @@ TEST(SettingsFile, FollowsTheUsersConfigurationFolder) {
   const char* oldXdg = std::getenv("XDG_CONFIG_HOME");
   const std::string saved = oldXdg ? oldXdg : "";
   setenv("XDG_CONFIG_HOME", "/tmp/conf", 1);
-  EXPECT_EQ(SettingsFile::defaultPath(), fs::path("/tmp/conf/ctbgen-gui/gexlot.INI"));
+  EXPECT_EQ(SettingsFile::defaultPath(), "/tmp/conf/ctbgen-gui/gexlot.INI");
   setenv("XDG_CONFIG_HOME", "relative", 1);  // not absolute: ignored, as the desktop's rule says
-  EXPECT_EQ(SettingsFile::defaultPath(), fs::path(std::getenv("HOME")) / ".config/ctbgen-gui/gexlot.INI");
+  EXPECT_EQ(SettingsFile::defaultPath(), (fs::path(std::getenv("HOME")) / ".config/ctbgen-gui/gexlot.INI").string());
   if (oldXdg) setenv("XDG_CONFIG_HOME", saved.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
 }
 #endif
@@ -697,7 +748,7 @@ TEST(GenerationController, RunsReportsAndClosesInTheWindowsOrder) {
     reconcile::ConferenciaResult result;
     result.written = r.written;
     result.htmlPath = "R.html";
-    result.error = "sem espaço";
+    result.error.text = "sem espaço";
     c.reported(result);
     EXPECT_EQ(w.take(), r.calls) << "written " << r.written << ", browser " << r.browserOpens;
   }
@@ -706,8 +757,7 @@ TEST(GenerationController, RunsReportsAndClosesInTheWindowsOrder) {
   // once; the input stays off until the last answer, and a second refusal or a cancel is the box.
   const std::string ask = std::string("ask ") + kReportPlaceTitle;
   reconcile::ConferenciaResult refused;
-  refused.placeRefused = true;
-  refused.error = "CONFERENCIA.csv não é deste programa";
+  refused.error = {legacy::FileError::Exists, 0, "CONFERENCIA.csv não é deste programa"};
   reconcile::ConferenciaResult written;
   written.written = true;
   written.htmlPath = "/outro/CONFERENCIA.html";
@@ -723,9 +773,9 @@ TEST(GenerationController, RunsReportsAndClosesInTheWindowsOrder) {
         "browser /outro/CONFERENCIA.html"}},
       {"refused again", "/outro/", {refused, refused},
        {"input off", "task conferir", ask, "task conferir in /outro/", "input on report",
-        "stop Conferência: " + refused.error}},
+        "stop Conferência: " + refused.error.text}},
       {"cancelled", std::nullopt, {refused}, {"input off", "task conferir", ask, "input on report",
-        "stop Conferência: " + refused.error}},
+        "stop Conferência: " + refused.error.text}},
   };
   for (const auto& p : places) {
     SCOPED_TRACE(p.name);
@@ -763,7 +813,7 @@ TEST(ProgramLife, ReadsAndSwitchesOffAtTheStartGivesBackAndWritesOnceAtTheEnd) {
   const fs::path path = tmp.path() / "gexlot.INI";
   fixtures::writeFile(path, "[__Dont_Touch_Me__]\nSectors=1\nSectors_1=a\n");
   StandInDragSetting drag(true);
-  ProgramLife life(drag, path);
+  ProgramLife life(drag, path.string());
   life.start();
   EXPECT_EQ(life.settings().sectors(), std::vector<std::string>{"a"});
   EXPECT_EQ(drag.changes(), std::vector<bool>{false});

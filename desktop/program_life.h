@@ -5,7 +5,7 @@
 // drag setting comes back (it belongs to the desktop and would outlive the process), the settings
 // file is left as it was, and the process ends with exit code 1.
 
-#include <filesystem>
+#include <string>
 
 #include "desktop/drag_setting.h"
 #include "desktop/settings_file.h"
@@ -14,7 +14,8 @@ namespace desktop {
 
 class ProgramLife {
  public:
-  ProgramLife(DragSetting& drag, std::filesystem::path settingsPath)
+  // settingsPath: UTF-8.
+  ProgramLife(DragSetting& drag, std::string settingsPath)
       : drag_(drag), settings_(std::move(settingsPath)) {}
   ProgramLife(const ProgramLife&) = delete;
   ProgramLife& operator=(const ProgramLife&) = delete;

@@ -24,8 +24,8 @@ TEST(ReportPlace, AUsersFileMakesTheWindowAskOnceWhereThenWritesThere) {
 
   const reconcile::ConferenciaResult refused = reconcile::writeConferencia(tree.root(), legacy::Codepage::None);
   EXPECT_FALSE(refused.written);
-  EXPECT_TRUE(refused.placeRefused);
-  EXPECT_NE(refused.error.find(tree.root() + "CONFERENCIA.html"), std::string::npos) << refused.error;
+  EXPECT_EQ(refused.error.error, legacy::FileError::Exists);
+  EXPECT_NE(refused.error.text.find(tree.root() + "CONFERENCIA.html"), std::string::npos) << refused.error.text;
   EXPECT_EQ(fixtures::readFile(tree.path() / "CONFERENCIA.html"), users);
   EXPECT_FALSE(fs::exists(tree.path() / "CONFERENCIA.csv"));
   const ReportStep ask = desktop::reportStep(refused, false);
@@ -33,12 +33,12 @@ TEST(ReportPlace, AUsersFileMakesTheWindowAskOnceWhereThenWritesThere) {
   EXPECT_EQ(ask.text, desktop::kReportPlaceTitle);
   // Refused again where the operator chose: said, not asked a second time.
   EXPECT_EQ(desktop::reportStep(refused, true).kind, ReportStep::Kind::Error);
-  EXPECT_EQ(desktop::reportStep(refused, true).text, refused.error);
+  EXPECT_EQ(desktop::reportStep(refused, true).text, refused.error.text);
 
   fixtures::TempDir chosen;
   const reconcile::ConferenciaResult written =
       reconcile::writeConferencia(tree.root(), legacy::Codepage::None, chosen.path().string());
-  ASSERT_TRUE(written.written) << written.error;
+  ASSERT_TRUE(written.written) << written.error.text;
   EXPECT_EQ(written.verdict, "tudo confere");
   const ReportStep open = desktop::reportStep(written, true);
   EXPECT_EQ(open.kind, ReportStep::Kind::Open);

@@ -2,19 +2,16 @@
 
 #include "desktop/settings_file_platform.h"
 
-#include <algorithm>
 #include <charconv>
-#include <cstdlib>
-#include <fstream>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
-#include <sstream>
-#include <system_error>
+
+#include "legacy/paths.h"
 
 namespace desktop {
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string_view trimmed(std::string_view s) {
   const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
@@ -53,66 +50,58 @@ std::optional<std::string_view> sectionName(std::string_view line) {
 
 bool isBookkeeping(std::string_view section) { return lowered(section) == lowered(kBookkeepingSection); }
 
-std::optional<std::string> readAll(const fs::path& path) {
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return std::move(text).str();
+// The bytes of a file, or nothing when it is missing, not a file, or cannot be read.
+std::optional<std::string> readAll(legacy::FileIo& io, const std::string& path) {
+  legacy::FileStatus status;
+  const std::unique_ptr<legacy::ReadFile> file = io.open(path, false, status);
+  if (!file) return std::nullopt;
+  const std::int64_t size = file->size();
+  if (size < 0) return std::nullopt;
+  std::string text(static_cast<std::size_t>(size), '\0');
+  const std::int64_t got = file->readAt(0, text.data(), text.size());
+  if (got < 0) return std::nullopt;
+  text.resize(static_cast<std::size_t>(got));
+  return text;
+}
+
+// The temporary file is there already: written over when it is ours, left by a write cut short.
+// What is written back is what was read at start-up, so such a write left the start of these same
+// bytes, and writing them all over it loses nothing. Anything else there is someone's file, left
+// alone (`taken`).
+legacy::FileStatus overLeftOver(legacy::FileIo& io, const std::string& temporary, std::string_view text,
+                                const legacy::FileStatus& taken) {
+  const std::optional<std::string> there = readAll(io, temporary);
+  if (!there || there->size() > text.size() || text.substr(0, there->size()) != *there) return taken;
+  return io.rewrite(temporary, text);
 }
 
 }  // namespace
 
-namespace settings_platform {
-
-fs::path fromEnvironment(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0') return {};
-  fs::path p(value);
-  return p.is_absolute() ? p : fs::path();
-}
-
-}  // namespace settings_platform
-
-fs::path SettingsFile::defaultPath() {
-  return settings_platform::configurationFolder() / kSettingsFolder / kSettingsFileName;
+std::string SettingsFile::defaultPath() {
+  const std::string folder = legacy::joinPath(settings_platform::configurationFolder(), kSettingsFolder);
+  return legacy::joinPath(folder, kSettingsFileName);
 }
 
 void SettingsFile::read() {
   sectors_.clear();
-  if (std::optional<std::string> text = readAll(path_)) sectors_ = parseSectors(*text);
+  if (std::optional<std::string> text = readAll(*io_, path_)) sectors_ = parseSectors(*text);
 }
 
-bool SettingsFile::write() const {
-  const std::string text = withSectors(readAll(path_).value_or(std::string()), sectors_);
-  std::error_code ec;
-  if (fs::is_directory(path_, ec)) return false;
-  const fs::path folder = path_.parent_path();
-  if (!folder.empty()) {
-    fs::create_directories(folder, ec);
-    if (ec) return false;
+legacy::FileStatus SettingsFile::write() const {
+  const std::string text = withSectors(readAll(*io_, path_).value_or(std::string()), sectors_);
+  // A directory of the file's name is refused before anything is made beside it.
+  const legacy::Probe there = io_->probe(path_);
+  if (!there.status.ok()) return there.status;
+  if (there.presence == legacy::Presence::Directory) return {legacy::FileError::NotAFile, 0, "É um diretório"};
+  if (const std::size_t name = legacy::fileNameStart(path_); name > 0) {
+    const legacy::FileStatus folder = io_->makeDirectory(path_.substr(0, name));
+    if (!folder.ok()) return folder;
   }
-  // A file written beside it and renamed over it: a shutdown cut short leaves the old file whole.
-  fs::path temporary = path_;
-  temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) {
-      fs::remove(temporary, ec);
-      return false;
-    }
-  }
-  fs::rename(temporary, path_, ec);
-  if (ec) {
-    fs::remove(temporary, ec);
-    return false;
-  }
-  return true;
+  const std::string temporary = path_ + std::string(kTemporarySuffix);
+  legacy::FileStatus written = io_->create(temporary, text);
+  if (written.error == legacy::FileError::Exists) written = overLeftOver(*io_, temporary, text, written);
+  if (!written.ok()) return written;
+  return io_->replace(temporary, path_);
 }
 
 std::vector<std::string> parseSectors(std::string_view ini) {

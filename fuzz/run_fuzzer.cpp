@@ -164,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& [path, bytes] : before) FUZZ_CHECK(io.files.at(path) == bytes);
   for (const auto& [path, bytes] : io.files) {
     if (before.count(path) != 0) continue;
-    legacy::DbfOpenStatus status;
+    legacy::FileStatus status;
     auto created = legacy::DbfFile::open(io, path, false, status);
     FUZZ_CHECK(created != nullptr);
     FUZZ_CHECK(created->count() == 0);

@@ -78,7 +78,7 @@ void readAsDeclared(MemoryFileIo& io, bool streaming, legacy::Codepage codepage)
 }
 
 void readGenerically(MemoryFileIo& io, bool streaming) {
-  legacy::DbfOpenStatus status;
+  legacy::FileStatus status;
   auto file = legacy::DbfFile::open(io, kPath, false, status);
   if (!file) {
     FUZZ_CHECK(!status.ok());

@@ -29,7 +29,7 @@ class Survey {
   // The table at `relative` (below the directory, matched as the run matches it), or nothing when
   // it is missing or cannot be read as a table.
   std::unique_ptr<legacy::DbfFile> open(const std::string& relative, const std::string& below = {}) {
-    legacy::DbfOpenStatus status;
+    legacy::FileStatus status;
     return legacy::DbfFile::open(io_, legacy::resolvePath(io_, below.empty() ? directory_ : below, relative), false,
                                  status);
   }

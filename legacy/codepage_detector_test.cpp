@@ -159,7 +159,7 @@ TEST(CodepageDetector, RealTablesOfOtherProgramsStayAsStored) {
   const auto dir = std::filesystem::path(__FILE__).parent_path().parent_path() / "tests" / "data" / "dbf";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    DbfOpenStatus status;
+    FileStatus status;
     auto file = DbfFile::open(systemFileIo(), (dir / c.file).string(), false, status);
     ASSERT_TRUE(file) << status.text;
     CodepageSample s;

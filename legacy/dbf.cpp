@@ -51,11 +51,11 @@ std::string hexByte(unsigned b) {
   return text;
 }
 
-DbfOpenStatus badFile(const std::string& why) {
-  return DbfOpenStatus{DbfOpenError::BadFile, why + " (" + std::to_string(kDbfErrorBadHeader) + ")"};
+FileStatus badFile(const std::string& why) {
+  return FileStatus{FileError::NotATable, kDbfErrorBadHeader, why + " (" + std::to_string(kDbfErrorBadHeader) + ")"};
 }
 
-DbfOpenStatus readError() { return DbfOpenStatus{DbfOpenError::Other, describeErrno(EIO)}; }
+FileStatus readError() { return FileStatus{FileError::Other, EIO, describeErrno(EIO)}; }
 
 // A raw column descriptor: the name up to its NUL, and the bytes whose meaning depends on the type.
 struct RawColumn {
@@ -75,19 +75,10 @@ std::uint64_t sumOfWidths(const std::vector<RawColumn>& raw, bool wideText) {
 
 DbfFile::~DbfFile() = default;
 
-std::unique_ptr<DbfFile> DbfFile::open(FileIo& io, const std::string& path, bool writable, DbfOpenStatus& status) {
-  status = DbfOpenStatus{};
-  FileStatus fs;
-  std::unique_ptr<ReadFile> file = io.open(path, writable, fs);
-  if (!file) {
-    switch (fs.error) {
-      case FileError::NotFound: status.error = DbfOpenError::NotFound; break;
-      case FileError::AccessDenied: status.error = DbfOpenError::AccessDenied; break;
-      default: status.error = DbfOpenError::Other; break;
-    }
-    status.text = fs.text;
-    return nullptr;
-  }
+std::unique_ptr<DbfFile> DbfFile::open(FileIo& io, const std::string& path, bool writable, FileStatus& status) {
+  status = FileStatus{};
+  std::unique_ptr<ReadFile> file = io.open(path, writable, status);
+  if (!file) return nullptr;
 
   const std::int64_t size = file->size();
   if (size < 0) {
@@ -184,9 +175,9 @@ std::unique_ptr<DbfFile> DbfFile::open(FileIo& io, const std::string& path, bool
     return nullptr;
   }
   if (writable && headerCount == kCountLimit) {
-    status = DbfOpenStatus{DbfOpenError::RecordLimit,
-                           "Limite de registros atingido: " + std::to_string(headerCount) + " (" +
-                               std::to_string(kDbfErrorBadHeader) + ")"};
+    status = FileStatus{FileError::RecordLimit, kDbfErrorBadHeader,
+                        "Limite de registros atingido: " + std::to_string(headerCount) + " (" +
+                            std::to_string(kDbfErrorBadHeader) + ")"};
     return nullptr;
   }
 

@@ -22,33 +22,20 @@ struct DbfColumn {
   int offset = 0;    // position in the record, after the deletion flag (so the first column has 1)
 };
 
-// Why an open failed, in the terms the table manager needs to choose what to do next.
-enum class DbfOpenError {
-  None,
-  NotFound,
-  AccessDenied,
-  RecordLimit,  // the table cannot take further records (count at the format's limit)
-  BadFile,      // not a dBase table we can read: text says why
-  Other,
-};
-
 // The driver's own error numbers, shown in parentheses after its texts (like errno after a system text).
 inline constexpr int kDbfErrorBadHeader = 90;      // not a dBase table we can read
 inline constexpr int kDbfErrorMissingColumn = 91;  // a declared column the table lacks
-
-struct DbfOpenStatus {
-  DbfOpenError error = DbfOpenError::None;
-  std::string text;  // the operator's %ErrorText: what failed, a blank, its number in parentheses
-  bool ok() const { return error == DbfOpenError::None; }
-};
 
 // An open dBase table read in physical order. Records flagged '*' are skipped; reading stops at the
 // end of the records the header counts, at the end of the whole records the file holds, or at an
 // end-of-file marker (0x1A) where a record's flag should be, whichever comes first.
 class DbfFile {
  public:
-  static std::unique_ptr<DbfFile> open(FileIo& io, const std::string& path, bool writable,
-                                       DbfOpenStatus& status);
+  // Opens a table. On failure, nullptr with the file layer's status as it came (NotFound,
+  // AccessDenied, ...), or the driver's own refusal: NotATable, or RecordLimit for a writable open
+  // of a full table. Either way `text` is the operator's %ErrorText: what failed, a blank, its
+  // number in parentheses.
+  static std::unique_ptr<DbfFile> open(FileIo& io, const std::string& path, bool writable, FileStatus& status);
   ~DbfFile();
 
   const std::string& path() const { return path_; }

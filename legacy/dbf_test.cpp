@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 fs::path dataDir() { return fs::path(__FILE__).parent_path().parent_path() / "tests" / "data" / "dbf"; }
 
-std::unique_ptr<DbfFile> openSample(const std::string& name, DbfOpenStatus& status) {
+std::unique_ptr<DbfFile> openSample(const std::string& name, FileStatus& status) {
   return DbfFile::open(systemFileIo(), (dataDir() / name).string(), false, status);
 }
 
@@ -135,7 +135,7 @@ TEST_P(RealSample, RowsFlagsAndValuesAgreeWithDbfread) {
   const Sample sample = GetParam();
   const auto tsv = readTsv(dataDir() / (std::string(sample.file) + ".expected.tsv"));
   ASSERT_FALSE(tsv.empty());
-  DbfOpenStatus status;
+  FileStatus status;
   auto f = openSample(sample.file, status);
   ASSERT_TRUE(f) << status.text;
   EXPECT_TRUE(f->headerWarnings().empty()) << describe(f->headerWarnings().front());
@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(RealFiles, PeopleHasItsThirdRowDeleted) {
-  DbfOpenStatus status;
+  FileStatus status;
   auto f = openSample("dbfread__people.dbf", status);
   ASSERT_TRUE(f) << status.text;
   EXPECT_EQ(f->version(), 0x03);
@@ -243,7 +243,7 @@ TEST(RealFiles, PeopleHasItsThirdRowDeleted) {
 }
 
 TEST(RealFiles, DBaseIIIWithMemoIsReadWithoutItsMemoFile) {
-  DbfOpenStatus status;
+  FileStatus status;
   auto f = openSample("dbf__dbase_83.dbf", status);
   ASSERT_TRUE(f) << status.text;
   EXPECT_EQ(f->version(), 0x83);
@@ -254,7 +254,7 @@ TEST(RealFiles, DBaseIIIWithMemoIsReadWithoutItsMemoFile) {
 
 TEST(RealFiles, CyrillicTextsAreReadByteForByte) {
   for (const char* name : {"javadbf__060.dbf", "dbf__dbase_03_cyrillic.dbf"}) {
-    DbfOpenStatus status;
+    FileStatus status;
     auto f = openSample(name, status);
     ASSERT_TRUE(f) << name << ": " << status.text;
     EXPECT_EQ(scanAll(*f).numbers.size(), f->count()) << name;
@@ -262,7 +262,7 @@ TEST(RealFiles, CyrillicTextsAreReadByteForByte) {
 }
 
 TEST(RealFiles, NumberPaddedWithNulBytes) {
-  DbfOpenStatus status;
+  FileStatus status;
   auto f = openSample("dbase-rs__contain_null_padded_numeric.dbf", status);
   ASSERT_TRUE(f) << status.text;
   ASSERT_TRUE(f->next(nullptr));
@@ -273,7 +273,7 @@ TEST(RealFiles, NumberPaddedWithNulBytes) {
 }
 
 TEST(RealFiles, TextColumnWithADecimalByteKeepsItsPlainWidth) {
-  DbfOpenStatus status;
+  FileStatus status;
   auto f = openSample("javadbf__wrong-exented-character-field.dbf", status);
   ASSERT_TRUE(f) << status.text;
   const int i = f->findColumn("FLUGHOEHE");
@@ -284,16 +284,16 @@ TEST(RealFiles, TextColumnWithADecimalByteKeepsItsPlainWidth) {
 }
 
 TEST(RealFiles, DBase7IsRefusedNamingItsVersion) {
-  DbfOpenStatus status;
+  FileStatus status;
   EXPECT_FALSE(openSample("dbf__dbase_8c.dbf", status));
-  EXPECT_EQ(status.error, DbfOpenError::BadFile);
+  EXPECT_EQ(status.error, FileError::NotATable);
   EXPECT_EQ(status.text, "Versão de tabela não suportada: 0x8C (90)");
 }
 
 TEST(RealFiles, HeaderWithoutTerminatorIsRefused) {
-  DbfOpenStatus status;
+  FileStatus status;
   EXPECT_FALSE(openSample("javadbf__continents_no_header_record_terminator.dbf", status));
-  EXPECT_EQ(status.error, DbfOpenError::BadFile);
+  EXPECT_EQ(status.error, FileError::NotATable);
   EXPECT_EQ(status.text, "Cabeçalho sem o terminador 0x0D após as descrições das colunas (90)");
 }
 
@@ -303,12 +303,13 @@ TEST(RealFiles, HeaderWithoutTerminatorIsRefused) {
 
 class BadHeader : public ::testing::Test {
  protected:
-  DbfOpenStatus openImage(const std::string& image) {
+  FileStatus openImage(const std::string& image) {
     io.files["T.DBF"] = image;
-    DbfOpenStatus status;
+    FileStatus status;
     auto f = DbfFile::open(io, "T.DBF", false, status);
     EXPECT_FALSE(f);
-    EXPECT_EQ(status.error, DbfOpenError::BadFile);
+    EXPECT_EQ(status.error, FileError::NotATable);
+    EXPECT_EQ(status.code, kDbfErrorBadHeader);
     return status;
   }
   MemoryIo io;
@@ -368,15 +369,16 @@ TEST_F(BadHeader, ZeroWidthColumn) {
 
 TEST(DbfOpen, FailuresOfTheFileLayerKeepTheirText) {
   MemoryIo io;
-  DbfOpenStatus status;
+  FileStatus status;
   EXPECT_FALSE(DbfFile::open(io, "NONE.DBF", true, status));
-  EXPECT_EQ(status.error, DbfOpenError::NotFound);
+  EXPECT_EQ(status.error, FileError::NotFound);
+  EXPECT_EQ(status.code, ENOENT);
   EXPECT_EQ(status.text, "Arquivo ou diretório não encontrado (2)");
 
   fixtures::TempDir dir;
   std::filesystem::create_directory(dir.path() / "T.DBF");
   EXPECT_FALSE(DbfFile::open(systemFileIo(), (dir.path() / "T.DBF").string(), false, status));
-  EXPECT_EQ(status.error, DbfOpenError::Other);
+  EXPECT_EQ(status.error, FileError::NotAFile);
 #ifdef _WIN32
   EXPECT_EQ(status.text, "É um diretório (5)");  // Windows refuses a directory with "access denied"
 #else
@@ -388,9 +390,9 @@ TEST(DbfOpen, ReadErrorInTheHeader) {
   MemoryIo io;
   io.files["T.DBF"] = tableOf(2);
   io.log.failAt = 0;
-  DbfOpenStatus status;
+  FileStatus status;
   EXPECT_FALSE(DbfFile::open(io, "T.DBF", false, status));
-  EXPECT_EQ(status.error, DbfOpenError::Other);
+  EXPECT_EQ(status.error, FileError::Other);
   EXPECT_EQ(status.text, "Erro de entrada/saída (5)");
 }
 
@@ -399,7 +401,7 @@ TEST(DbfOpen, EveryAcceptedVersionReadsTheSameRows) {
     SCOPED_TRACE(version);
     MemoryIo io;
     io.files["T.DBF"] = tableOf(3, version);
-    DbfOpenStatus status;
+    FileStatus status;
     auto f = DbfFile::open(io, "T.DBF", false, status);
     ASSERT_TRUE(f) << status.text;
     EXPECT_EQ(f->version(), version);
@@ -413,9 +415,10 @@ TEST(DbfOpen, CountAtTheFormatsLimitRefusesWritableOpens) {
   std::string image = tableOf(2);
   setCount(image, 0xFFFFFFFF);
   io.files["T.DBF"] = image;
-  DbfOpenStatus status;
+  FileStatus status;
   EXPECT_FALSE(DbfFile::open(io, "T.DBF", true, status));
-  EXPECT_EQ(status.error, DbfOpenError::RecordLimit);
+  EXPECT_EQ(status.error, FileError::RecordLimit);
+  EXPECT_EQ(status.text, "Limite de registros atingido: 4294967295 (90)");
   auto f = DbfFile::open(io, "T.DBF", false, status);
   ASSERT_TRUE(f) << status.text;
   EXPECT_EQ(scanAll(*f).numbers.size(), 2u);  // as many as the file holds
@@ -426,7 +429,7 @@ TEST(DbfOpen, WideFoxProTextColumn) {
   std::vector<DbfColumn> columns = {DbfColumn{"LONG", 'C', 300, 0, 0}, DbfColumn{"N", 'N', 2, 0, 0}};
   MemoryIo io;
   io.files["T.DBF"] = DbfFile::image(columns, {std::string(299, 'x') + "y" + " 7"});
-  DbfOpenStatus status;
+  FileStatus status;
   auto f = DbfFile::open(io, "T.DBF", false, status);
   ASSERT_TRUE(f) << status.text;
   EXPECT_EQ(f->columns()[0].width, 300);
@@ -444,7 +447,7 @@ class Records : public ::testing::Test {
  protected:
   std::unique_ptr<DbfFile> openImage(const std::string& image) {
     io.files["/data/T.DBF"] = image;
-    DbfOpenStatus status;
+    FileStatus status;
     auto f = DbfFile::open(io, "/data/T.DBF", false, status);
     EXPECT_TRUE(f) << status.text;
     return f;
@@ -659,7 +662,7 @@ TEST(DbfCreate, AnEmptyDBaseIIITable) {
   EXPECT_EQ(bytes[128], 0x0D);
   EXPECT_EQ(bytes[129], 0x1A);
 
-  DbfOpenStatus status;
+  FileStatus status;
   auto f = DbfFile::open(io, "NEW.DBF", true, status);
   ASSERT_TRUE(f) << status.text;
   EXPECT_EQ(f->count(), 0u);

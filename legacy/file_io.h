@@ -22,6 +22,10 @@ enum class FileError {
   InUse,         // the directory is held by another generation run (DirectoryLock)
   Interrupted,   // a signal came before the call did anything: the call is to be made again
   Other,
+  // The table driver's own refusals of a file it opened, with its number (kDbfErrorBadHeader in
+  // legacy/dbf.h) in `code`: no system call failed.
+  NotATable,     // not a dBase table we can read: the text says why
+  RecordLimit,   // a table whose record count is at the format's limit: it can take no more records
 };
 
 // Result of a file operation that can fail: the kind, and the system's own number and text.
@@ -98,6 +102,14 @@ class FileIo {
   virtual FileStatus rewrite(const std::string& path, std::string_view content) = 0;
   // When the file or directory at `path` was last written.
   virtual FileStatus lastWritten(const std::string& path, std::chrono::system_clock::time_point& when) = 0;
+
+  // Puts the file at `from` in the place of `to` in one step, `to` replaced when it is there: a
+  // reader finds the old file or the new one, never a mix. Both on one volume (a file written
+  // beside the other). A directory at `to` is never replaced (NotAFile).
+  virtual FileStatus replace(const std::string& from, const std::string& to) = 0;
+  // Creates the directory `path` and the ones missing above it. One that is there already is no
+  // failure; a file of one of their names is (Exists).
+  virtual FileStatus makeDirectory(const std::string& path) = 0;
 };
 
 // The real file system.

@@ -201,6 +201,34 @@ class PosixFileIo : public FileIo {
     when = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(since));
     return FileStatus{};
   }
+
+  FileStatus replace(const std::string& from, const std::string& to) override {
+    // rename is the one step: a file at `to` is swapped for the new one, or left as it was.
+    if (::rename(from.c_str(), to.c_str()) != 0) return failure(errno);
+    return FileStatus{};
+  }
+
+  FileStatus makeDirectory(const std::string& path) override {
+    std::string bare = path;
+    while (bare.size() > 1 && bare.back() == '/') bare.pop_back();
+    // The directories that are there are found first and never made again, as mkdir -p does:
+    // on a read-only or foreign parent a mkdir of a directory that is there could fail.
+    struct stat st;
+    if (::stat(bare.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? FileStatus{} : failure(FileError::Exists, EEXIST);
+    if (errno != ENOENT && errno != ENOTDIR) return failure(errno);
+    const std::size_t cut = bare.find_last_of('/');
+    if (cut != std::string::npos && cut > 0) {
+      const FileStatus above = makeDirectory(bare.substr(0, cut));
+      if (!above.ok()) return above;
+    }
+    if (::mkdir(bare.c_str(), 0777) != 0) {
+      const int code = errno;
+      // Made meanwhile by someone else: there, as asked.
+      if (code == EEXIST && ::stat(bare.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return FileStatus{};
+      return failure(code);
+    }
+    return FileStatus{};
+  }
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,59 @@ TEST(SystemFileIo, LastWrittenIsTheTimeTheSystemKeepsForTheFile) {
   ASSERT_TRUE(systemFileIo().lastWritten(file.string(), when).ok());
   EXPECT_EQ(floor<seconds>(when), set);
   EXPECT_EQ(systemFileIo().lastWritten((dir.path() / "NADA.DBF").string(), when).error, FileError::NotFound);
+}
+
+// The two calls of a file written beside another and put in its place. replace: over a file,
+// which it replaces whole, or refused where the place cannot take it, the new file then left where
+// it was. makeDirectory: the missing directories made, one that is there no failure, a file of
+// its name or of one above it refused. Whatever the answer, nothing else is touched. The codes
+// are the POSIX layer's; file_io_win32_test.cpp has the Windows ones.
+TEST(SystemFileIo, ReplaceAndMakeDirectoryChangeOnlyWhatTheyAreAskedFor) {
+  enum class Call { Replace, MakeDirectory };
+  struct Case {
+    const char* name;
+    Call call;
+    std::string path;  // replace T.tmp onto it, or make it; below a directory of the files below
+    FileError expected;
+    int posixCode;
+  } cases[] = {
+      {"replace over an existing file", Call::Replace, "OLD.INI", FileError::None, 0},
+      {"replace to a missing file", Call::Replace, "NEW.INI", FileError::None, 0},
+      {"replace onto a missing folder", Call::Replace, "FALTA/NEW.INI", FileError::NotFound, ENOENT},
+      {"replace with a directory in the way", Call::Replace, "Sub", FileError::NotAFile, EISDIR},
+      {"make a directory there already", Call::MakeDirectory, "Sub", FileError::None, 0},
+      {"make one with the folders above it", Call::MakeDirectory, "a/b/c", FileError::None, 0},
+      {"make one with a trailing separator", Call::MakeDirectory, "Sub/d/e/", FileError::None, 0},
+      {"make one where a file is", Call::MakeDirectory, "F", FileError::Exists, EEXIST},
+      {"make one below a file", Call::MakeDirectory, "F/g", FileError::Exists, EEXIST},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixtures::TempDir dir;
+    const std::map<std::string, std::string> before = {
+        {"OLD.INI", "old"}, {"Sub/x", "x"}, {"F", "a file"}, {"T.tmp", "new"}};
+    for (const auto& [name, bytes] : before) fixtures::writeFile(dir.path() / name, bytes);
+    const FileStatus status = c.call == Call::Replace
+                                  ? systemFileIo().replace(dir.root() + "T.tmp", dir.root() + c.path)
+                                  : systemFileIo().makeDirectory(dir.root() + c.path);
+    EXPECT_EQ(status.error, c.expected) << status.text;
+#ifndef _WIN32
+    EXPECT_EQ(status.code, c.posixCode);
+#endif
+    std::map<std::string, std::string> after = before;
+    if (c.expected == FileError::None && c.call == Call::Replace) {
+      after.erase("T.tmp");
+      after[c.path] = "new";
+    }
+    if (c.expected == FileError::None && c.call == Call::MakeDirectory) {
+      EXPECT_TRUE(fs::is_directory(dir.path() / c.path));
+    }
+    for (const auto& [name, bytes] : after) EXPECT_EQ(fixtures::readFile(dir.path() / name), bytes) << name;
+    EXPECT_EQ(fs::exists(dir.path() / "T.tmp"), after.count("T.tmp") != 0);
+  }
+  fixtures::TempDir dir;
+  EXPECT_EQ(systemFileIo().replace(dir.root() + "NONE.tmp", dir.root() + "NEW.INI").error, FileError::NotFound);
+  EXPECT_FALSE(fs::exists(dir.path() / "NEW.INI"));
 }
 
 #ifndef _WIN32

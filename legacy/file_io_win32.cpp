@@ -21,10 +21,10 @@ constexpr std::size_t kMaxComponent = 255;
 constexpr std::size_t kMaxWidePath = 32767 - 1;
 
 // The system's form of a UTF-8 path, or nothing when the text is not UTF-8 or the path cannot
-// be made absolute. A path that does not fit MAX_PATH gets the long form (\\?\C:\... or
-// \\?\UNC\server\share\...), made from its absolute form, since the long form takes the path
-// as it stands: no '/' read as a separator, no "." or ".." resolved.
-std::optional<std::wstring> systemPath(const std::string& utf8, DWORD& code) {
+// be made absolute. A path that does not fit MAX_PATH (or the call's `shortLimit`) gets the long
+// form (\\?\C:\... or \\?\UNC\server\share\...), made from its absolute form, since the long
+// form takes the path as it stands: no '/' read as a separator, no "." or ".." resolved.
+std::optional<std::wstring> systemPath(const std::string& utf8, DWORD& code, std::size_t shortLimit = MAX_PATH) {
   code = ERROR_SUCCESS;
   std::optional<std::wstring> converted = wideFromUtf8(utf8);
   if (!converted) {
@@ -42,7 +42,7 @@ std::optional<std::wstring> systemPath(const std::string& utf8, DWORD& code) {
       return std::nullopt;
     }
   }
-  if (wide.size() < MAX_PATH || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
+  if (wide.size() < shortLimit || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
   if (wide.size() > kMaxWidePath) {
     code = ERROR_FILENAME_EXCED_RANGE;
     return std::nullopt;
@@ -109,13 +109,13 @@ FileStatus failureOf(const std::wstring& path, DWORD code) {
 bool unusable(const std::string& path) { return path.empty() || path.find('\0') != std::string::npos; }
 
 // The system's path for `path`, or the failure that keeps it from being one.
-std::optional<std::wstring> usablePath(const std::string& path, FileStatus& status) {
+std::optional<std::wstring> usablePath(const std::string& path, FileStatus& status, std::size_t shortLimit = MAX_PATH) {
   if (unusable(path)) {
     status = failure(FileError::NotFound, ERROR_INVALID_NAME);
     return std::nullopt;
   }
   DWORD code = ERROR_SUCCESS;
-  std::optional<std::wstring> wide = systemPath(path, code);
+  std::optional<std::wstring> wide = systemPath(path, code, shortLimit);
   if (!wide) status = failure(FileError::Other, code);
   return wide;
 }
@@ -328,6 +328,55 @@ class Win32FileIo : public FileIo {
                                   data.ftLastWriteTime.dwLowDateTime);
     const std::chrono::duration<std::int64_t, std::ratio<1, 10000000>> since(ticks - kTicksTo1970);
     when = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(since));
+    return FileStatus{};
+  }
+
+  FileStatus replace(const std::string& from, const std::string& to) override {
+    FileStatus status;
+    const std::optional<std::wstring> source = usablePath(from, status);
+    if (!source) return status;
+    const std::optional<std::wstring> target = usablePath(to, status);
+    if (!target) return status;
+    // Written through: the move is on the disk when the call returns, not in a cache that a
+    // power cut could lose after the old file is gone.
+    if (!MoveFileExW(source->c_str(), target->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return failureOf(*target, GetLastError());
+    }
+    return FileStatus{};
+  }
+
+  FileStatus makeDirectory(const std::string& path) override {
+    std::string bare = path;
+    while (bare.size() > 1 && isPathSeparator(bare.back()) && bare[bare.size() - 2] != ':') bare.pop_back();
+    // CreateDirectoryW takes the short form only where an 8.3 name still fits below the directory.
+    constexpr std::size_t kShortDirectory = MAX_PATH - 12;
+    FileStatus status;
+    const std::optional<std::wstring> wide = usablePath(bare, status, kShortDirectory);
+    if (!wide) return status;
+    // The directories that are there are found first and never made again (a drive's root, a
+    // share): only the missing ones are created, from the top down.
+    const DWORD attributes = GetFileAttributesW(wide->c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+      return isDirectoryAttribute(attributes) ? FileStatus{} : failure(FileError::Exists, ERROR_ALREADY_EXISTS);
+    }
+    const DWORD missing = GetLastError();
+    if (missing != ERROR_FILE_NOT_FOUND && missing != ERROR_PATH_NOT_FOUND) return failureOf(*wide, missing);
+    std::size_t cut = bare.size();
+    while (cut > 0 && !isPathSeparator(bare[cut - 1])) --cut;
+    if (cut > 0) {
+      std::string above = bare.substr(0, cut);
+      while (above.size() > 1 && isPathSeparator(above.back()) && above[above.size() - 2] != ':') above.pop_back();
+      if (above.size() < bare.size()) {
+        const FileStatus made = makeDirectory(above);
+        if (!made.ok()) return made;
+      }
+    }
+    if (!CreateDirectoryW(wide->c_str(), nullptr)) {
+      const DWORD code = GetLastError();
+      // Made meanwhile by someone else: there, as asked.
+      if (code == ERROR_ALREADY_EXISTS && isDirectoryAttribute(GetFileAttributesW(wide->c_str()))) return FileStatus{};
+      return failureOf(*wide, code);
+    }
     return FileStatus{};
   }
 };

@@ -275,5 +275,66 @@ TEST(Win32FileIo, NamesAreMatchedIgnoringCaseByTheFileSystem) {
   EXPECT_EQ(resolvePath(systemFileIo(), root, "EMP00012\\2009\\LANPAD.DBF"), root + "EMP00012\\2009\\LANPAD.DBF");
 }
 
+// The settings file's two calls: the system's codes for what keeps them from their work, and the
+// paths Windows users have, where CreateDirectoryW takes the short form only up to 248 characters
+// (room for an 8.3 name below), MAX_PATH and beyond, names outside the ANSI code page.
+TEST(Win32FileIo, ReplaceAndMakeDirectoryGiveTheSystemsReasonOnEveryPath) {
+  TempDir dir;
+  const std::string root = windowsRoot(dir);
+  writeFile(dir.path() / "T.tmp", "new");
+  writeFile(dir.path() / "F", "a file");
+  writeFile(dir.path() / "Sub" / "x", "x");
+  const struct {
+    const char* name;
+    FileStatus status;
+    FileError expected;
+    DWORD code;
+    const char* text;
+  } refusals[] = {
+      {"replace onto a missing folder", systemFileIo().replace(root + "T.tmp", root + "FALTA\\NEW.INI"),
+       FileError::NotFound, ERROR_PATH_NOT_FOUND, "O sistema não pode encontrar o caminho especificado (3)"},
+      {"replace with a directory in the way", systemFileIo().replace(root + "T.tmp", root + "Sub"),
+       FileError::NotAFile, ERROR_ACCESS_DENIED, "É um diretório (5)"},
+      {"a directory where a file is", systemFileIo().makeDirectory(root + "F"), FileError::Exists,
+       ERROR_ALREADY_EXISTS, "O arquivo já existe (183)"},
+      {"a directory below a file", systemFileIo().makeDirectory(root + "F\\G"), FileError::Exists,
+       ERROR_ALREADY_EXISTS, "O arquivo já existe (183)"},
+  };
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(r.status.error, r.expected) << r.status.text;
+    EXPECT_EQ(r.status.code, static_cast<int>(r.code));
+    EXPECT_EQ(r.status.text, r.text);
+  }
+  EXPECT_EQ(readFile(dir.path() / "T.tmp"), "new");
+  EXPECT_EQ(readFile(dir.path() / "F"), "a file");
+  EXPECT_EQ(readFile(dir.path() / "Sub" / "x"), "x");
+
+  const std::string parent = fixtures::makeDirectoryOfLength(root, 200);
+  std::vector<std::string> folders;
+  for (std::size_t length : {250u, 259u, 300u}) {
+    folders.push_back(parent + "N\\" + std::string(length - parent.size() - 2, 'D'));
+  }
+  folders.push_back(root + "\xce\xa9\xce\xbc\xce\xad\xce\xb3\xce\xb1 \xe4\xb8\xad\xe6\x96\x87\\\xce\xa1\\");
+  for (const std::string& folder : folders) {
+    SCOPED_TRACE(folder.size());
+    ASSERT_TRUE(systemFileIo().makeDirectory(folder).ok());
+    EXPECT_EQ(systemFileIo().probe(folder).presence, Presence::Directory);
+    EXPECT_TRUE(systemFileIo().makeDirectory(folder).ok()) << "there already";
+    const std::string file = joinPath(folder, "gexlot.INI");
+    ASSERT_TRUE(systemFileIo().create(file, "old").ok());
+    ASSERT_TRUE(systemFileIo().create(file + ".tmp", "new").ok());
+    const FileStatus replaced = systemFileIo().replace(file + ".tmp", file);
+    ASSERT_TRUE(replaced.ok()) << replaced.text;
+    EXPECT_EQ(systemFileIo().probe(file + ".tmp").presence, Presence::Missing);
+    FileStatus status;
+    auto opened = systemFileIo().open(file, false, status);
+    ASSERT_TRUE(opened) << status.text;
+    char buffer[4];
+    EXPECT_EQ(opened->readAt(0, buffer, sizeof buffer), 3);
+    EXPECT_EQ(std::string(buffer, 3), "new");
+  }
+}
+
 }  // namespace
 }  // namespace legacy

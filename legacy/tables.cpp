@@ -304,11 +304,11 @@ bool TableBase::open(ErrorReporter& errors) {
 
 bool TableBase::openFile(ErrorReporter& errors) {
   const std::string file = withoutTrailingBlanks(path_);  // %File, and the path to open
-  DbfOpenStatus status;
+  FileStatus status;
   for (int attempt = 0; attempt < 2; ++attempt) {
     const std::string path = locate(io_, file);
     std::unique_ptr<DbfFile> dbf = DbfFile::open(io_, path, writable_, status);
-    if (!dbf && status.error == DbfOpenError::AccessDenied) {
+    if (!dbf && status.error == FileError::AccessDenied) {
       // Lock recovery: the platform hands its driver "Recover=10" and tries once more at once.
       // Our driver has no lock to recover; the second try is what remains of it.
       dbf = DbfFile::open(io_, path, writable_, status);
@@ -324,7 +324,7 @@ bool TableBase::openFile(ErrorReporter& errors) {
       return true;
     }
     switch (status.error) {
-      case DbfOpenError::NotFound: {
+      case FileError::NotFound: {
         const FileStatus created = DbfFile::create(io_, creationPath(path, decl_.fileName), decl_.dbfColumns());
         if (!created.ok() && created.error == FileError::Exists) {
           // The name is there but leads nowhere (a link to a missing file): the table exists and
@@ -338,12 +338,12 @@ bool TableBase::openFile(ErrorReporter& errors) {
         }
         continue;
       }
-      case DbfOpenError::AccessDenied:
-      case DbfOpenError::RecordLimit:
+      case FileError::AccessDenied:
+      case FileError::RecordLimit:
         if (writable_) {
           writable_ = false;
           show(errors,
-               status.error == DbfOpenError::AccessDenied ? table_errors::kAccessDenied : table_errors::kRecordLimit,
+               status.error == FileError::AccessDenied ? table_errors::kAccessDenied : table_errors::kRecordLimit,
                file);
           continue;
         }

@@ -187,7 +187,7 @@ TEST_F(TableTest, AMissingTableIsCreatedEmptyWithTheDeclaredColumns) {
   EXPECT_EQ(io.created, (std::vector<std::string>{path("DIARIO.DBF")}));
   t.close();
 
-  DbfOpenStatus status;
+  FileStatus status;
   auto f = DbfFile::open(systemFileIo(), path("DIARIO.DBF"), false, status);
   ASSERT_TRUE(f) << status.text;
   EXPECT_EQ(f->count(), 0u);

@@ -13,10 +13,11 @@ namespace {
 // What stands at a report's path: nothing, one of this program's reports, or something else.
 enum class Occupant { None, Ours, Other, Unknown };
 
-Occupant occupant(legacy::FileIo& io, const std::string& path, std::string_view mark, std::string& reason) {
+// Unknown comes with the failure of the look in `failure`.
+Occupant occupant(legacy::FileIo& io, const std::string& path, std::string_view mark, legacy::FileStatus& failure) {
   const legacy::Probe p = io.probe(path);
   if (!p.status.ok()) {
-    reason = p.status.text;
+    failure = p.status;
     return Occupant::Unknown;
   }
   if (p.presence == legacy::Presence::Missing) return Occupant::None;
@@ -24,12 +25,18 @@ Occupant occupant(legacy::FileIo& io, const std::string& path, std::string_view 
   legacy::FileStatus status;
   const std::unique_ptr<legacy::ReadFile> file = io.open(path, false, status);
   if (!file) {
-    reason = status.text;
+    failure = status;
     return Occupant::Unknown;
   }
   std::string head(mark.size(), '\0');
   const std::int64_t n = file->readAt(0, head.data(), head.size());
   return n == static_cast<std::int64_t>(mark.size()) && head == mark ? Occupant::Ours : Occupant::Other;
+}
+
+// The refusal of the report's place: the kind and system code of `cause`, the operator's text.
+legacy::FileStatus refusal(const legacy::FileStatus& cause, const std::string& text) {
+  return legacy::FileStatus{cause.error, cause.code,
+                            text + " Grave o relatório em outro diretório (no console, com --relatorio DIR)."};
 }
 
 }  // namespace
@@ -59,20 +66,19 @@ ConferenciaResult writeReportFiles(const Reconciliation& r, const std::string& r
   // Both places are looked at before either file is written: a refusal leaves nothing half done.
   bool replace[2] = {false, false};
   for (int k = 0; k < 2; ++k) {
-    std::string reason;
-    switch (occupant(io, files[k].path, files[k].mark, reason)) {
+    legacy::FileStatus failure;
+    switch (occupant(io, files[k].path, files[k].mark, failure)) {
       case Occupant::None: break;
       case Occupant::Ours: replace[k] = true; break;
       case Occupant::Other:
-        result.placeRefused = true;
-        result.error = "O arquivo " + files[k].path +
-                       " já existe e não foi gravado por este programa; ele não foi substituído. Grave o relatório "
-                       "em outro diretório (no console, com --relatorio DIR).";
+        // No system call failed: the name is taken, by a file this program must leave alone.
+        result.error = refusal({legacy::FileError::Exists, 0, {}},
+                               "O arquivo " + files[k].path +
+                                   " já existe e não foi gravado por este programa; ele não foi substituído.");
         return result;
       case Occupant::Unknown:
-        result.placeRefused = true;
-        result.error = "Não foi possível verificar o arquivo " + files[k].path + ": " + reason +
-                       ". Grave o relatório em outro diretório (no console, com --relatorio DIR).";
+        result.error =
+            refusal(failure, "Não foi possível verificar o arquivo " + files[k].path + ": " + failure.text + ".");
         return result;
     }
   }
@@ -82,9 +88,8 @@ ConferenciaResult writeReportFiles(const Reconciliation& r, const std::string& r
     const legacy::FileStatus status =
         replace[k] ? io.rewrite(files[k].path, files[k].content) : io.create(files[k].path, files[k].content);
     if (!status.ok()) {
-      result.placeRefused = true;
-      result.error = "Não foi possível gravar o relatório " + files[k].path + ": " + status.text +
-                     ". Grave o relatório em outro diretório (no console, com --relatorio DIR).";
+      result.error =
+          refusal(status, "Não foi possível gravar o relatório " + files[k].path + ": " + status.text + ".");
       return result;
     }
   }

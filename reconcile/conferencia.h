@@ -28,10 +28,12 @@ struct ConferenciaResult {
   std::string verdict;     // "tudo confere", "confere, com 2 perdas", "há diferenças"
   std::string htmlPath;    // the HTML report, to open in the default browser
   std::string csvPath;
-  std::string error;       // Portuguese, for a message box, when !written
-  // Not written because of the place: a file of that name is not one of this program's, or the
-  // directory cannot be written. Another directory may serve.
-  bool placeRefused = false;
+  // Why the reports were not written, when !written; every such failure is one of the place, and
+  // another directory may serve. The kind tells which: Exists, a file or directory of a report's
+  // name that this program did not write; otherwise the file layer's kind and system code of the
+  // look at a report's name or of its write (AccessDenied, NotFound, Other for a full disk...).
+  // The text is the Portuguese for a message box.
+  legacy::FileStatus error;
 };
 
 // directory: the chosen root directory (with or without its trailing separator); codepage: the

@@ -57,12 +57,16 @@ TEST(ReportFiles, EachWriteSucceedsOrIsARefusalWithTheSystemsReason) {
     const ConferenciaResult result = writeReportFiles(r, {}, io);
     const bool refused = c.createError != 0 || c.rewriteError != 0;
     EXPECT_EQ(result.written, !refused);
-    EXPECT_EQ(result.placeRefused, refused);
     if (refused) {
-      EXPECT_NE(result.error.find(html + ": " + legacy::describeErrno(ENOSPC)), std::string::npos) << result.error;
+      // The write's own kind and code, for a caller to tell a full disk from a user's file.
+      EXPECT_EQ(result.error.error, legacy::FileError::Other);
+      EXPECT_EQ(result.error.code, ENOSPC);
+      EXPECT_NE(result.error.text.find(html + ": " + legacy::describeErrno(ENOSPC)), std::string::npos)
+          << result.error.text;
       EXPECT_EQ(memory.files, before);
     } else {
-      EXPECT_EQ(result.error, "");
+      EXPECT_TRUE(result.error.ok());
+      EXPECT_EQ(result.error.text, "");
       EXPECT_EQ(memory.files[html], htmlReport(r));
       EXPECT_EQ(memory.files[csv], csvReport(r));
     }

@@ -84,6 +84,8 @@ class ReadOnlyIo : public legacy::FileIo {
   legacy::FileStatus lastWritten(const std::string& path, std::chrono::system_clock::time_point& when) override {
     return base_.lastWritten(path, when);
   }
+  legacy::FileStatus replace(const std::string&, const std::string&) override { return refused(); }
+  legacy::FileStatus makeDirectory(const std::string&) override { return refused(); }
 
  private:
   static legacy::FileStatus refused() {

@@ -848,7 +848,7 @@ TEST(ReconcileBrowser, TheReportLoadsInAHeadlessBrowser) {
   copyReference(dir);
   const reconcile::ConferenciaResult files = reconcile::writeConferencia(dir.root(), legacy::Codepage::None);
   const Reconciliation r = reconcileTree(dir);
-  ASSERT_TRUE(files.written) << files.error;
+  ASSERT_TRUE(files.written) << files.error.text;
   EXPECT_TRUE(files.allMatch);
   TempDir profile;
   const std::string browser = std::string("chromium --headless --disable-gpu --no-first-run "

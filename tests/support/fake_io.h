@@ -135,12 +135,30 @@ class MemoryFileIo final : public legacy::FileIo {
     when = it != written.end() ? it->second : std::chrono::system_clock::time_point{};
     return {};
   }
+  legacy::FileStatus replace(const std::string& from, const std::string& to) override {
+    const auto it = files.find(from);
+    if (it == files.end()) return legacy::FileStatus{legacy::FileError::NotFound, ENOENT, legacy::describeErrno(ENOENT)};
+    if (isDirectory(to)) return legacy::FileStatus{legacy::FileError::NotAFile, EISDIR, legacy::describeErrno(EISDIR)};
+    std::string bytes = std::move(it->second);
+    files.erase(it);
+    files[to] = std::move(bytes);
+    return {};
+  }
+  // Directories are there as soon as a file is under them; only a file of the name of one of
+  // them is in the way.
+  legacy::FileStatus makeDirectory(const std::string& path) override {
+    for (std::size_t end = 1; end <= path.size(); ++end) {
+      if ((end == path.size() || path[end] == '/') && files.count(path.substr(0, end)) != 0)
+        return legacy::FileStatus{legacy::FileError::Exists, EEXIST, legacy::describeErrno(EEXIST)};
+    }
+    return {};
+  }
 };
 
 // A FileIo over another that fails what a test names: the reads of one table after a number of
 // them succeeded (counted for each open of the file), the read/write open of one table or of
-// every one, every open of one table or of every one, every create, or the existence test of one
-// name; and a log of the opens and creates asked for.
+// every one, every open of one table or of every one, every create, the existence test of one
+// name, or every replace; and a log of the opens and creates asked for.
 class FaultyFileIo final : public legacy::FileIo {
  public:
   explicit FaultyFileIo(legacy::FileIo& inner) : inner_(inner) {}
@@ -156,6 +174,7 @@ class FaultyFileIo final : public legacy::FileIo {
   std::string failProbeOf;  // file or directory name whose existence test fails with EACCES
   int rewriteError = 0;     // every rewrite refused with this errno
   std::string failTimeOf;   // file name whose time of last write cannot be had (EIO)
+  int replaceError = 0;     // every replace refused with this errno
 
   struct Open {
     std::string path;
@@ -201,6 +220,11 @@ class FaultyFileIo final : public legacy::FileIo {
       return {legacy::FileError::Other, EIO, legacy::describeErrno(EIO)};
     return inner_.lastWritten(path, when);
   }
+  legacy::FileStatus replace(const std::string& from, const std::string& to) override {
+    if (replaceError != 0) return {legacy::FileError::Other, replaceError, legacy::describeErrno(replaceError)};
+    return inner_.replace(from, to);
+  }
+  legacy::FileStatus makeDirectory(const std::string& path) override { return inner_.makeDirectory(path); }
 
  private:
   static std::string_view fileName(std::string_view path) { return path.substr(legacy::fileNameStart(path)); }
