@@ -728,7 +728,7 @@ TEST(GenerationController, RunsReportsAndClosesInTheWindowsOrder) {
   display.setCaption("Histórico Geral");
   display.setBarMaximum(generator::Bar::Overall, 4);
   display.setBarPosition(generator::Bar::Overall, 1);
-  c.finished({generator::RunResult::Status::Success});
+  c.finished(generator::RunResult{});  // a run that succeeded
   EXPECT_EQ(w.take(), (V{"lines 2", "select 1", "focus list", "caption Histórico Geral", "overall 1/4",
                          "input on report", "focus fechar"}));
 
@@ -789,7 +789,7 @@ TEST(GenerationController, RunsReportsAndClosesInTheWindowsOrder) {
   c.gerar(legacy::Codepage::None);
   display.clearLog();
   display.addLogLine("três");
-  c.finished({generator::RunResult::Status::Success});
+  c.finished(generator::RunResult{});  // a run that succeeded
   EXPECT_EQ(w.take(), (V{"input off", "task run " + std::string(legacy::codepageName(legacy::Codepage::None)),
                          "lines reset 1", "select 0", "focus list", "input on report", "focus fechar"}));
 
