@@ -98,8 +98,8 @@ int conferir(int argc, char** argv) {
               reconcile::formatCents(amount.file).c_str());
   std::printf("Avisos da leitura: %lld\n", static_cast<long long>(warnings));
   for (const std::string& line : reconcile::differenceLines(r)) std::printf("Diferença: %s\n", line.c_str());
-  std::printf("Linhas conferidas campo a campo: %lld; linhas que diferem: %zu\n",
-              static_cast<long long>(r.fileLines), r.lineDifferences.size());
+  std::printf("Linhas conferidas campo a campo: %lld; linhas que diferem: %lld\n",
+              static_cast<long long>(r.fileLines), static_cast<long long>(r.linesThatDiffer()));
   std::printf("Perdas: %lld\n", static_cast<long long>(r.losses()));
   std::printf("Resultado: %s\n", reconcile::verdict(r).c_str());
   if (!files.written) {

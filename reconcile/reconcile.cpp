@@ -464,6 +464,18 @@ std::int64_t Reconciliation::companiesWithDifferences() const {
   return std::count_if(companies.begin(), companies.end(), [](const auto& c) { return c.second.differs(); });
 }
 
+std::int64_t Reconciliation::linesThatDiffer() const {
+  std::int64_t n = 0;
+  const LineDifference* previous = nullptr;
+  for (const LineDifference& d : lineDifferences) {
+    const bool sameLine = previous != nullptr && previous->kind == LineDifference::Kind::Field &&
+                          d.kind == LineDifference::Kind::Field && previous->line == d.line;
+    if (!sameLine) n += static_cast<std::int64_t>(d.count);
+    previous = &d;
+  }
+  return n;
+}
+
 namespace {
 
 // Adds the legacy side of `from` (one part of the companies, read alone) to `into`.

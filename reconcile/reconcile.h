@@ -134,6 +134,9 @@ struct Reconciliation {
   Pair<std::int64_t> totalEntries() const;
   Pair<Cents> totalAmount() const;
   std::int64_t companiesWithDifferences() const;
+  // The lines lineDifferences speak of: a changed line once however many of its fields changed,
+  // every line of a run of missing or extra lines.
+  std::int64_t linesThatDiffer() const;
 };
 
 // Reads both sides, through `io`, which several threads use at once, and sets every line of

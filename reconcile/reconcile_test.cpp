@@ -191,6 +191,7 @@ TEST(ReconcileReference, AlteredFileIsFlaggedExactlyWhereItWasAltered) {
     std::function<void(std::string&)> alter;
     std::set<std::string> expected;
     std::set<std::string> lines;  // the line differences
+    std::int64_t linesThatDiffer = 1;
   };
   const std::vector<Case> cases = {
       {"amount changed",
@@ -205,7 +206,8 @@ TEST(ReconcileReference, AlteredFileIsFlaggedExactlyWhereItWasAltered) {
          }
        },
        {at + "amount", at + debit + "/debit", at + credit + "/credit"},
-       {"field " + n + " 550 VALOR 114-124", "field " + n + " 550 VALOR 125-135"}},
+       {"field " + n + " 550 VALOR 114-124", "field " + n + " 550 VALOR 125-135"},
+       1},  // two fields, one line
       {"line removed", [&](std::string& f) { f.erase(target, kLine); }, entryMoved, {"missing " + n + " 550"}},
       {"line duplicated", [&](std::string& f) { f.insert(target, line); }, entryMoved,
        {"duplicated " + std::to_string(target / kLine + 2) + " 550"}},
@@ -213,6 +215,8 @@ TEST(ReconcileReference, AlteredFileIsFlaggedExactlyWhereItWasAltered) {
        {at + debit + "/debit", at + "99999999/debit"}, {"field " + n + " 550 CTADEB 14-53"}},
       {"history line removed", [&](std::string& f) { f.erase(first520, kLine); }, {"00027/520"},
        {"missing " + n520 + " 520"}},
+      {"three history lines removed", [&](std::string& f) { f.erase(first520, 3 * kLine); }, {"00027/520"},
+       {"missing " + n520 + " 520 x3"}, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -220,6 +224,7 @@ TEST(ReconcileReference, AlteredFileIsFlaggedExactlyWhereItWasAltered) {
     EXPECT_FALSE(r.allMatch());
     EXPECT_EQ(differences(r), c.expected);
     EXPECT_EQ(lineDifferences(r), c.lines);
+    EXPECT_EQ(r.linesThatDiffer(), c.linesThatDiffer);
     EXPECT_EQ(r.invalidLines, 0);
     // The spreadsheet marks the rows of exactly those accounts.
     std::set<std::string> accounts;

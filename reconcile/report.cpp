@@ -453,7 +453,7 @@ std::string htmlReport(const Reconciliation& r) {
        ". Empresas com diferença: " + count(r.companiesWithDifferences()) + ". Avisos da leitura: " + count(warnings) +
        ".</p>\n";
   h += "<p>Linhas conferidas campo a campo com as que as tabelas dão: " + count(r.fileLines) +
-       ". Linhas que diferem: " + count(static_cast<std::int64_t>(r.lineDifferences.size())) + ". Perdas: " +
+       ". Linhas que diferem: " + count(r.linesThatDiffer()) + ". Perdas: " +
        count(losses) + ".</p>\n";
   if (!r.invalidSamples.empty()) {
     h += "<h3>Linhas inválidas</h3>\n<ul class=\"note\">";
@@ -552,7 +552,7 @@ std::string csvReport(const Reconciliation& r) {
   row("resumo", {"Soma dos valores", csvCents(total.legacy), csvCents(total.file), situation(total.differs())});
   row("resumo", {"Linhas do CTB.TXT", "", csvCount(r.fileLines), ""});
   row("resumo", {"Linhas inválidas", "", csvCount(r.invalidLines), situation(r.invalidLines != 0)});
-  row("resumo", {"Linhas que diferem", "", csvCount(static_cast<std::int64_t>(r.lineDifferences.size())),
+  row("resumo", {"Linhas que diferem", "", csvCount(r.linesThatDiffer()),
                  situation(!r.lineDifferences.empty())});
   row("resumo", {"Perdas", csvCount(r.losses()), "", ""});
 
