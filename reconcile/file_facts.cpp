@@ -6,27 +6,78 @@
 
 namespace reconcile {
 
+namespace {
+
+// Copies waiting for the hashing thread at the most: the check never runs further ahead of the
+// hash than this many reads (a few megabytes).
+constexpr std::size_t kPendingReads = 8;
+
+}  // namespace
+
+FingerprintingFile::~FingerprintingFile() { stop(); }
+
 std::int64_t FingerprintingFile::readOnce(std::uint64_t offset, char* buffer, std::size_t size,
                                           legacy::FileStatus& status) {
   const std::int64_t n = inner_.readOnce(offset, buffer, size, status);
-  if (n > 0 && offset <= hashed_ && offset + static_cast<std::uint64_t>(n) > hashed_) {
-    const std::uint64_t skip = hashed_ - offset;
-    hash_.update(buffer + skip, static_cast<std::size_t>(static_cast<std::uint64_t>(n) - skip));
-    hashed_ = offset + static_cast<std::uint64_t>(n);
+  if (n > 0 && offset <= handed_ && offset + static_cast<std::uint64_t>(n) > handed_) {
+    const std::uint64_t skip = handed_ - offset;
+    hashNext(buffer + skip, static_cast<std::size_t>(static_cast<std::uint64_t>(n) - skip));
   }
   return n;
 }
 
+void FingerprintingFile::hashNext(const char* data, std::size_t size) {
+  handed_ += size;
+  std::unique_lock<std::mutex> hold(lock_);
+  if (!hasher_.joinable()) {
+    hasher_ = std::thread([this] {
+      std::unique_lock<std::mutex> hashing(lock_);
+      for (;;) {
+        changed_.wait(hashing, [this] { return !pending_.empty() || stopping_; });
+        if (pending_.empty()) return;
+        std::vector<char> bytes = std::move(pending_.front());
+        pending_.pop_front();
+        hashing.unlock();
+        hash_.update(bytes.data(), bytes.size());
+        hashing.lock();
+        spare_.push_back(std::move(bytes));
+        changed_.notify_all();
+      }
+    });
+  }
+  changed_.wait(hold, [this] { return pending_.size() < kPendingReads; });
+  std::vector<char> copy;
+  if (!spare_.empty()) {
+    copy = std::move(spare_.back());
+    spare_.pop_back();
+  }
+  hold.unlock();
+  copy.assign(data, data + size);
+  hold.lock();
+  pending_.push_back(std::move(copy));
+  changed_.notify_all();
+}
+
+void FingerprintingFile::stop() {
+  {
+    const std::lock_guard<std::mutex> hold(lock_);
+    stopping_ = true;
+    changed_.notify_all();
+  }
+  if (hasher_.joinable()) hasher_.join();
+}
+
 std::string FingerprintingFile::finish() {
   std::vector<char> block(std::size_t{1} << 20);
+  bool failed = false;
   for (;;) {
-    const std::int64_t n = inner_.readAt(hashed_, block.data(), block.size());
-    if (n < 0) return {};
-    if (n == 0) break;
-    hash_.update(block.data(), static_cast<std::size_t>(n));
-    hashed_ += static_cast<std::uint64_t>(n);
+    const std::int64_t n = inner_.readAt(handed_, block.data(), block.size());
+    if (n < 0) failed = true;
+    if (n <= 0) break;
+    hashNext(block.data(), static_cast<std::size_t>(n));
   }
-  return hash_.hex();
+  stop();
+  return failed ? std::string() : hash_.hex();
 }
 
 FileFacts factsOf(legacy::FileIo& io, const std::string& path, std::string name, bool fingerprints) {

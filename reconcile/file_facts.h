@@ -1,11 +1,14 @@
 #pragma once
 // What the report's head says of each file read: size, modification time and SHA-256.
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "legacy/file_io.h"
@@ -15,19 +18,36 @@
 namespace reconcile {
 
 // A file read through the file layer whose bytes are hashed as they are read in order, so that
-// CTB.TXT is read once for both the check and its fingerprint.
+// CTB.TXT is read once for both the check and its fingerprint: the fingerprint is that of the
+// bytes checked, whatever happens to the file meanwhile. The hashing runs on a thread of its own,
+// on copies of the bytes read, so that it costs the check hardly any time where there is a
+// processor to spare.
 class FingerprintingFile : public legacy::ReadFile {
  public:
   explicit FingerprintingFile(legacy::ReadFile& inner) : inner_(inner) {}
+  ~FingerprintingFile() override;
+  FingerprintingFile(const FingerprintingFile&) = delete;
+  FingerprintingFile& operator=(const FingerprintingFile&) = delete;
   std::int64_t readOnce(std::uint64_t offset, char* buffer, std::size_t size, legacy::FileStatus& status) override;
   std::int64_t size() override { return inner_.size(); }
   // Hashes what has not been read yet; the digest, or empty when a read failed.
   std::string finish();
 
  private:
+  // Hands the bytes that follow the last ones handed over to the hashing thread.
+  void hashNext(const char* data, std::size_t size);
+  // Waits until every byte handed over is hashed, and ends the thread.
+  void stop();
+
   legacy::ReadFile& inner_;
-  Sha256 hash_;
-  std::uint64_t hashed_ = 0;
+  std::uint64_t handed_ = 0;  // bytes handed to the hashing thread, from the start of the file
+  Sha256 hash_;               // the hashing thread's own, until stop()
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::deque<std::vector<char>> pending_;  // copies waiting to be hashed, in order
+  std::vector<std::vector<char>> spare_;   // copies already hashed, to be filled again
+  bool stopping_ = false;
+  std::thread hasher_;
 };
 
 // The facts of the file at `path`, named `name` in the report; read whole for its hash unless
