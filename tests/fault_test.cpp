@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -395,6 +396,64 @@ TEST_F(FaultTest, ReadOnlyFileSystemWithoutAnOldOutputSaysTheFileCannotBeCreated
                                   "(30) (situação 1)"))
       << r.err;
   EXPECT_FALSE(fs::exists(root / "CTB.TXT"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Interrupted calls
+// ---------------------------------------------------------------------------------------------
+
+// A call that a signal cuts short (EINTR, before it did anything) is made again above the
+// platform's file layer, for every kind of call a run makes: the run goes on as if nothing had
+// happened, with one call more of that kind.
+TEST(InterruptedCalls, AreMadeAgainAndTheRunSucceeds) {
+  using Call = testkit::FaultyFileIo::Call;
+  struct Case {
+    const char* what;
+    Call call;
+    const char* logged;  // the call's name in the log
+    bool tableMissing;   // the root journal is missing: the window's opening creates it
+  };
+  const Case cases[] = {
+      {"a table's open", Call::Open, "open", false},
+      {"the creation of a missing table", Call::Create, "create", true},
+      {"the directory's lock", Call::LockDirectory, "lockDirectory", false},
+      {"the creation of CTB.TXT", Call::CreateForAppend, "createForAppend", false},
+      {"a line's write", Call::Write, "write", false},
+      {"a table's read", Call::Read, "read", false},
+  };
+  TempDir dir;
+  faults::writeTree(dir.path());
+  const std::string clean = faults::cleanRun(dir.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // k = 1 interrupts the first call of the kind; k = 0 only counts them, in the same run.
+    std::size_t callsOf[2] = {0, 0};
+    for (const int k : {0, 1}) {
+      fs::remove(dir.path() / "CTB.TXT");
+      if (c.tableMissing) fs::remove(dir.path() / "DIARIO.DBF");
+      testkit::FaultyFileIo io(legacy::systemFileIo(), c.call, k, EINTR);
+      RecordingDisplay display;
+      RecordingErrors errors;
+      GenerationSession session(dir.root(), display, errors, {}, io);
+      ASSERT_TRUE(session.open());
+      const RunResult r = session.run();
+      session.close();
+      EXPECT_EQ(r.status, RunResult::Status::Success);
+      EXPECT_TRUE(errors.messages.empty()) << errors.messages.front().text;
+      EXPECT_EQ(display.notices, 1);
+      EXPECT_EQ(fixtures::readFile(dir.path() / "CTB.TXT"), clean);
+      callsOf[k] = static_cast<std::size_t>(std::count(io.calls.begin(), io.calls.end(), c.logged));
+    }
+    EXPECT_GT(callsOf[0], 0u);
+    EXPECT_EQ(callsOf[1], callsOf[0] + 1) << "the interrupted call is made again, once";
+  }
+
+  // The one-line form opens an existing file: an interrupted open is made again.
+  const fs::path file = dir.path() / "CTB.TXT";
+  testkit::FaultyFileIo io(legacy::systemFileIo(), Call::OpenForAppend, 1, EINTR);
+  EXPECT_EQ(generator::GravaLinha(std::string(1200, 'z'), file.string(), io), generator::kGravaOk);
+  EXPECT_EQ(io.calls, (std::vector<std::string>{"openForAppend", "openForAppend", "seekEnd", "write", "close"}));
+  EXPECT_EQ(fixtures::readFile(file), clean + std::string(1200, 'z') + "\r\n");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -225,8 +225,9 @@ class MemoryFileIo final : public legacy::FileIo {
   std::uint64_t lastSerial_ = 0;
 };
 
-// A FileIo over another that fails what a test names: the k-th call (from 1) of one kind with an
-// errno value (EINTR: a call that is interrupted once, and made again by the layer above); the
+// A FileIo over another that fails what a test names: the k-th call (from 1; 0: none, the calls of
+// the kind only logged) of one kind with an errno value (EINTR: a call that is interrupted once,
+// and made again by the layer above); the
 // reads of one table after a number of them succeeded (counted for each open of the file), the
 // read/write open of one table or of every one, every open of one table or of every one, every
 // create, the existence test of one name; the output's writes that take only so much, a device
@@ -237,7 +238,7 @@ class FaultyFileIo final : public legacy::FileIo {
  public:
   enum class Call {
     None, Open, Create, LockDirectory, Read,                                 // the tables and the lock
-    OpenForAppend, CreateForAppend, Seek, Write, Truncate, Close, LookUp,  // the output
+    OpenForAppend, CreateForAppend, Seek, Write, Close, LookUp,  // the output
   };
 
   explicit FaultyFileIo(legacy::FileIo& inner, Call call = Call::None, int k = 1, int error = EIO)
@@ -350,8 +351,6 @@ class FaultyFileIo final : public legacy::FileIo {
   }
   legacy::FileStatus truncate(legacy::FileHandle file, std::int64_t length) override {
     log("truncate");
-    legacy::FileStatus status;
-    if (fails(Call::Truncate, status)) return status;
     return inner_.truncate(file, length);
   }
   legacy::FileStatus close(legacy::FileHandle file) override {
