@@ -179,9 +179,9 @@ class FileIo {
   virtual FileStatus remove(const char* path);
   // What the path names now, its link followed (Missing, and ok, when nothing is there).
   virtual FileStatus lookUp(const char* path, FileIdentity& identity);
-  // The calls under openForAppend, createForAppend and WriteFile, one system call each: a
-  // negative handle, or -1, on failure. The defaults, for a file layer that only reads, refuse
-  // every open for writing, so that no handle reaches the others.
+  // The calls under openForAppend, createForAppend and WriteFile, one system call each; the
+  // opens give -1 on failure. The defaults of these and of remove and lookUp, for a file layer
+  // that only reads (the reconciliation's), refuse: no handle reaches the calls on one.
   virtual FileHandle openForAppendOnce(const char* path, FileStatus& status);
   virtual FileHandle createForAppendOnce(const char* path, FileStatus& status);
   virtual std::int64_t writeOnce(FileHandle file, const char* data, std::size_t size, FileStatus& status);

@@ -138,7 +138,7 @@ DWORD writeAll(HANDLE handle, std::string_view content) {
     const std::size_t rest = content.size() - done;
     const DWORD chunk = rest > 0x40000000u ? 0x40000000u : static_cast<DWORD>(rest);
     DWORD written = 0;
-    if (!WriteFile(handle, content.data() + done, chunk, &written, nullptr)) return GetLastError();
+    if (!::WriteFile(handle, content.data() + done, chunk, &written, nullptr)) return GetLastError();
     if (written == 0) return ERROR_WRITE_FAULT;
     done += written;
   }
@@ -395,12 +395,12 @@ class Win32FileIo : public FileIo {
   // The output. Windows calls are not interrupted by signals: none of these gives Interrupted.
 
   FileHandle openForAppendOnce(const char* path, FileStatus& status) override {
-    return openOutput(path, OPEN_EXISTING, status);
+    return openFile(path, OPEN_EXISTING, status);
   }
   // CREATE_NEW makes a missing file only, in one step: an existing one is never emptied, and
   // one that is read-only or held by another program comes out of the call unchanged.
   FileHandle createForAppendOnce(const char* path, FileStatus& status) override {
-    return openOutput(path, CREATE_NEW, status);
+    return openFile(path, CREATE_NEW, status);
   }
 
   std::int64_t writeOnce(FileHandle file, const char* data, std::size_t size, FileStatus& status) override {
@@ -408,7 +408,7 @@ class Win32FileIo : public FileIo {
     // pointer, set at the end by the open's move, stays there from one line to the next.
     const DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
     DWORD written = 0;
-    if (!WriteFile(asHandle(file), data, chunk, &written, nullptr)) {
+    if (!::WriteFile(asHandle(file), data, chunk, &written, nullptr)) {
       status = failure(GetLastError());
       return -1;
     }
@@ -488,7 +488,7 @@ class Win32FileIo : public FileIo {
   }
 
  private:
-  static FileHandle openOutput(const char* path, DWORD disposition, FileStatus& status) {
+  static FileHandle openFile(const char* path, DWORD disposition, FileStatus& status) {
     const WidePath wide(path);
     if (!wide.ok()) {
       status = failure(FileError::Other, ERROR_NO_UNICODE_TRANSLATION);

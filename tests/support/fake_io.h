@@ -381,10 +381,11 @@ class FaultyFileIo final : public legacy::FileIo {
   // The tables' calls are logged only in a test that fails their kind: the reconciliation reads
   // from several threads.
   bool logged(Call call) const { return call == call_; }
-  // Whether this is the call to fail; if so, `status` says how.
+  // Whether this is the call to fail; if so, `status` says how: of the kind a POSIX layer gives
+  // the errno value, in the words the system has for the code, as the run's messages show it.
   bool fails(Call call, legacy::FileStatus& status) {
     if (call != call_ || ++seen_ != k_) return false;
-    status = failureOf(error_);
+    status = {failureOf(error_).error, error_, legacy::describeSystemError(error_)};
     return true;
   }
   class Failing final : public legacy::ReadFile {
