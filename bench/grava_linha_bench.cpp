@@ -12,6 +12,7 @@
 
 #include "bench/bench_files.h"
 #include "generator/grava_linha.h"
+#include "legacy/file_io.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ void BM_GravaLinha(benchmark::State& state) {
   std::array<char, 1200>& text = line;
   text.fill('x');
   const generator::OutputTarget target(path);
-  generator::OutputIo& io = generator::systemOutputIo();
+  legacy::FileIo& io = legacy::systemFileIo();
   std::int64_t inFile = 0;
   for (auto _ : state) {
     if (inFile == kLinesPerFile) {
@@ -50,7 +51,7 @@ void BM_LineAppender(benchmark::State& state) {
   generator::EndedLine<1200> line;
   std::array<char, 1200>& text = line;
   text.fill('x');
-  generator::LineAppender appender(generator::systemOutputIo());
+  generator::LineAppender appender(legacy::systemFileIo());
   appender.reset(generator::OutputTarget(path));
   std::int64_t inFile = 0;
   for (auto _ : state) {

@@ -602,10 +602,10 @@ TEST(SettingsFile, AWriteThatFailsLeavesTheOldFileWhole) {
     std::optional<std::string> after;  // at the temporary's name afterwards
   } cases[] = {
       {"written", std::nullopt, 0, legacy::FileError::None, written, std::nullopt},
-      {"replace refused", std::nullopt, EACCES, legacy::FileError::Other, old, written},
+      {"replace refused", std::nullopt, EACCES, legacy::FileError::Other, old, std::nullopt},
       {"left by a write cut short", written.substr(0, 12), 0, legacy::FileError::None, written, std::nullopt},
       {"left by a write cut short, refused again", written.substr(0, 12), EIO, legacy::FileError::Other, old,
-       written},
+       std::nullopt},
       {"someone else's file", std::string("[__Dont_Touch_Me__]\nde outro\n"), 0, legacy::FileError::Exists, old,
        std::string("[__Dont_Touch_Me__]\nde outro\n")},
   };

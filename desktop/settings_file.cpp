@@ -100,8 +100,15 @@ legacy::FileStatus SettingsFile::write() const {
   const std::string temporary = path_ + std::string(kTemporarySuffix);
   legacy::FileStatus written = io_->create(temporary, text);
   if (written.error == legacy::FileError::Exists) written = overLeftOver(*io_, temporary, text, written);
-  if (!written.ok()) return written;
-  return io_->replace(temporary, path_);
+  // A temporary that is not ours comes back as Exists and stays; one of ours is of no use once
+  // its write or its move failed, and goes.
+  if (!written.ok()) {
+    if (written.error != legacy::FileError::Exists) io_->remove(temporary.c_str());
+    return written;
+  }
+  const legacy::FileStatus replaced = io_->replace(temporary, path_);
+  if (!replaced.ok()) io_->remove(temporary.c_str());
+  return replaced;
 }
 
 std::vector<std::string> parseSectors(std::string_view ini) {

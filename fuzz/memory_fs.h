@@ -1,5 +1,5 @@
 #pragma once
-// In-memory file systems for the fuzz targets, so that a run touches no disk and every input can
+// The in-memory file system of the fuzz targets, so that a run touches no disk and every input can
 // be replayed exactly: the test kit's own (tests/support/fake_io.h).
 
 #include "tests/support/fake_io.h"
@@ -7,6 +7,5 @@
 namespace fuzzing {
 
 using testkit::MemoryFileIo;
-using testkit::MemoryOutputIo;
 
 }  // namespace fuzzing

@@ -27,9 +27,9 @@ namespace {
 
 using fuzzing::CountingErrors;
 using fuzzing::MemoryFileIo;
-using fuzzing::MemoryOutputIo;
 
-// A root no real disk has: the run deletes the old output through the system, which must find nothing.
+// A root no real disk has: tables and CTB.TXT are the memory file system's, and a call that went
+// past it would find nothing.
 constexpr std::string_view kRoot = "/ctb-fuzz-tree-in-memory/";
 constexpr std::string_view kSeparator = "\n#TABELA#\n";
 constexpr std::string_view kTree[] = {
@@ -86,14 +86,12 @@ struct Outcome {
 };
 
 Outcome runOnce(generator::GenerationSession& session, CheckingDisplay& display, CountingErrors& errors,
-                MemoryOutputIo& output) {
-  output.files.clear();
+                MemoryFileIo& io) {
   display.notices = 0;
   const int fatalsBefore = errors.fatals;
   const generator::RunResult r = session.run();
   const std::string path = std::string(kRoot) + "CTB.TXT";
-  const std::string file = output.files.count(path) ? output.files[path] : std::string();
-  FUZZ_CHECK(output.files.size() <= 1);
+  const std::string file = io.files.count(path) ? io.files[path] : std::string();
 
   // Whole lines only, each 1200 characters and CR LF, as many as the run counted.
   FUZZ_CHECK(file.size() % 1202 == 0);
@@ -136,19 +134,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::map<std::string, std::string> before = io.files;
 
-  MemoryOutputIo output;
   CheckingDisplay display;
   CountingErrors errors;
   generator::RunOptions options;
   options.codepage = (size % 3 == 0) ? legacy::Codepage::Cp850 : legacy::Codepage::None;
   std::optional<Outcome> generated;  // a run that succeeded, for the reconciliation
   {
-    generator::GenerationSession session(std::string(kRoot), display, errors, options, io, output);
+    generator::GenerationSession session(std::string(kRoot), display, errors, options, io);
     if (session.open()) {
-      const Outcome first = runOnce(session, display, errors, output);
+      const Outcome first = runOnce(session, display, errors, io);
       if (first.result.status == generator::RunResult::Status::Success) {
-        // The same window state and unchanged tables give the same file.
-        const Outcome second = runOnce(session, display, errors, output);
+        // The same window state and unchanged tables give the same file, the first one deleted.
+        const Outcome second = runOnce(session, display, errors, io);
         FUZZ_CHECK(second.result.status == first.result.status);
         FUZZ_CHECK(second.file == first.file);
         FUZZ_CHECK(second.result.warnings == first.result.warnings);
@@ -160,10 +157,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     session.close();
   }
 
-  // Legacy files are only read; the only new ones are empty tables the open created.
+  // Legacy files are only read; the only new ones are CTB.TXT and empty tables the open created.
+  const std::string output = std::string(kRoot) + "CTB.TXT";
   for (const auto& [path, bytes] : before) FUZZ_CHECK(io.files.at(path) == bytes);
   for (const auto& [path, bytes] : io.files) {
-    if (before.count(path) != 0) continue;
+    if (before.count(path) != 0 || path == output) continue;
     legacy::FileStatus status;
     auto created = legacy::DbfFile::open(io, path, false, status);
     FUZZ_CHECK(created != nullptr);
@@ -171,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   if (generated) {
-    io.files[std::string(kRoot) + "CTB.TXT"] = generated->file;
+    io.files[output] = generated->file;
     io.logReads = false;  // the reconciliation reads from several threads
     const std::map<std::string, std::string> tree = io.files;
     const reconcile::Reconciliation r = reconcile::reconcileDirectory(std::string(kRoot), options.codepage, io);

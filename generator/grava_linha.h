@@ -4,15 +4,21 @@
 // that every line whose call has returned is in the system's file cache, and so in the file,
 // however the run stops; the one-line form opens and closes the file around its line.
 //
-// The algorithm is written once (grava_linha.cpp) over the OutputIo calls; what differs between
-// the systems (the calls themselves, how a path is prepared, what counts as a port) lives in
-// grava_linha_posix.cpp and grava_linha_win32.cpp.
+// The algorithm is written once (grava_linha.cpp) over the file layer's output calls
+// (legacy::FileIo, WriteFile); what differs between the systems beyond those (how a path is
+// prepared, what counts as a port) lives in grava_linha_posix.cpp and grava_linha_win32.cpp.
+//
+// Every call that fails gives its step code (GravaStatus) and, through the optional `failure`,
+// the file layer's status of the call that failed, so that the run's message says the system's
+// reason. A success leaves `failure` ok.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "legacy/file_io.h"
 
 namespace generator {
 
@@ -24,62 +30,6 @@ enum GravaStatus : std::uint8_t {
   kGravaSeekFailed = 4,   // the move to the end at the open failed
 };
 
-// What a delete of the old output found.
-enum class RemoveResult {
-  Removed,     // the file was there and is gone
-  Absent,      // there was nothing of that name
-  NotRemoved,  // the file is there and stays: write-protected, a directory, no permission
-  NotChecked,  // whether it is there could not be told (the reason is in lastError)
-};
-
-// Which file a handle or a path names, and how long it is: what tells the file a run wrote from
-// one put in its place.
-struct FileIdentity {
-  enum class Kind { Missing, File, Directory, Other };
-  Kind kind = Kind::Missing;
-  std::uint64_t volume = 0;  // device, or the volume's serial number
-  std::uint64_t file = 0;    // inode, or the file index
-  std::int64_t size = 0;
-};
-
-// The calls GravaLinha makes, abstract so tests can fail the k-th of them: POSIX open/lseek/
-// write/close, or the Windows wide-character file calls, over UTF-8 paths.
-//
-// A call that fails records the system's error code (errno, or GetLastError on Windows), which
-// lastError() gives until another call fails; a call that succeeds leaves it alone.
-class OutputIo {
- public:
-  virtual ~OutputIo() = default;
-  // Opens an existing file for writing at its end; -1 on failure.
-  virtual int openExisting(const char* path) = 0;
-  // Creates a missing file for writing; fails if it exists. -1 on failure.
-  virtual int createNew(const char* path) = 0;
-  // True when the handle is a device. Asked only of a target whose name is a port's (Windows).
-  virtual bool isDevice(int handle) = 0;
-  // Moves to the end; the new offset, or -1.
-  virtual std::int64_t seekEnd(int handle) = 0;
-  // Writes at the end of a file (the system's append, or a handle no one else may write to), or
-  // where a stream stands. The bytes taken, or -1.
-  virtual std::int64_t write(int handle, const char* data, std::size_t size) = 0;
-  virtual int truncate(int handle, std::int64_t length) = 0;
-  virtual int close(int handle) = 0;
-  // Deletes a file. A write-protected file (no write permission bit on POSIX, judged by the mode
-  // so that it means the same for root; the read-only attribute on Windows) is not deleted.
-  virtual RemoveResult remove(const char* path) = 0;
-  // The file an open handle names; false on failure.
-  virtual bool identify(int handle, FileIdentity& identity) = 0;
-  // What the path names now, its link followed; false when that cannot be told.
-  virtual bool lookUp(const char* path, FileIdentity& identity) = 0;
-
-  int lastError() const { return lastError_; }
-  void setLastError(int code) { lastError_ = code; }
-
- private:
-  int lastError_ = 0;
-};
-
-OutputIo& systemOutputIo();
-
 // The target of a run's lines, prepared once: trailing blanks removed, zero-terminated, in the
 // form the system's open takes (on Windows the full path, with the long-path prefix where the
 // path needs it).
@@ -90,16 +40,17 @@ class OutputTarget {
 
   // False for a path that cannot be opened as given (empty, too long, a NUL inside): every
   // append to it gives status 1, and it is never cut to fit.
-  bool valid() const { return error_ == 0; }
-  // Why it is not valid: the system's error code, as an open of it would give.
-  int error() const { return error_; }
+  bool valid() const { return prepared_ && error_.ok(); }
+  // Why it is not valid, as an open of it would say.
+  const legacy::FileStatus& error() const { return error_; }
   const char* name() const { return name_.c_str(); }
   // The name is a port's (Windows: "COM" or "LPT" first); a port is written where it stands.
   bool portName() const { return portName_; }
 
  private:
   std::string name_;
-  int error_ = -1;  // not prepared
+  legacy::FileStatus error_;
+  bool prepared_ = false;
   bool portName_ = false;
 };
 
@@ -122,7 +73,8 @@ class EndedLine {
 
 // Appends bytes that already end with CR LF, in one write, to a prepared target: opens the file
 // (creating a missing one), appends, closes.
-GravaStatus GravaBytes(const char* bytes, std::size_t count, const OutputTarget& target, OutputIo& io);
+GravaStatus GravaBytes(const char* bytes, std::size_t count, const OutputTarget& target, legacy::FileIo& io,
+                       legacy::FileStatus* failure = nullptr);
 
 // What the path of a run's output names at the end, set beside the file the run wrote.
 enum class TargetCheck {
@@ -130,7 +82,7 @@ enum class TargetCheck {
   Removed,     // nothing of that name any more
   Replaced,    // another file, a directory or something else stands there
   Changed,     // the same file, of another length (cut, or written to by someone else)
-  NotChecked,  // the path could not be looked up (the reason is in the OutputIo's lastError)
+  NotChecked,  // the path could not be looked up (check's `failure` says why)
 };
 
 // A run's output: CTB.TXT created afresh at the first line, held open for the run, one write per
@@ -139,7 +91,7 @@ enum class TargetCheck {
 // never appended to; the first line fails with status 1 and survived() says why.
 class LineAppender {
  public:
-  explicit LineAppender(OutputIo& io) : io_(io) {}
+  explicit LineAppender(legacy::FileIo& io) : io_(io) {}
   ~LineAppender() { close(); }
   LineAppender(const LineAppender&) = delete;
   LineAppender& operator=(const LineAppender&) = delete;
@@ -151,19 +103,19 @@ class LineAppender {
   // One line that already ends with CR LF. The first opens the file (status 1 or 4 when that
   // fails); a failed line closes the file, its bytes cut off again, and so do the lines after it
   // until the next reset (status 1).
-  GravaStatus append(const char* bytes, std::size_t count);
+  GravaStatus append(const char* bytes, std::size_t count, legacy::FileStatus* failure = nullptr);
   template <std::size_t N>
-  GravaStatus append(const EndedLine<N>& line) {
+  GravaStatus append(const EndedLine<N>& line, legacy::FileStatus* failure = nullptr) {
     static_assert(sizeof(EndedLine<N>) == N + 2, "the line end must follow the text");
-    return append(line.bytes(), line.size());
+    return append(line.bytes(), line.size(), failure);
   }
   // Closes the file: kGravaOk, also when nothing was open, or kGravaCloseFailed.
-  GravaStatus close();
+  GravaStatus close(legacy::FileStatus* failure = nullptr);
 
   // Whether the path still names the file being written, as long as the lines written. Asked
   // while the file is open, so that no other file can have taken its identity meanwhile. A port,
-  // a device and a file not opened yet are Same.
-  TargetCheck check();
+  // a device and a file not opened yet are Same. NotChecked fills `failure`.
+  TargetCheck check(legacy::FileStatus* failure = nullptr);
   // The length found at the path by the last check, for a Changed file.
   std::int64_t foundSize() const { return found_.size; }
   // The bytes written since the file was opened.
@@ -171,9 +123,9 @@ class LineAppender {
   // The first line found a file at the path, which should have been deleted, and left it alone.
   bool survived() const { return survived_; }
 
-  // An open target: its handle, how it is written and where the next line goes.
+  // An open target: its file, how it is written and where the next line goes.
   struct Open {
-    int handle = -1;
+    legacy::WriteFile file;
     bool stream = false;  // written where it stands, never cut back
     bool device = false;
     std::int64_t start = 0;
@@ -181,25 +133,27 @@ class LineAppender {
   };
 
  private:
-  OutputIo& io_;
+  legacy::FileIo& io_;
   OutputTarget target_;
   Open file_;
   bool opened_ = false;  // the first line has come
   bool survived_ = false;
-  bool identified_ = false;
-  FileIdentity identity_;
-  FileIdentity found_;
+  legacy::FileStatus identified_;  // the identity's own look-up, at the open
+  legacy::FileIdentity identity_;
+  legacy::FileIdentity found_;
 };
 
 // The one-line form over a built line and a prepared target.
 template <std::size_t N>
-GravaStatus GravaLinha(const EndedLine<N>& line, const OutputTarget& target, OutputIo& io) {
+GravaStatus GravaLinha(const EndedLine<N>& line, const OutputTarget& target, legacy::FileIo& io,
+                       legacy::FileStatus* failure = nullptr) {
   static_assert(sizeof(EndedLine<N>) == N + 2, "the line end must follow the text");
-  return GravaBytes(line.bytes(), line.size(), target, io);
+  return GravaBytes(line.bytes(), line.size(), target, io, failure);
 }
 
 // Text of at most 1998 characters (the run always passes 1200); trailing blanks of the path are
 // removed. The bytes of the text are written as they stand, then 13 and 10.
-GravaStatus GravaLinha(std::string_view text, std::string_view path, OutputIo& io = systemOutputIo());
+GravaStatus GravaLinha(std::string_view text, std::string_view path, legacy::FileIo& io = legacy::systemFileIo(),
+                       legacy::FileStatus* failure = nullptr);
 
 }  // namespace generator

@@ -25,8 +25,8 @@ using fixtures::writeFile;
 using fixtures::sampleLine;
 
 // The system's calls, one of them failing on request, with a log of what was called.
-using testkit::FaultyOutputIo;
-using Call = FaultyOutputIo::Call;
+using testkit::FaultyFileIo;
+using Call = FaultyFileIo::Call;
 
 // Runs a test body inside a directory, so that relative paths can be tried, and goes back after.
 class InDirectory {
@@ -88,10 +88,10 @@ TEST(GravaLinha, PortLikeNamesAreOrdinaryFiles) {
   for (const std::string name : {"com1.txt", "COM1", "LPT1.TXT"}) {
     SCOPED_TRACE(name);
     writeFile(dir.path() / name, "old\r\n");
-    FaultyOutputIo io(systemOutputIo());
+    FaultyFileIo io(legacy::systemFileIo());
     EXPECT_EQ(GravaLinha(sampleLine(), name, io), kGravaOk);
     EXPECT_EQ(readFile(dir.path() / name), "old\r\n" + sampleLine() + "\r\n");
-    EXPECT_EQ(io.calls, (std::vector<std::string>{"openExisting", "seekEnd", "write", "close"}));
+    EXPECT_EQ(io.calls, (std::vector<std::string>{"openForAppend", "seekEnd", "write", "close"}));
   }
 }
 
@@ -111,9 +111,9 @@ TEST(GravaLinha, ATargetThatCannotBeOpenedGivesStatus1AndStaysUnchanged) {
   const fs::path file = dir.path() / "CTB.TXT";
   const std::string old = sampleLine('a') + "\r\n";
   writeFile(file, old);
-  FaultyOutputIo io(systemOutputIo(), Call::OpenExisting, 1, EACCES);
+  FaultyFileIo io(legacy::systemFileIo(), Call::OpenForAppend, 1, EACCES);
   EXPECT_EQ(GravaLinha(sampleLine('b'), file.string(), io), kGravaOpenFailed);
-  EXPECT_EQ(io.calls, (std::vector<std::string>{"openExisting", "createNew"}));
+  EXPECT_EQ(io.calls, (std::vector<std::string>{"openForAppend", "createForAppend"}));
   EXPECT_EQ(readFile(file), old);
 }
 
@@ -175,17 +175,17 @@ TEST(GravaLinha, AShortWriteGivesStatus2AndCutsTheFileBack) {
   const fs::path file = dir.path() / "CTB.TXT";
   const std::string old = sampleLine('a') + "\r\n";
   writeFile(file, old);
-  FaultyOutputIo io(systemOutputIo(), Call::Write, 2, ENOSPC);
+  FaultyFileIo io(legacy::systemFileIo(), Call::Write, 2, ENOSPC);
   io.maxWrite = 500;  // the first write takes 500 bytes, the second fails: a disk that fills up
   EXPECT_EQ(GravaLinha(sampleLine('b'), file.string(), io), kGravaShortWrite);
-  EXPECT_EQ(io.calls, (std::vector<std::string>{"openExisting", "seekEnd", "write", "write", "truncate", "close"}));
+  EXPECT_EQ(io.calls, (std::vector<std::string>{"openForAppend", "seekEnd", "write", "write", "truncate", "close"}));
   EXPECT_EQ(readFile(file), old);
 }
 
 TEST(GravaLinha, PartialAndInterruptedWritesAreCompleted) {
   TempDir dir;
   const fs::path file = dir.path() / "CTB.TXT";
-  FaultyOutputIo io(systemOutputIo(), Call::Write, 2, EINTR);
+  FaultyFileIo io(legacy::systemFileIo(), Call::Write, 2, EINTR);
   io.maxWrite = 500;
   EXPECT_EQ(GravaLinha(sampleLine(), file.string(), io), kGravaOk);
   EXPECT_EQ(readFile(file), sampleLine() + "\r\n");
@@ -197,16 +197,16 @@ TEST(GravaLinha, AFailedMoveToTheEndGivesStatus4AndClosesTheFile) {
   TempDir dir;
   const fs::path file = dir.path() / "CTB.TXT";
   writeFile(file, "old\r\n");
-  FaultyOutputIo io(systemOutputIo(), Call::Seek, 1);
+  FaultyFileIo io(legacy::systemFileIo(), Call::Seek, 1);
   EXPECT_EQ(GravaLinha(sampleLine(), file.string(), io), kGravaSeekFailed);
-  EXPECT_EQ(io.calls, (std::vector<std::string>{"openExisting", "seekEnd", "close"}));
+  EXPECT_EQ(io.calls, (std::vector<std::string>{"openForAppend", "seekEnd", "close"}));
   EXPECT_EQ(readFile(file), "old\r\n");
 }
 
 TEST(GravaLinha, AFailedCloseGivesStatus3) {
   TempDir dir;
   const fs::path file = dir.path() / "CTB.TXT";
-  FaultyOutputIo io(systemOutputIo(), Call::Close, 1);
+  FaultyFileIo io(legacy::systemFileIo(), Call::Close, 1);
   EXPECT_EQ(GravaLinha(sampleLine(), file.string(), io), kGravaCloseFailed);
   EXPECT_EQ(readFile(file), sampleLine() + "\r\n");
 }
@@ -214,9 +214,9 @@ TEST(GravaLinha, AFailedCloseGivesStatus3) {
 TEST(GravaLinha, AMissingFileIsCreatedAfterTheOpenFails) {
   TempDir dir;
   const fs::path file = dir.path() / "CTB.TXT";
-  FaultyOutputIo io(systemOutputIo());
+  FaultyFileIo io(legacy::systemFileIo());
   EXPECT_EQ(GravaLinha(sampleLine(), file.string(), io), kGravaOk);
-  EXPECT_EQ(io.calls, (std::vector<std::string>{"openExisting", "createNew", "seekEnd", "write", "close"}));
+  EXPECT_EQ(io.calls, (std::vector<std::string>{"openForAppend", "createForAppend", "seekEnd", "write", "close"}));
   EXPECT_EQ(fs::file_size(file), 1202u);
 }
 
@@ -234,18 +234,18 @@ TEST(GravaLinha, ADeviceIsSeekedLikeAFileAndAStreamIsWrittenWhereItStands) {
   // No call of its own tells a device: a character device that can move (/dev/null) loses
   // nothing by the move to its end, and a stream that cannot (a pipe) answers the move with
   // ESPIPE and gets the line where it stands.
-  FaultyOutputIo io(systemOutputIo());
+  FaultyFileIo io(legacy::systemFileIo());
   EXPECT_EQ(GravaLinha(sampleLine(), "/dev/null", io), kGravaOk);
-  EXPECT_EQ(io.calls, (std::vector<std::string>{"openExisting", "seekEnd", "write", "close"}));
+  EXPECT_EQ(io.calls, (std::vector<std::string>{"openForAppend", "seekEnd", "write", "close"}));
 
   TempDir dir;
   const fs::path fifo = dir.path() / "PIPE";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  FaultyOutputIo piped(systemOutputIo());
+  FaultyFileIo piped(legacy::systemFileIo());
   EXPECT_EQ(GravaLinha(sampleLine('p'), fifo.string(), piped), kGravaOk);
-  EXPECT_EQ(piped.calls, (std::vector<std::string>{"openExisting", "seekEnd", "write", "close"}));
+  EXPECT_EQ(piped.calls, (std::vector<std::string>{"openForAppend", "seekEnd", "write", "close"}));
   std::string got(1300, '\0');
   const ssize_t n = ::read(reader, got.data(), got.size());
   ::close(reader);
@@ -264,18 +264,23 @@ TEST(GravaLinha, TheFailingCallsErrorIsKeptThroughTheCleanUp) {
   for (const Case c : {Case{Call::Seek, EBADF, kGravaSeekFailed},
                        Case{Call::Write, ENOSPC, kGravaShortWrite},
                        Case{Call::Close, EIO, kGravaCloseFailed}}) {
-    FaultyOutputIo io(systemOutputIo(), c.call, 1, c.error);
-    EXPECT_EQ(GravaLinha(sampleLine(), file.string(), io), c.status);
-    EXPECT_EQ(io.lastError(), c.error);
-    EXPECT_EQ(GravaLinha(sampleLine(), file.string(), io), kGravaOk);
-    EXPECT_EQ(io.lastError(), 0);
+    FaultyFileIo io(legacy::systemFileIo(), c.call, 1, c.error);
+    legacy::FileStatus why;
+    EXPECT_EQ(GravaLinha(sampleLine(), file.string(), io, &why), c.status);
+    EXPECT_EQ(why.code, c.error);
+    EXPECT_EQ(why.text, legacy::describeErrno(c.error));
+    EXPECT_EQ(GravaLinha(sampleLine(), file.string(), io, &why), kGravaOk);
+    EXPECT_TRUE(why.ok());
   }
-  // The real calls' own errors: a missing directory, and a full device.
-  OutputIo& system = systemOutputIo();
-  EXPECT_EQ(GravaLinha(sampleLine(), (dir.path() / "NAO" / "CTB.TXT").string(), system), kGravaOpenFailed);
-  EXPECT_EQ(system.lastError(), ENOENT);
-  EXPECT_EQ(GravaLinha(sampleLine(), "/dev/full", system), kGravaShortWrite);
-  EXPECT_EQ(system.lastError(), ENOSPC);
+  // The real calls' own errors, as portable kinds: a missing directory, and a full device.
+  legacy::FileIo& system = legacy::systemFileIo();
+  legacy::FileStatus why;
+  EXPECT_EQ(GravaLinha(sampleLine(), (dir.path() / "NAO" / "CTB.TXT").string(), system, &why), kGravaOpenFailed);
+  EXPECT_EQ(why.error, legacy::FileError::NotFound);
+  EXPECT_EQ(why.code, ENOENT);
+  EXPECT_EQ(GravaLinha(sampleLine(), "/dev/full", system, &why), kGravaShortWrite);
+  EXPECT_EQ(why.error, legacy::FileError::Other);
+  EXPECT_EQ(why.code, ENOSPC);
   EXPECT_EQ(legacy::describeSystemError(ENOSPC), "Não há espaço disponível no dispositivo (28)");
 }
 
@@ -287,67 +292,92 @@ TEST(GravaLinha, TheRunsFormWritesTheLineAndItsEndInOneWrite) {
   std::array<char, 1200>& text = line;
   const std::string sample = sampleLine('r');
   std::copy(sample.begin(), sample.end(), text.begin());
-  FaultyOutputIo io(systemOutputIo());
+  FaultyFileIo io(legacy::systemFileIo());
   EXPECT_EQ(GravaLinha(line, target, io), kGravaOk);
   EXPECT_EQ(GravaLinha(line, target, io), kGravaOk);
   EXPECT_EQ(std::count(io.calls.begin(), io.calls.end(), "write"), 2);
   EXPECT_EQ(readFile(dir.path() / "CTB.TXT"), sample + "\r\n" + sample + "\r\n");
   // A path that cannot be opened as given says why, as the open would.
-  EXPECT_EQ(OutputTarget("  ").error(), ENOENT);
-  EXPECT_EQ(OutputTarget(std::string("A\0B", 3)).error(), EINVAL);
-  EXPECT_EQ(OutputTarget(std::string(5000, 'A')).error(), ENAMETOOLONG);
-  EXPECT_EQ(GravaLinha(line, OutputTarget(std::string(5000, 'A')), io), kGravaOpenFailed);
-  EXPECT_EQ(io.lastError(), ENAMETOOLONG);
+  EXPECT_EQ(OutputTarget("  ").error().error, legacy::FileError::NotFound);
+  EXPECT_EQ(OutputTarget("  ").error().code, ENOENT);
+  EXPECT_EQ(OutputTarget(std::string("A\0B", 3)).error().code, EINVAL);
+  EXPECT_EQ(OutputTarget(std::string(5000, 'A')).error().code, ENAMETOOLONG);
+  legacy::FileStatus why;
+  EXPECT_EQ(GravaLinha(line, OutputTarget(std::string(5000, 'A')), io, &why), kGravaOpenFailed);
+  EXPECT_EQ(why.code, ENAMETOOLONG);
+  EXPECT_EQ(why.text, legacy::describeErrno(ENAMETOOLONG));
 }
 
 TEST(GravaLinha, TheOldOutputIsDeletedUnlessItIsWriteProtected) {
   // Judged by the mode bits, so that root, who may write anything, is refused as anyone is.
   TempDir dir;
   const fs::path file = dir.path() / "CTB.TXT";
-  OutputIo& io = systemOutputIo();
-  EXPECT_EQ(io.remove(file.c_str()), RemoveResult::Absent);
-  EXPECT_EQ(io.remove((dir.path() / "NAO" / "CTB.TXT").c_str()), RemoveResult::Absent);
+  // Nothing there is NotFound; what stays is AccessDenied or NotAFile; a path that cannot be
+  // looked at is any other kind, never taken for one that stays.
+  using legacy::FileError;
+  legacy::FileIo& io = legacy::systemFileIo();
+  EXPECT_EQ(io.remove(file.c_str()).error, FileError::NotFound);
+  EXPECT_EQ(io.remove((dir.path() / "NAO" / "CTB.TXT").c_str()).error, FileError::NotFound);
   writeFile(file, "old\r\n");
-  EXPECT_EQ(io.remove(file.c_str()), RemoveResult::Removed);
+  EXPECT_TRUE(io.remove(file.c_str()).ok());
   EXPECT_FALSE(fs::exists(file));
 
   writeFile(file, "old\r\n");
   fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  EXPECT_EQ(io.remove(file.c_str()), RemoveResult::NotRemoved);
-  EXPECT_EQ(io.lastError(), EACCES);
+  legacy::FileStatus removed = io.remove(file.c_str());
+  EXPECT_EQ(removed.error, FileError::AccessDenied);
+  EXPECT_EQ(removed.code, EACCES);
   EXPECT_EQ(readFile(file), "old\r\n");
   fs::permissions(file, fs::perms::group_write, fs::perm_options::add);  // one write bit is enough
-  EXPECT_EQ(io.remove(file.c_str()), RemoveResult::Removed);
+  EXPECT_TRUE(io.remove(file.c_str()).ok());
 
   fs::create_directory(file);  // an empty directory of the name is not the old output either
-  EXPECT_EQ(io.remove(file.c_str()), RemoveResult::NotRemoved);
-  EXPECT_EQ(io.lastError(), EISDIR);
+  removed = io.remove(file.c_str());
+  EXPECT_EQ(removed.error, FileError::NotAFile);
+  EXPECT_EQ(removed.code, EISDIR);
   EXPECT_TRUE(fs::is_directory(file));
   fs::create_directories(dir.path() / "CTB.TXT" / "inside");
-  EXPECT_EQ(io.remove(file.c_str()), RemoveResult::NotRemoved);
-  EXPECT_EQ(io.lastError(), EISDIR);
+  removed = io.remove(file.c_str());
+  EXPECT_EQ(removed.error, FileError::NotAFile);
+  EXPECT_EQ(removed.code, EISDIR);
   EXPECT_TRUE(fs::is_directory(file / "inside"));
 
   const std::string looped = (dir.path() / "LOOP" / "CTB.TXT").string();
   fs::create_symlink(dir.path() / "LOOP", dir.path() / "LOOP");
-  EXPECT_EQ(io.remove(looped.c_str()), RemoveResult::NotChecked);
-  EXPECT_EQ(io.lastError(), ELOOP);
+  removed = io.remove(looped.c_str());
+  EXPECT_EQ(removed.error, FileError::Other);
+  EXPECT_EQ(removed.code, ELOOP);
 }
 
-TEST(GravaLinha, TheSystemCallsTellADeviceFromAFile) {
+TEST(GravaLinha, TheSystemCallsTellADeviceAStreamAndAFile) {
   TempDir dir;
   const fs::path file = dir.path() / "CTB.TXT";
   writeFile(file, "");
-  OutputIo& io = systemOutputIo();
-  const int dev = io.openExisting("/dev/null");
-  ASSERT_GE(dev, 0);
-  EXPECT_TRUE(io.isDevice(dev));
-  EXPECT_EQ(io.close(dev), 0);
-  const int reg = io.openExisting(file.string().c_str());
-  ASSERT_GE(reg, 0);
-  EXPECT_FALSE(io.isDevice(reg));
-  EXPECT_EQ(io.close(reg), 0);
-  EXPECT_LT(io.createNew(file.string().c_str()), 0) << "an existing file is not created anew";
+  legacy::FileIo& io = legacy::systemFileIo();
+  legacy::FileStatus status;
+  legacy::WriteFile dev = io.openForAppend("/dev/null", status);
+  ASSERT_TRUE(dev.isOpen()) << status.text;
+  EXPECT_TRUE(dev.isDevice());
+  EXPECT_TRUE(dev.close().ok());
+  legacy::WriteFile reg = io.openForAppend(file.string().c_str(), status);
+  ASSERT_TRUE(reg.isOpen()) << status.text;
+  EXPECT_FALSE(reg.isDevice());
+  EXPECT_TRUE(reg.close().ok());
+  EXPECT_FALSE(io.createForAppend(file.string().c_str(), status).isOpen()) << "an existing file is not created anew";
+  EXPECT_EQ(status.error, legacy::FileError::Exists);
+  EXPECT_EQ(status.code, EEXIST);
+
+  // A pipe cannot move to its end: the layer says so by kind, not by ESPIPE above it.
+  const fs::path fifo = dir.path() / "PIPE";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  legacy::WriteFile pipe = io.openForAppend(fifo.c_str(), status);
+  ASSERT_TRUE(pipe.isOpen()) << status.text;
+  EXPECT_LT(pipe.seekEnd(status), 0);
+  EXPECT_EQ(status.error, legacy::FileError::NotSeekable);
+  EXPECT_TRUE(pipe.close().ok());
+  ::close(reader);
 }
 
 }  // namespace

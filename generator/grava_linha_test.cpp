@@ -28,8 +28,8 @@ using fixtures::readFile;
 using fixtures::sampleLine;
 using fixtures::TempDir;
 using fixtures::writeFile;
-using testkit::FaultyOutputIo;
-using testkit::MemoryOutputIo;
+using testkit::FaultyFileIo;
+using testkit::MemoryFileIo;
 
 std::string line(char fill) { return sampleLine(fill) + "\r\n"; }
 
@@ -39,8 +39,8 @@ bool contains(const std::string& text, std::string_view part) { return text.find
 std::string nameOf(const char* path) { return OutputTarget(path).name(); }
 
 TEST(LineAppender, OpensOnceForTheRunAndWritesEachLineInOneCall) {
-  MemoryOutputIo memory;
-  FaultyOutputIo io(memory);
+  MemoryFileIo memory;
+  FaultyFileIo io(memory);
   LineAppender appender(io);
   appender.reset(OutputTarget("CTB.TXT  "));
   for (char fill : {'a', 'b', 'c'}) {
@@ -50,7 +50,7 @@ TEST(LineAppender, OpensOnceForTheRunAndWritesEachLineInOneCall) {
   EXPECT_EQ(appender.check(), TargetCheck::Same);
   EXPECT_EQ(appender.close(), kGravaOk);
   EXPECT_EQ(appender.close(), kGravaOk) << "a second close has nothing to close";
-  EXPECT_EQ(io.calls, (std::vector<std::string>{"createNew", "seekEnd", "identify", "write", "write", "write",
+  EXPECT_EQ(io.calls, (std::vector<std::string>{"createForAppend", "seekEnd", "identify", "write", "write", "write",
                                                 "lookUp", "close"}));
   EXPECT_EQ(memory.files[nameOf("CTB.TXT")], line('a') + line('b') + line('c'));
   EXPECT_EQ(appender.written(), 3 * 1202);
@@ -59,26 +59,26 @@ TEST(LineAppender, OpensOnceForTheRunAndWritesEachLineInOneCall) {
 TEST(LineAppender, TellsWhatThePathNamesAtTheEnd) {
   struct Case {
     const char* what;
-    std::function<void(MemoryOutputIo&)> change;
+    std::function<void(MemoryFileIo&)> change;
     TargetCheck found;
   };
   const Case cases[] = {
-      {"nothing changed", [](MemoryOutputIo&) {}, TargetCheck::Same},
-      {"deleted", [](MemoryOutputIo& m) { m.files.erase(nameOf("CTB.TXT")); }, TargetCheck::Removed},
+      {"nothing changed", [](MemoryFileIo&) {}, TargetCheck::Same},
+      {"deleted", [](MemoryFileIo& m) { m.files.erase(nameOf("CTB.TXT")); }, TargetCheck::Removed},
       {"replaced by another file of the same length",
-       [](MemoryOutputIo& m) { m.replace(nameOf("CTB.TXT"), std::string(2 * 1202, 'z')); }, TargetCheck::Replaced},
+       [](MemoryFileIo& m) { m.putInPlace(nameOf("CTB.TXT"), std::string(2 * 1202, 'z')); }, TargetCheck::Replaced},
       {"replaced by a directory",
-       [](MemoryOutputIo& m) {
+       [](MemoryFileIo& m) {
          m.files.erase(nameOf("CTB.TXT"));
          m.directories.insert(nameOf("CTB.TXT"));
        },
        TargetCheck::Replaced},
-      {"cut", [](MemoryOutputIo& m) { m.files[nameOf("CTB.TXT")].resize(1202); }, TargetCheck::Changed},
-      {"written to by someone else", [](MemoryOutputIo& m) { m.files[nameOf("CTB.TXT")] += "x"; }, TargetCheck::Changed},
+      {"cut", [](MemoryFileIo& m) { m.files[nameOf("CTB.TXT")].resize(1202); }, TargetCheck::Changed},
+      {"written to by someone else", [](MemoryFileIo& m) { m.files[nameOf("CTB.TXT")] += "x"; }, TargetCheck::Changed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    MemoryOutputIo memory;
+    MemoryFileIo memory;
     LineAppender appender(memory);
     appender.reset(OutputTarget("CTB.TXT"));
     for (char fill : {'a', 'b'}) ASSERT_EQ(appender.append(line(fill).data(), 1202), kGravaOk);
@@ -89,19 +89,21 @@ TEST(LineAppender, TellsWhatThePathNamesAtTheEnd) {
     }
   }
   // A path that cannot be looked up is not taken for the file written.
-  MemoryOutputIo memory;
-  FaultyOutputIo io(memory, FaultyOutputIo::Call::LookUp, 1, EACCES);
+  MemoryFileIo memory;
+  FaultyFileIo io(memory, FaultyFileIo::Call::LookUp, 1, EACCES);
   LineAppender appender(io);
   appender.reset(OutputTarget("CTB.TXT"));
   ASSERT_EQ(appender.append(line('a').data(), 1202), kGravaOk);
-  EXPECT_EQ(appender.check(), TargetCheck::NotChecked);
-  EXPECT_EQ(io.lastError(), EACCES);
+  legacy::FileStatus why;
+  EXPECT_EQ(appender.check(&why), TargetCheck::NotChecked);
+  EXPECT_EQ(why.error, legacy::FileError::AccessDenied);
+  EXPECT_EQ(why.code, EACCES);
 }
 
 TEST(LineAppender, AFileStillThereAtTheFirstLineIsLeftAlone) {
-  MemoryOutputIo memory;
+  MemoryFileIo memory;
   memory.files[nameOf("CTB.TXT")] = line('o');
-  FaultyOutputIo io(memory);
+  FaultyFileIo io(memory);
   LineAppender appender(io);
   appender.reset(OutputTarget("CTB.TXT"));
   EXPECT_EQ(appender.append(line('n').data(), 1202), kGravaOpenFailed);
@@ -112,7 +114,7 @@ TEST(LineAppender, AFileStillThereAtTheFirstLineIsLeftAlone) {
   EXPECT_EQ(memory.files[nameOf("CTB.TXT")], line('o'));
 
   // A device is there by nature, and is written.
-  MemoryOutputIo port;
+  MemoryFileIo port;
   port.files[nameOf("COM1")];
   port.devices.insert(nameOf("COM1"));
   LineAppender toPort(port);
@@ -126,8 +128,8 @@ TEST(LineAppender, AFileStillThereAtTheFirstLineIsLeftAlone) {
 // A run over a tree whose tables are all missing (created empty): its only line is 070.
 class AppenderRun : public ::testing::Test {
  protected:
-  RunResult run(OutputIo& io) {
-    GenerationSession session(dir.root(), display, errors, {}, legacy::systemFileIo(), io);
+  RunResult run(legacy::FileIo& io) {
+    GenerationSession session(dir.root(), display, errors, {}, io);
     outputPath = session.outputPath();
     EXPECT_TRUE(session.open());
     return session.run();
@@ -144,8 +146,8 @@ class AppenderRun : public ::testing::Test {
 TEST_F(AppenderRun, AnOldFileThatSurvivesItsDeleteStopsTheRunBeforeAnyLine) {
   const std::string old = line('o') + "meia linha";
   writeFile(output(), old);
-  FaultyOutputIo io(systemOutputIo());
-  io.removeAnswer = RemoveResult::Removed;  // said to be gone, and still there
+  FaultyFileIo io(legacy::systemFileIo());
+  io.removeAnswer = legacy::FileStatus{};  // said to be gone, and still there
   const RunResult r = run(io);
   EXPECT_EQ(r.status, RunResult::Status::Failed);
   EXPECT_EQ(r.lines, 0);
@@ -160,7 +162,7 @@ TEST_F(AppenderRun, AnOldFileThatSurvivesItsDeleteStopsTheRunBeforeAnyLine) {
 }
 
 TEST_F(AppenderRun, AFailedCloseAtTheEndIsNotAnnouncedAsSuccess) {
-  FaultyOutputIo io(systemOutputIo(), FaultyOutputIo::Call::Close, 1, EIO);
+  FaultyFileIo io(legacy::systemFileIo(), FaultyFileIo::Call::Close, 1, EIO);
   const RunResult r = run(io);
   EXPECT_EQ(r.status, RunResult::Status::Failed);
   EXPECT_EQ(r.lines, 1);
@@ -205,7 +207,7 @@ TEST(LargeOutput, TheLineLandsAtTheEndBeyond2And4GiB) {
     EXPECT_EQ(fs::file_size(file), size + 1202);
     EXPECT_EQ(tailOf(file, 1203), std::string(1, '\0') + line('g'));
 
-    FaultyOutputIo io(systemOutputIo());
+    FaultyFileIo io(legacy::systemFileIo());
     io.capacity = 700;  // part of the line gets in, then the disk is full
     EXPECT_EQ(GravaLinha(sampleLine('h'), file.string(), io), kGravaShortWrite);
     EXPECT_EQ(fs::file_size(file), size + 1202);

@@ -48,8 +48,8 @@ class CurrentDirectory {
 };
 
 // The system's calls, one kind of them failing on request, and a log of what was called with what.
-using testkit::FaultyOutputIo;
-using Fail = FaultyOutputIo::Call;
+using testkit::FaultyFileIo;
+using Fail = FaultyFileIo::Call;
 
 bool calledSeek(const std::vector<std::string>& calls) {
   for (const std::string& c : calls) {
@@ -183,7 +183,7 @@ TEST(GravaLinhaWin32, AnOldOutputHeldWithDeleteSharingIsNeverAppendedTo) {
 TEST(GravaLinhaWin32, TheRunsOutputIsHeldAgainstWritersAndDeletesButNotReaders) {
   TempDir dir;
   const fs::path file = dir.path() / "CTB.TXT";
-  LineAppender appender(systemOutputIo());
+  LineAppender appender(legacy::systemFileIo());
   appender.reset(OutputTarget(file.string()));
   const std::string bytes = withLineEnd(sampleLine('a'));
   ASSERT_EQ(appender.append(bytes.data(), bytes.size()), kGravaOk);
@@ -233,7 +233,7 @@ TEST(GravaLinhaWin32, TheStatusCodesOfEachFailingCall) {
                         Case{Fail::Write, kGravaShortWrite, false},
                         Case{Fail::Close, kGravaCloseFailed, true}}) {
     writeFile(target, old);
-    FaultyOutputIo io(systemOutputIo(), c.fail);
+    FaultyFileIo io(legacy::systemFileIo(), c.fail);
     EXPECT_EQ(GravaLinha(sampleLine(), target, io), c.status) << "failing call " << static_cast<int>(c.fail);
     EXPECT_EQ(readFile(target), c.lineWritten ? old + withLineEnd(sampleLine()) : old);
     EXPECT_EQ(io.calls.back(), "close") << "the handle is closed before the status is returned";
@@ -247,14 +247,14 @@ TEST(GravaLinhaWin32, AShortWriteCutsTheFileBackToItsOldLength) {
   const std::string target = windowsRoot(dir) + "CTB.TXT";
   const std::string old = withLineEnd(sampleLine('o'));
   writeFile(target, old);
-  FaultyOutputIo io(systemOutputIo());
+  FaultyFileIo io(legacy::systemFileIo());
   io.capacity = 700;  // part of the line gets in, then the disk is full
   EXPECT_EQ(GravaLinha(sampleLine(), target, io), kGravaShortWrite);
   EXPECT_EQ(readFile(target), old) << "only whole lines stay in the file";
   EXPECT_EQ(io.calls.back(), "close");
 
   // Writes that take the line in several pieces still give one whole line.
-  FaultyOutputIo pieces(systemOutputIo());
+  FaultyFileIo pieces(legacy::systemFileIo());
   pieces.maxWrite = 500;
   EXPECT_EQ(GravaLinha(sampleLine('p'), target, pieces), kGravaOk);
   EXPECT_EQ(readFile(target), old + withLineEnd(sampleLine('p')));
@@ -264,18 +264,18 @@ TEST(GravaLinhaWin32, AShortWriteCutsTheFileBackToItsOldLength) {
 TEST(GravaLinhaWin32, AMissingFileIsCreatedOnlyWhenTheOpenFails) {
   TempDir dir;
   const std::string target = windowsRoot(dir) + "CTB.TXT";
-  FaultyOutputIo io(systemOutputIo());
+  FaultyFileIo io(legacy::systemFileIo());
   ASSERT_EQ(GravaLinha(sampleLine(), target, io), kGravaOk);
-  EXPECT_EQ((std::vector<std::string>{"openExisting", "createNew", "seekEnd", "write", "close"}), io.calls);
+  EXPECT_EQ((std::vector<std::string>{"openForAppend", "createForAppend", "seekEnd", "write", "close"}), io.calls);
 
   // The existing file is opened, never created anew.
-  FaultyOutputIo again(systemOutputIo());
+  FaultyFileIo again(legacy::systemFileIo());
   ASSERT_EQ(GravaLinha(sampleLine(), target, again), kGravaOk);
-  EXPECT_EQ((std::vector<std::string>{"openExisting", "seekEnd", "write", "close"}), again.calls);
+  EXPECT_EQ((std::vector<std::string>{"openForAppend", "seekEnd", "write", "close"}), again.calls);
   EXPECT_EQ(readFile(target).size(), 2404u);
 
   // Should the first open of an existing file fail, the creation does not empty it.
-  FaultyOutputIo refused(systemOutputIo(), Fail::OpenExisting);
+  FaultyFileIo refused(legacy::systemFileIo(), Fail::OpenForAppend);
   EXPECT_EQ(GravaLinha(sampleLine(), target, refused), kGravaOpenFailed);
   EXPECT_EQ(readFile(target).size(), 2404u);
 }
@@ -323,19 +323,19 @@ TEST(GravaLinhaWin32, ATextLongerThan1998CharactersIsNotWritten) {
 TEST(GravaLinhaWin32, PortsAreWrittenWithoutMovingToTheirEnd) {
   for (const char* port : {"COM1", "LPT1", "COM2:", "LPT3  "}) {
     const std::string name = std::string(port).substr(0, std::string(port).find_last_not_of(' ') + 1);
-    testkit::MemoryOutputIo device;
+    testkit::MemoryFileIo device;
     device.devices.insert(name);
-    FaultyOutputIo io(device);
+    FaultyFileIo io(device);
     EXPECT_EQ(GravaLinha(sampleLine(), port, io), kGravaOk) << port;
     EXPECT_FALSE(calledSeek(io.calls)) << port << " is a port";
     EXPECT_EQ(device.files[name].size(), 1202u) << port;
-    ASSERT_EQ(io.opened.size(), 1u);
-    EXPECT_EQ(io.opened[0], std::string(port).substr(0, std::string(port).find_last_not_of(' ') + 1))
+    ASSERT_EQ(io.appended.size(), 1u);
+    EXPECT_EQ(io.appended[0], std::string(port).substr(0, std::string(port).find_last_not_of(' ') + 1))
         << "a device name is opened as given";
   }
   for (const char* notAPort : {"com1", "Com1", "lpt1", "PRN", "CON1"}) {
-    testkit::MemoryOutputIo memory;
-    FaultyOutputIo io(memory);
+    testkit::MemoryFileIo memory;
+    FaultyFileIo io(memory);
     EXPECT_EQ(GravaLinha(sampleLine(), notAPort, io), kGravaOk) << notAPort;
     EXPECT_TRUE(calledSeek(io.calls)) << notAPort << " does not pass the upper-case test";
   }
@@ -353,8 +353,8 @@ TEST(GravaLinhaWin32, AFileWhosePathBeginsWithComIsAppendedTo) {
         << relative << " must not be overwritten from its start";
   }
   // A pretended ordinary file behind a port-like name is moved to its end as well.
-  testkit::MemoryOutputIo memory;
-  FaultyOutputIo io(memory);
+  testkit::MemoryFileIo memory;
+  FaultyFileIo io(memory);
   EXPECT_EQ(GravaLinha(sampleLine(), "COMPRAS\\CTB.TXT", io), kGravaOk);
   EXPECT_TRUE(calledSeek(io.calls));
 }
@@ -395,11 +395,11 @@ TEST(GravaLinhaWin32, LongAndNonAnsiPathsAreWrittenWhole) {
     const std::string target = root + name + "\\CTB.TXT";
     EXPECT_EQ(GravaLinha(sampleLine(), target), kGravaOk);
     EXPECT_EQ(readFile(fs::path(wideOf(target))), withLineEnd(sampleLine()));
-    EXPECT_EQ(systemOutputIo().remove(target.c_str()), RemoveResult::Removed);
+    EXPECT_TRUE(legacy::systemFileIo().remove(target.c_str()).ok());
     EXPECT_FALSE(fs::exists(fs::path(wideOf(target))));
   }
   // Bytes that are not UTF-8 name no file: refused, never guessed at.
-  EXPECT_EQ(OutputTarget(root + "\xC7\xC3O.TXT").error(), ERROR_NO_UNICODE_TRANSLATION);
+  EXPECT_EQ(OutputTarget(root + "\xC7\xC3O.TXT").error().code, ERROR_NO_UNICODE_TRANSLATION);
   EXPECT_EQ(GravaLinha(sampleLine(), root + "\xC7\xC3O.TXT"), kGravaOpenFailed);
 }
 
@@ -428,27 +428,28 @@ TEST(GravaLinhaWin32, BackslashPathsAndTheFileSystemsCaseRule) {
 TEST(GravaLinhaWin32, AReadOnlyOldOutputIsNotDeleted) {
   TempDir dir;
   const fs::path file = dir.path() / "CTB.TXT";
-  OutputIo& io = systemOutputIo();
-  EXPECT_EQ(io.remove(file.string().c_str()), RemoveResult::Absent);
+  legacy::FileIo& io = legacy::systemFileIo();
+  EXPECT_EQ(io.remove(file.string().c_str()).error, legacy::FileError::NotFound);
   writeFile(file, "old\r\n");
   ASSERT_TRUE(SetFileAttributesA(file.string().c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_EQ(io.remove(file.string().c_str()), RemoveResult::NotRemoved);
-  EXPECT_EQ(static_cast<DWORD>(io.lastError()), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-  EXPECT_EQ(legacy::describeSystemError(io.lastError()), "Acesso negado (5)");
+  const legacy::FileStatus removed = io.remove(file.string().c_str());
+  EXPECT_EQ(removed.error, legacy::FileError::AccessDenied);
+  EXPECT_EQ(static_cast<DWORD>(removed.code), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(removed.text, "Acesso negado (5)");
   EXPECT_EQ(readFile(file), "old\r\n");
   ASSERT_TRUE(SetFileAttributesA(file.string().c_str(), FILE_ATTRIBUTE_NORMAL));
-  EXPECT_EQ(io.remove(file.string().c_str()), RemoveResult::Removed);
+  EXPECT_TRUE(io.remove(file.string().c_str()).ok());
   EXPECT_FALSE(fs::exists(file));
 }
 
 TEST(GravaLinhaWin32, ABareFileNameIsTheOneInTheCurrentDirectory) {
   TempDir dir;
   CurrentDirectory here(dir.path());
-  FaultyOutputIo io(systemOutputIo());
+  FaultyFileIo io(legacy::systemFileIo());
   ASSERT_EQ(GravaLinha(sampleLine(), "CTB.TXT", io), kGravaOk);
   EXPECT_EQ(readFile(dir.path() / "CTB.TXT"), withLineEnd(sampleLine()));
-  ASSERT_EQ(io.opened.size(), 1u);
-  EXPECT_EQ(fs::path(io.opened[0]), dir.path() / "CTB.TXT") << "opened by its full path, not searched for";
+  ASSERT_EQ(io.appended.size(), 1u);
+  EXPECT_EQ(fs::path(io.appended[0]), dir.path() / "CTB.TXT") << "opened by its full path, not searched for";
   ASSERT_EQ(GravaLinha(sampleLine(), ".\\CTB.TXT"), kGravaOk);
   EXPECT_EQ(readFile(dir.path() / "CTB.TXT").size(), 2404u);
 }

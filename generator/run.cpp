@@ -62,16 +62,15 @@ struct RegisterEntry {
 class GenerationSession::Impl : public legacy::WarningReporter {
  public:
   Impl(std::string directory, Display& display, legacy::ErrorReporter& errors, RunOptions options,
-       legacy::FileIo& io, OutputIo& output)
+       legacy::FileIo& io)
       : directory_(withTrailingSeparator(std::move(directory))),
         outputPath_(walk::outputPath(directory_)),
         display_(display),
         errors_(errors),
         options_(options),
         io_(io),
-        output_(output),
         tables_(io),
-        appender_(output) {}
+        appender_(io) {}
 
   ~Impl() override { close(); }
 
@@ -140,7 +139,6 @@ class GenerationSession::Impl : public legacy::WarningReporter {
   legacy::ErrorReporter& errors_;
   RunOptions options_;
   legacy::FileIo& io_;
-  OutputIo& output_;
   legacy::LegacyTables tables_;
   bool opened_ = false;
 
@@ -276,9 +274,9 @@ bool GenerationSession::Impl::writeLine() {
   // Once per group, so that a CTB.TXT removed or replaced while the run holds it open stops the
   // run soon, and not only at its end.
   if (std::exchange(checkOutput_, false) && !outputIsTheRunsOwn()) return false;
-  const std::uint8_t status = appender_.append(line_);
+  legacy::FileStatus failure;
+  const std::uint8_t status = appender_.append(line_, &failure);
   if (status != kGravaOk) {
-    const int code = output_.lastError();
     if (appender_.survived()) {
       errors_.runError(kErrorTitle, "O arquivo " + outputPath_ +
                                         " continua lá depois de apagado: outro programa o mantém aberto (um "
@@ -288,7 +286,7 @@ bool GenerationSession::Impl::writeLine() {
     }
     errors_.runError(kErrorTitle, "Não foi possível gravar a linha " + countText(lines_ + 1) + " em " + outputPath_ +
                                       ": " + std::string(gravaFailure(status)) +
-                                      (code != 0 ? ": " + legacy::describeSystemError(code) : std::string()) +
+                                      (failure.ok() ? std::string() : ": " + failure.text) +
                                       " (situação " + countText(status) +
                                       "). A geração foi interrompida; o arquivo contém apenas as linhas "
                                       "gravadas até aqui.");
@@ -299,13 +297,13 @@ bool GenerationSession::Impl::writeLine() {
 }
 
 bool GenerationSession::Impl::outputIsTheRunsOwn() {
-  const TargetCheck found = appender_.check();
+  legacy::FileStatus failure;
+  const TargetCheck found = appender_.check(&failure);
   if (found == TargetCheck::Same) return true;
   const std::string lines = countText(lines_) + " linha(s) gravada(s)";
   if (found == TargetCheck::NotChecked) {
     errors_.runError(kErrorTitle, "Não foi possível verificar se o arquivo " + outputPath_ +
-                                      " ainda é o que a geração grava: " +
-                                      legacy::describeSystemError(output_.lastError()) +
+                                      " ainda é o que a geração grava: " + failure.text +
                                       ". A geração foi interrompida depois de " + lines + "; gere o arquivo de novo.");
     return false;
   }
@@ -330,10 +328,11 @@ bool GenerationSession::Impl::outputIsTheRunsOwn() {
 
 bool GenerationSession::Impl::finishOutput() {
   if (!outputIsTheRunsOwn()) return false;
-  if (appender_.close() != kGravaOk) {
+  legacy::FileStatus failure;
+  if (appender_.close(&failure) != kGravaOk) {
     errors_.runError(kErrorTitle, "Não foi possível gravar o arquivo " + outputPath_ + " até o fim: " +
-                                      std::string(gravaFailure(kGravaCloseFailed)) + ": " +
-                                      legacy::describeSystemError(output_.lastError()) + " (situação " +
+                                      std::string(gravaFailure(kGravaCloseFailed)) + ": " + failure.text +
+                                      " (situação " +
                                       countText(kGravaCloseFailed) +
                                       "). As linhas gravadas podem não estar todas no arquivo; gere o arquivo de "
                                       "novo.");
@@ -421,13 +420,12 @@ RunResult GenerationSession::Impl::run() {
   appender_.reset(OutputTarget(output));
   const OutputTarget& target = appender_.target();
   // A path the system cannot take is still asked about, for the system's own reason.
-  if (const RemoveResult removed = output_.remove(target.valid() ? target.name() : output.c_str());
-      removed == RemoveResult::NotRemoved || removed == RemoveResult::NotChecked) {
-    const std::string reason = legacy::describeSystemError(output_.lastError());
-    errors_.runError(kErrorTitle, (removed == RemoveResult::NotRemoved
-                                       ? "O arquivo " + output + " já existe e não pôde ser apagado: "
-                                       : "Não foi possível verificar se o arquivo " + output + " existe: ") +
-                                      reason + ". Nenhuma linha foi gravada.");
+  if (const legacy::FileStatus removed = io_.remove(target.valid() ? target.name() : output.c_str());
+      !removed.ok() && removed.error != legacy::FileError::NotFound) {
+    const bool stays = removed.error == legacy::FileError::AccessDenied || removed.error == legacy::FileError::NotAFile;
+    errors_.runError(kErrorTitle, (stays ? "O arquivo " + output + " já existe e não pôde ser apagado: "
+                                         : "Não foi possível verificar se o arquivo " + output + " existe: ") +
+                                      removed.text + ". Nenhuma linha foi gravada.");
     return finish(RunResult::Status::Failed);
   }
 
@@ -628,8 +626,8 @@ bool GenerationSession::Impl::journalGroup(int year) {
 }
 
 GenerationSession::GenerationSession(std::string directory, Display& display, legacy::ErrorReporter& errors,
-                                     RunOptions options, legacy::FileIo& io, OutputIo& output)
-    : impl_(std::make_unique<Impl>(std::move(directory), display, errors, options, io, output)) {}
+                                     RunOptions options, legacy::FileIo& io)
+    : impl_(std::make_unique<Impl>(std::move(directory), display, errors, options, io)) {}
 
 GenerationSession::~GenerationSession() = default;
 

@@ -50,8 +50,7 @@ class GenerationSession {
  public:
   // directory: the chosen root directory (GLO:DIRETORIO), a trailing separator is added if missing.
   GenerationSession(std::string directory, Display& display, legacy::ErrorReporter& errors,
-                    RunOptions options = {}, legacy::FileIo& io = legacy::systemFileIo(),
-                    OutputIo& output = systemOutputIo());
+                    RunOptions options = {}, legacy::FileIo& io = legacy::systemFileIo());
   ~GenerationSession();
   GenerationSession(const GenerationSession&) = delete;
   GenerationSession& operator=(const GenerationSession&) = delete;

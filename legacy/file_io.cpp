@@ -1,10 +1,12 @@
-// The portable part of the file layer: the whole read over the system's single ones, error texts
-// and the default lock for simple file layers.
+// The portable part of the file layer: the calls that make a system call again while it is
+// interrupted (the whole read over the system's single ones, the opens, creates, the lock and the
+// output's write), error texts and the defaults for simple file layers.
 // The system calls are in file_io_posix.cpp and file_io_win32.cpp.
 #include "legacy/file_io.h"
 
 #include <cerrno>
 #include <string>
+#include <utility>
 
 namespace legacy {
 
@@ -27,10 +29,122 @@ std::int64_t ReadFile::readAt(std::uint64_t offset, char* buffer, std::size_t si
   return static_cast<std::int64_t>(done);
 }
 
-std::unique_ptr<DirectoryLock> FileIo::lockDirectory(const std::string&, FileStatus& status) {
+namespace {
+
+bool interrupted(const FileStatus& status) { return status.error == FileError::Interrupted; }
+
+// What a file layer that only reads answers an open for writing.
+FileStatus readOnlyLayer() { return FileStatus{FileError::AccessDenied, 0, "A camada de arquivos só lê"}; }
+
+}  // namespace
+
+std::unique_ptr<ReadFile> FileIo::open(const std::string& path, bool writable, FileStatus& status) {
+  for (;;) {
+    status = FileStatus{};
+    std::unique_ptr<ReadFile> file = openOnce(path, writable, status);
+    if (file || !interrupted(status)) return file;
+  }
+}
+
+FileStatus FileIo::create(const std::string& path, std::string_view content) {
+  for (;;) {
+    FileStatus status = createOnce(path, content);
+    if (!interrupted(status)) return status;
+  }
+}
+
+FileStatus FileIo::rewrite(const std::string& path, std::string_view content) {
+  for (;;) {
+    FileStatus status = rewriteOnce(path, content);
+    if (!interrupted(status)) return status;
+  }
+}
+
+std::unique_ptr<DirectoryLock> FileIo::lockDirectory(const std::string& directory, FileStatus& status) {
+  for (;;) {
+    status = FileStatus{};
+    std::unique_ptr<DirectoryLock> hold = lockDirectoryOnce(directory, status);
+    if (hold || !interrupted(status)) return hold;
+  }
+}
+
+std::unique_ptr<DirectoryLock> FileIo::lockDirectoryOnce(const std::string&, FileStatus& status) {
   status = FileStatus{};
   return std::make_unique<DirectoryLock>();
 }
+
+// The output's calls.
+
+WriteFile FileIo::openForAppend(const char* path, FileStatus& status) { return openOutput(path, false, status); }
+
+WriteFile FileIo::createForAppend(const char* path, FileStatus& status) { return openOutput(path, true, status); }
+
+WriteFile FileIo::openOutput(const char* path, bool create, FileStatus& status) {
+  for (;;) {
+    status = FileStatus{};
+    const FileHandle handle = create ? createForAppendOnce(path, status) : openForAppendOnce(path, status);
+    if (handle >= 0) return WriteFile(*this, handle);
+    if (!interrupted(status)) return WriteFile();
+  }
+}
+
+FileStatus FileIo::remove(const char*) { return readOnlyLayer(); }
+FileStatus FileIo::lookUp(const char*, FileIdentity&) { return readOnlyLayer(); }
+
+FileHandle FileIo::openForAppendOnce(const char*, FileStatus& status) {
+  status = readOnlyLayer();
+  return -1;
+}
+FileHandle FileIo::createForAppendOnce(const char*, FileStatus& status) {
+  status = readOnlyLayer();
+  return -1;
+}
+std::int64_t FileIo::writeOnce(FileHandle, const char*, std::size_t, FileStatus& status) {
+  status = readOnlyLayer();
+  return -1;
+}
+std::int64_t FileIo::seekEnd(FileHandle, FileStatus& status) {
+  status = readOnlyLayer();
+  return -1;
+}
+FileStatus FileIo::truncate(FileHandle, std::int64_t) { return readOnlyLayer(); }
+FileStatus FileIo::close(FileHandle) { return FileStatus{}; }
+bool FileIo::isDevice(FileHandle) { return false; }
+FileStatus FileIo::identify(FileHandle, FileIdentity&) { return readOnlyLayer(); }
+
+WriteFile::~WriteFile() { close(); }
+
+WriteFile::WriteFile(WriteFile&& other) noexcept
+    : io_(std::exchange(other.io_, nullptr)), handle_(std::exchange(other.handle_, -1)) {}
+
+WriteFile& WriteFile::operator=(WriteFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    io_ = std::exchange(other.io_, nullptr);
+    handle_ = std::exchange(other.handle_, -1);
+  }
+  return *this;
+}
+
+std::int64_t WriteFile::write(const char* data, std::size_t size, FileStatus& status) {
+  for (;;) {
+    const std::int64_t n = io_->writeOnce(handle_, data, size, status);
+    if (n >= 0 || !interrupted(status)) return n;
+  }
+}
+
+std::int64_t WriteFile::seekEnd(FileStatus& status) { return io_->seekEnd(handle_, status); }
+
+FileStatus WriteFile::truncate(std::int64_t length) { return io_->truncate(handle_, length); }
+
+FileStatus WriteFile::close() {
+  if (handle_ < 0) return FileStatus{};
+  return io_->close(std::exchange(handle_, -1));
+}
+
+bool WriteFile::isDevice() { return io_->isDevice(handle_); }
+
+FileStatus WriteFile::identify(FileIdentity& identity) { return io_->identify(handle_, identity); }
 
 std::string describeErrno(int code) {
   const char* text = nullptr;

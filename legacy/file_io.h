@@ -1,8 +1,10 @@
 #pragma once
-// The file layer under the table driver, abstract so tests can fail a given read or open.
-// Our own thin layer over POSIX (and Win32 on Windows) in place of the platform's file access.
+// The file layer of the engine: the table driver's reads, creates and probes, and the appender's
+// writes of CTB.TXT. Abstract so tests can fail a given call; our own thin layer over POSIX (and
+// Win32 on Windows) in place of the platform's file access.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,6 +23,7 @@ enum class FileError {
   NotAFile,      // a directory or a device where a table should be
   InUse,         // the directory is held by another generation run (DirectoryLock)
   Interrupted,   // a signal came before the call did anything: the call is to be made again
+  NotSeekable,   // a stream (a pipe, a terminal) that cannot move to its end: written where it stands
   Other,
   // The table driver's own refusals of a file it opened, with its number (kDbfErrorBadHeader in
   // legacy/dbf.h) in `code`: no system call failed.
@@ -30,7 +33,8 @@ enum class FileError {
 
 // Result of a file operation that can fail: the kind, and the system's own number and text.
 // Callers decide on the kind, mapped once from the system's codes by the platform's file layer;
-// the number is for the operator's text, and means something else on each system.
+// the number is for the operator's text, and means something else on each system. Every call
+// returns (or fills) its own: no error is kept on the file layer between calls.
 struct FileStatus {
   FileError error = FileError::None;
   int code = 0;              // errno (or the Windows error code)
@@ -76,15 +80,68 @@ class ReadFile {
   virtual std::int64_t readOnce(std::uint64_t offset, char* buffer, std::size_t size, FileStatus& status) = 0;
 };
 
+class FileIo;
+
+// The file layer's handle of a file open for writing: a file descriptor, or a Windows HANDLE.
+// Negative: no file.
+using FileHandle = std::intptr_t;
+
+// Which file a handle or a path names, and how long it is: what tells the file a run wrote from
+// one put in its place.
+struct FileIdentity {
+  enum class Kind { Missing, File, Directory, Other };
+  Kind kind = Kind::Missing;
+  std::uint64_t volume = 0;  // device, or the volume's serial number
+  std::uint64_t file = 0;    // inode, or the file index
+  std::int64_t size = 0;
+};
+
+// A file open for writing at its end (CTB.TXT), the counterpart of ReadFile, from
+// FileIo::openForAppend or createForAppend; closed by close() or, failing that, when destroyed.
+// A small value over the file layer's handle rather than an object of its own, so that an open
+// allocates nothing: the one-line GravaLinha opens a file for every line.
+class WriteFile {
+ public:
+  WriteFile() = default;
+  ~WriteFile();
+  WriteFile(WriteFile&& other) noexcept;
+  WriteFile& operator=(WriteFile&& other) noexcept;
+  WriteFile(const WriteFile&) = delete;
+  WriteFile& operator=(const WriteFile&) = delete;
+
+  bool isOpen() const { return handle_ >= 0; }
+  // One write of up to size bytes at the end (the system's append, or a handle no one else may
+  // write to), or where a stream stands, made again while it is interrupted: the bytes taken,
+  // perhaps fewer than size, or -1 with the failure in `status`.
+  std::int64_t write(const char* data, std::size_t size, FileStatus& status);
+  // Moves to the end: the new offset, or -1 (NotSeekable for a stream that cannot move).
+  std::int64_t seekEnd(FileStatus& status);
+  // Cuts the file to `length` bytes.
+  FileStatus truncate(std::int64_t length);
+  // Closes the file, which is closed afterwards even when the call fails.
+  FileStatus close();
+  // True when the file is a device (a port, NUL).
+  bool isDevice();
+  // The file the handle names.
+  FileStatus identify(FileIdentity& identity);
+
+ private:
+  friend class FileIo;
+  WriteFile(FileIo& io, FileHandle handle) : io_(&io), handle_(handle) {}
+  FileIo* io_ = nullptr;
+  FileHandle handle_ = -1;
+};
+
 class FileIo {
  public:
   virtual ~FileIo() = default;
   // Opens a regular file for reading, never for writing. writable is the table's shared
   // read/write mode: the open then also fails with AccessDenied when this process may not write
   // the file (an access check, not a write open), so that the read-only fallback takes place.
-  virtual std::unique_ptr<ReadFile> open(const std::string& path, bool writable, FileStatus& status) = 0;
+  // Made again while interrupted, as are create, rewrite and lockDirectory.
+  std::unique_ptr<ReadFile> open(const std::string& path, bool writable, FileStatus& status);
   // Creates a new file with the given content; fails if the file exists.
-  virtual FileStatus create(const std::string& path, std::string_view content) = 0;
+  FileStatus create(const std::string& path, std::string_view content);
   // The existence test of the engine.
   virtual Probe probe(const std::string& path) = 0;
   // Yes or no from probe, for look-ups where a path that cannot be checked is as good as a
@@ -92,14 +149,13 @@ class FileIo {
   bool exists(const std::string& path) { return probe(path).presence != Presence::Missing; }
   bool isDirectory(const std::string& path) { return probe(path).presence == Presence::Directory; }
   // Takes the exclusive lock of one run on `directory`; nullptr when it cannot be taken, with
-  // status InUse when another run holds it. The default, for file layers that are not a real
-  // file system, holds nothing.
-  virtual std::unique_ptr<DirectoryLock> lockDirectory(const std::string& directory, FileStatus& status);
+  // status InUse when another run holds it.
+  std::unique_ptr<DirectoryLock> lockDirectory(const std::string& directory, FileStatus& status);
   // The entries of a directory (names only), for case-insensitive look-ups; empty on error.
   virtual bool list(const std::string& directory, std::vector<std::string>& names) = 0;
   // Writes `content` over a file that is there, one this program wrote itself (a report): the
   // file is cut to it. Fails, creating nothing, when the file is missing.
-  virtual FileStatus rewrite(const std::string& path, std::string_view content) = 0;
+  FileStatus rewrite(const std::string& path, std::string_view content);
   // When the file or directory at `path` was last written.
   virtual FileStatus lastWritten(const std::string& path, std::chrono::system_clock::time_point& when) = 0;
 
@@ -110,6 +166,45 @@ class FileIo {
   // Creates the directory `path` and the ones missing above it. One that is there already is no
   // failure; a file of one of their names is (Exists).
   virtual FileStatus makeDirectory(const std::string& path) = 0;
+
+  // One system call (or the fewest that make the step) each, under the calls above of the same
+  // name: Interrupted comes back as it is, and the calls above make it again, so that a test's
+  // file layer can interrupt any of them. lockDirectoryOnce's default, for file layers that are
+  // not a real file system, holds nothing.
+  virtual std::unique_ptr<ReadFile> openOnce(const std::string& path, bool writable, FileStatus& status) = 0;
+  virtual FileStatus createOnce(const std::string& path, std::string_view content) = 0;
+  virtual FileStatus rewriteOnce(const std::string& path, std::string_view content) = 0;
+  virtual std::unique_ptr<DirectoryLock> lockDirectoryOnce(const std::string& directory, FileStatus& status);
+
+  // The output, CTB.TXT, written by GravaLinha and the run's LineAppender. Paths are the ones an
+  // OutputTarget prepared (zero-terminated, so that the one-line form allocates nothing).
+  //
+  // Opens an existing file for writing at its end; made again while interrupted.
+  WriteFile openForAppend(const char* path, FileStatus& status);
+  // Creates a missing file for writing at its end, Exists when the name is taken: an existing
+  // file is never emptied. Made again while interrupted.
+  WriteFile createForAppend(const char* path, FileStatus& status);
+  // Deletes a file: ok when it is gone, NotFound when nothing was there. AccessDenied or NotAFile
+  // when it is there and stays: write-protected (no write permission bit on POSIX, judged by the
+  // mode so that it means the same for root; the read-only attribute on Windows), a directory, a
+  // delete the system refused. Any other kind: whether it is there could not be told.
+  virtual FileStatus remove(const char* path);
+  // What the path names now, its link followed (Missing, and ok, when nothing is there).
+  virtual FileStatus lookUp(const char* path, FileIdentity& identity);
+  // The calls under openForAppend, createForAppend and WriteFile, one system call each; the
+  // opens give -1 on failure. The defaults of these and of remove and lookUp, for a file layer
+  // that only reads (the reconciliation's), refuse: no handle reaches the calls on one.
+  virtual FileHandle openForAppendOnce(const char* path, FileStatus& status);
+  virtual FileHandle createForAppendOnce(const char* path, FileStatus& status);
+  virtual std::int64_t writeOnce(FileHandle file, const char* data, std::size_t size, FileStatus& status);
+  virtual std::int64_t seekEnd(FileHandle file, FileStatus& status);
+  virtual FileStatus truncate(FileHandle file, std::int64_t length);
+  virtual FileStatus close(FileHandle file);
+  virtual bool isDevice(FileHandle file);
+  virtual FileStatus identify(FileHandle file, FileIdentity& identity);
+
+ private:
+  WriteFile openOutput(const char* path, bool create, FileStatus& status);
 };
 
 // The real file system.

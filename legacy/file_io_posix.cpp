@@ -1,5 +1,6 @@
-// POSIX file layer under the table driver: open/pread/fstat/opendir, written by hand in place of
-// the platform's file access.
+// POSIX file layer of the engine: open/pread/fstat/opendir for the tables, open/lseek/write/
+// ftruncate/close/unlink for CTB.TXT, written by hand in place of the platform's file access.
+// One system call per call: an interrupted one is made again above, in file_io.cpp.
 #include "legacy/file_io.h"
 
 #include <cerrno>
@@ -30,6 +31,8 @@ FileError classify(int code) {
       return FileError::NotAFile;
     case EINTR:
       return FileError::Interrupted;
+    case ESPIPE:
+      return FileError::NotSeekable;
     default:
       // ENAMETOOLONG among them: a path too long fails, it is never cut.
       return FileError::Other;
@@ -39,12 +42,12 @@ FileError classify(int code) {
 FileStatus failure(FileError error, int code) { return FileStatus{error, code, describeErrno(code)}; }
 FileStatus failure(int code) { return failure(classify(code), code); }
 
-// Writes all of `content` to fd; 0, or the system's error code.
+// Writes all of `content` to fd, going on after partial writes; 0, or the system's error code
+// (EINTR too: the whole create or rewrite is then made again).
 int writeAll(int fd, std::string_view content) {
   std::size_t done = 0;
   while (done < content.size()) {
     const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return n < 0 ? errno : EIO;
     done += static_cast<std::size_t>(n);
   }
@@ -83,14 +86,10 @@ class PosixDirectoryLock : public DirectoryLock {
 
 class PosixFileIo : public FileIo {
  public:
-  std::unique_ptr<ReadFile> open(const std::string& path, bool writable, FileStatus& status) override {
+  std::unique_ptr<ReadFile> openOnce(const std::string& path, bool writable, FileStatus& status) override {
     // Always read-only: a table is never opened in a way that could change it. O_NONBLOCK keeps
     // a FIFO from hanging the open; it does nothing to a regular file.
-    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    int fd;
-    do {
-      fd = ::open(path.c_str(), flags);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
       status = failure(errno);
       return nullptr;
@@ -118,11 +117,8 @@ class PosixFileIo : public FileIo {
     return std::make_unique<PosixReadFile>(fd);
   }
 
-  FileStatus create(const std::string& path, std::string_view content) override {
-    int fd;
-    do {
-      fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    } while (fd < 0 && errno == EINTR);
+  FileStatus createOnce(const std::string& path, std::string_view content) override {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) return failure(errno);
     int code = writeAll(fd, content);
     if (::close(fd) != 0 && code == 0) code = errno;
@@ -145,23 +141,16 @@ class PosixFileIo : public FileIo {
     return p;
   }
 
-  std::unique_ptr<DirectoryLock> lockDirectory(const std::string& directory, FileStatus& status) override {
+  std::unique_ptr<DirectoryLock> lockDirectoryOnce(const std::string& directory, FileStatus& status) override {
     // The directory itself is locked, so that no file is left behind in it. flock belongs to
     // the open file description: two windows of one process exclude each other as two programs
     // do, and the kernel drops it when the process ends.
-    int fd;
-    do {
-      fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
       status = failure(errno);
       return nullptr;
     }
-    int rc;
-    do {
-      rc = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int code = errno;
       ::close(fd);
       status = failure(code == EWOULDBLOCK ? FileError::InUse : classify(code), code);
@@ -183,11 +172,8 @@ class PosixFileIo : public FileIo {
     return true;
   }
 
-  FileStatus rewrite(const std::string& path, std::string_view content) override {
-    int fd;
-    do {
-      fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
+  FileStatus rewriteOnce(const std::string& path, std::string_view content) override {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return failure(errno);
     int code = writeAll(fd, content);
     if (::close(fd) != 0 && code == 0) code = errno;
@@ -228,6 +214,93 @@ class PosixFileIo : public FileIo {
       return failure(code);
     }
     return FileStatus{};
+  }
+
+  // The output.
+
+  FileHandle openForAppendOnce(const char* path, FileStatus& status) override {
+    return opened(::open(path, O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC), status);
+  }
+  FileHandle createForAppendOnce(const char* path, FileStatus& status) override {
+    // O_EXCL: only a missing file is created; an existing one is never emptied. O_APPEND: every
+    // line goes to the end as the file stands, so a file cut by someone else during a run is
+    // not filled with a hole, and its length tells it.
+    return opened(::open(path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666), status);
+  }
+  std::int64_t writeOnce(FileHandle file, const char* data, std::size_t size, FileStatus& status) override {
+    const ssize_t n = ::write(static_cast<int>(file), data, size);
+    if (n < 0) status = failure(errno);
+    return n;
+  }
+  std::int64_t seekEnd(FileHandle file, FileStatus& status) override {
+    // A pipe or a terminal answers ESPIPE (NotSeekable): no call of its own tells a stream.
+    const off_t at = ::lseek(static_cast<int>(file), 0, SEEK_END);
+    if (at < 0) status = failure(errno);
+    return at;
+  }
+  FileStatus truncate(FileHandle file, std::int64_t length) override {
+    return ::ftruncate(static_cast<int>(file), static_cast<off_t>(length)) == 0 ? FileStatus{} : failure(errno);
+  }
+  FileStatus close(FileHandle file) override {
+    return ::close(static_cast<int>(file)) == 0 ? FileStatus{} : failure(errno);
+  }
+  bool isDevice(FileHandle file) override {
+    struct stat st {};
+    return ::fstat(static_cast<int>(file), &st) == 0 && S_ISCHR(st.st_mode);
+  }
+  FileStatus identify(FileHandle file, FileIdentity& identity) override {
+    struct stat st {};
+    if (::fstat(static_cast<int>(file), &st) != 0) return failure(errno);
+    identity = identityOf(st);
+    return FileStatus{};
+  }
+
+  FileStatus remove(const char* path) override {
+    struct stat st {};
+    if (::lstat(path, &st) != 0) {
+      // Whether anything is there could not be told: never taken for "it stays".
+      const int code = errno;
+      return failure(code == ENOENT || code == ENOTDIR ? FileError::NotFound : FileError::Other, code);
+    }
+    // Write-protected: what Windows refuses to delete, refused here by the mode bits, which say
+    // the same for root as for anyone. Anything else (a link, a directory) is left to unlink.
+    if (S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+      return failure(FileError::AccessDenied, EACCES);
+    }
+    // std::remove would take an empty directory away as well; unlink answers EISDIR for one.
+    if (S_ISDIR(st.st_mode)) return failure(FileError::NotAFile, EISDIR);
+    if (::unlink(path) == 0) return FileStatus{};
+    const int code = errno;
+    if (code == ENOENT) return failure(FileError::NotFound, code);  // gone meanwhile
+    // It was there and the system kept it, whatever its reason.
+    return failure(code == EISDIR ? FileError::NotAFile : FileError::AccessDenied, code);
+  }
+
+  FileStatus lookUp(const char* path, FileIdentity& identity) override {
+    struct stat st {};
+    if (::stat(path, &st) != 0) {
+      if (errno != ENOENT && errno != ENOTDIR) return failure(errno);
+      identity = FileIdentity{};
+      return FileStatus{};
+    }
+    identity = identityOf(st);
+    return FileStatus{};
+  }
+
+ private:
+  static FileHandle opened(int fd, FileStatus& status) {
+    if (fd < 0) status = failure(errno);
+    return fd;
+  }
+  static FileIdentity identityOf(const struct stat& st) {
+    FileIdentity id;
+    id.kind = S_ISREG(st.st_mode)   ? FileIdentity::Kind::File
+              : S_ISDIR(st.st_mode) ? FileIdentity::Kind::Directory
+                                    : FileIdentity::Kind::Other;
+    id.volume = static_cast<std::uint64_t>(st.st_dev);
+    id.file = static_cast<std::uint64_t>(st.st_ino);
+    id.size = static_cast<std::int64_t>(st.st_size);
+    return id;
   }
 };
 

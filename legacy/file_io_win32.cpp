@@ -1,9 +1,12 @@
-// Win32 file layer under the table driver: CreateFileW/ReadFile/GetFileSizeEx/FindFirstFileW,
-// written by hand in place of the platform's file access. The POSIX layer is in file_io_posix.cpp.
-// Paths are UTF-8 inside the program and become the system's wide paths here, at the seam.
+// Win32 file layer of the engine: CreateFileW/ReadFile/GetFileSizeEx/FindFirstFileW for the
+// tables, and for CTB.TXT CreateFileW/WriteFile/SetFilePointerEx/SetEndOfFile/CloseHandle/
+// DeleteFileW in place of the legacy program's OpenFile, _llseek, _lwrite and _lclose; written by
+// hand in place of the platform's file access. The POSIX layer is in file_io_posix.cpp. Paths are
+// UTF-8 inside the program and become the system's wide paths here, at the seam.
 
 #include "legacy/windows_api.h"
 
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -81,28 +84,36 @@ FileStatus notAFile(const char* what, DWORD code) {
   return FileStatus{FileError::NotAFile, static_cast<int>(code), std::string(what) + " (" + std::to_string(code) + ")"};
 }
 
-FileStatus failureOf(const std::wstring& path, DWORD code) {
+// The kind of a Windows error code, for a call that is not asked what stands at the path.
+FileError kindOf(DWORD code) {
   switch (code) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_DRIVE:
     case ERROR_BAD_NETPATH:
-      return failure(FileError::NotFound, code);
+      return FileError::NotFound;
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
-      return failure(FileError::Exists, code);
+      return FileError::Exists;
     case ERROR_ACCESS_DENIED:
-      // The read-only fallback must not be tried on a directory.
-      if (isDirectoryAttribute(GetFileAttributesW(path.c_str()))) return notAFile("É um diretório", code);
-      return failure(FileError::AccessDenied, code);
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
     case ERROR_WRITE_PROTECT:
-      return failure(FileError::AccessDenied, code);
+      return FileError::AccessDenied;
     default:
       // ERROR_FILENAME_EXCED_RANGE among them: a path too long fails, it is never cut.
-      return failure(FileError::Other, code);
+      return FileError::Other;
   }
+}
+
+FileStatus failure(DWORD code) { return failure(kindOf(code), code); }
+
+FileStatus failureOf(const std::wstring& path, DWORD code) {
+  // The read-only fallback must not be tried on a directory.
+  if (code == ERROR_ACCESS_DENIED && isDirectoryAttribute(GetFileAttributesW(path.c_str()))) {
+    return notAFile("É um diretório", code);
+  }
+  return failure(code);
 }
 
 // A NUL inside the path would name another file than the one asked for.
@@ -127,11 +138,61 @@ DWORD writeAll(HANDLE handle, std::string_view content) {
     const std::size_t rest = content.size() - done;
     const DWORD chunk = rest > 0x40000000u ? 0x40000000u : static_cast<DWORD>(rest);
     DWORD written = 0;
-    if (!WriteFile(handle, content.data() + done, chunk, &written, nullptr)) return GetLastError();
+    if (!::WriteFile(handle, content.data() + done, chunk, &written, nullptr)) return GetLastError();
     if (written == 0) return ERROR_WRITE_FAULT;
     done += written;
   }
   return ERROR_SUCCESS;
+}
+
+// A UTF-8 path as the wide calls take it, for the output's calls. A path of the usual length is
+// converted in place, so that the one-line GravaLinha, which opens the file for every line,
+// allocates nothing.
+class WidePath {
+ public:
+  explicit WidePath(const char* utf8) {
+    const std::size_t size = std::strlen(utf8);
+    if (size == 0) {
+      ok_ = true;
+      return;
+    }
+    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, static_cast<int>(size), short_,
+                                      static_cast<int>(kShort - 1));
+    if (n > 0) {
+      short_[n] = L'\0';
+      ok_ = true;
+    } else if (GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+      std::optional<std::wstring> wide = wideFromUtf8(utf8);
+      if (wide) {
+        long_ = std::move(*wide);
+        text_ = long_.c_str();
+        ok_ = true;
+      }
+    }
+  }
+  // False for bytes that are not UTF-8.
+  bool ok() const { return ok_; }
+  const wchar_t* c_str() const { return text_; }
+
+ private:
+  static constexpr std::size_t kShort = MAX_PATH + 1;
+  wchar_t short_[kShort] = {};
+  std::wstring long_;
+  const wchar_t* text_ = short_;
+  bool ok_ = false;
+};
+
+HANDLE asHandle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
+FileHandle asFileHandle(HANDLE handle) { return reinterpret_cast<FileHandle>(handle); }
+
+FileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  FileIdentity id;
+  id.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileIdentity::Kind::Directory
+                                                                    : FileIdentity::Kind::File;
+  id.volume = info.dwVolumeSerialNumber;
+  id.file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  id.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+  return id;
 }
 
 class Win32ReadFile : public ReadFile {
@@ -180,7 +241,7 @@ class Win32DirectoryLock : public DirectoryLock {
 
 class Win32FileIo : public FileIo {
  public:
-  std::unique_ptr<ReadFile> open(const std::string& path, bool writable, FileStatus& status) override {
+  std::unique_ptr<ReadFile> openOnce(const std::string& path, bool writable, FileStatus& status) override {
     const std::optional<std::wstring> wide = usablePath(path, status);
     if (!wide) return nullptr;
     // Shared the way the legacy programs open their tables: others may read and write meanwhile.
@@ -211,7 +272,7 @@ class Win32FileIo : public FileIo {
     return std::make_unique<Win32ReadFile>(handle);
   }
 
-  FileStatus create(const std::string& path, std::string_view content) override {
+  FileStatus createOnce(const std::string& path, std::string_view content) override {
     FileStatus status;
     const std::optional<std::wstring> wide = usablePath(path, status);
     if (!wide) return status;
@@ -256,7 +317,7 @@ class Win32FileIo : public FileIo {
     return p;
   }
 
-  std::unique_ptr<DirectoryLock> lockDirectory(const std::string& directory, FileStatus& status) override {
+  std::unique_ptr<DirectoryLock> lockDirectoryOnce(const std::string& directory, FileStatus& status) override {
     // The directory itself is held, so that nothing is created, opened or deleted in it for the
     // lock: a file of any name there may be the user's. The handle asks to add files (what a run
     // does there anyway) and shares everything but that: a second run's open fails with a
@@ -302,7 +363,7 @@ class Win32FileIo : public FileIo {
     return code == ERROR_NO_MORE_FILES;
   }
 
-  FileStatus rewrite(const std::string& path, std::string_view content) override {
+  FileStatus rewriteOnce(const std::string& path, std::string_view content) override {
     FileStatus status;
     const std::optional<std::wstring> wide = usablePath(path, status);
     if (!wide) return status;
@@ -378,6 +439,119 @@ class Win32FileIo : public FileIo {
       return failureOf(*wide, code);
     }
     return FileStatus{};
+  }
+
+  // The output. Windows calls are not interrupted by signals: none of these gives Interrupted.
+
+  FileHandle openForAppendOnce(const char* path, FileStatus& status) override {
+    return openFile(path, OPEN_EXISTING, status);
+  }
+  // CREATE_NEW makes a missing file only, in one step: an existing one is never emptied, and
+  // one that is read-only or held by another program comes out of the call unchanged.
+  FileHandle createForAppendOnce(const char* path, FileStatus& status) override {
+    return openFile(path, CREATE_NEW, status);
+  }
+
+  std::int64_t writeOnce(FileHandle file, const char* data, std::size_t size, FileStatus& status) override {
+    // The handle is shared for reading only, so no other program moves the end: the file
+    // pointer, set at the end by the open's move, stays there from one line to the next.
+    const DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (!::WriteFile(asHandle(file), data, chunk, &written, nullptr)) {
+      status = failure(GetLastError());
+      return -1;
+    }
+    return static_cast<std::int64_t>(written);
+  }
+
+  std::int64_t seekEnd(FileHandle file, FileStatus& status) override {
+    // At full width: a CTB.TXT beyond 2 or 4 GiB is moved to its real end. A handle that cannot
+    // move answers with an error like any other: a port is told by its name and its handle.
+    LARGE_INTEGER zero{};
+    LARGE_INTEGER position{};
+    if (!SetFilePointerEx(asHandle(file), zero, &position, FILE_END)) {
+      status = failure(GetLastError());
+      return -1;
+    }
+    return static_cast<std::int64_t>(position.QuadPart);
+  }
+
+  FileStatus truncate(FileHandle file, std::int64_t length) override {
+    LARGE_INTEGER at{};
+    at.QuadPart = length;
+    if (!SetFilePointerEx(asHandle(file), at, nullptr, FILE_BEGIN) || !SetEndOfFile(asHandle(file))) {
+      return failure(GetLastError());
+    }
+    return FileStatus{};
+  }
+
+  FileStatus close(FileHandle file) override {
+    return CloseHandle(asHandle(file)) ? FileStatus{} : failure(GetLastError());
+  }
+
+  bool isDevice(FileHandle file) override { return GetFileType(asHandle(file)) == FILE_TYPE_CHAR; }
+
+  FileStatus identify(FileHandle file, FileIdentity& identity) override {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(asHandle(file), &info)) return failure(GetLastError());
+    identity = identityOf(info);
+    return FileStatus{};
+  }
+
+  FileStatus remove(const char* path) override {
+    const WidePath wide(path);
+    // Bytes that are not UTF-8 name no file: whether one is there cannot be told.
+    if (!wide.ok()) return failure(FileError::Other, ERROR_NO_UNICODE_TRANSLATION);
+    // DeleteFileW refuses a read-only file with "access denied": the file stays as it was.
+    if (DeleteFileW(wide.c_str())) return FileStatus{};
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return failure(FileError::NotFound, code);
+    // It was there and the system kept it, whatever its reason.
+    return failure(FileError::AccessDenied, code);
+  }
+
+  FileStatus lookUp(const char* path, FileIdentity& identity) override {
+    const WidePath wide(path);
+    if (!wide.ok()) return failure(FileError::Other, ERROR_NO_UNICODE_TRANSLATION);
+    // Attributes only: an open that no sharing mode refuses and that changes nothing; backup
+    // semantics let it open a directory too.
+    HANDLE handle = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      const DWORD code = GetLastError();
+      if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
+        identity = FileIdentity{};
+        return FileStatus{};
+      }
+      return failure(code);
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = GetFileInformationByHandle(handle, &info) != 0;
+    const FileStatus status = known ? FileStatus{} : failure(GetLastError());
+    const DWORD type = GetFileType(handle);
+    CloseHandle(handle);
+    if (!known) return status;
+    identity = identityOf(info);
+    if (type != FILE_TYPE_DISK) identity.kind = FileIdentity::Kind::Other;
+    return FileStatus{};
+  }
+
+ private:
+  static FileHandle openFile(const char* path, DWORD disposition, FileStatus& status) {
+    const WidePath wide(path);
+    if (!wide.ok()) {
+      status = failure(FileError::Other, ERROR_NO_UNICODE_TRANSLATION);
+      return -1;
+    }
+    // Shared for reading only: a viewer may read CTB.TXT while it grows, but no other program
+    // writes into it, cuts it, renames or deletes it while it is open.
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      status = failure(GetLastError());
+      return -1;
+    }
+    return asFileHandle(handle);
   }
 };
 

@@ -72,15 +72,15 @@ Cents signedCents(const legacy::WholeNumber& w) {
 class ReadOnlyIo : public legacy::FileIo {
  public:
   explicit ReadOnlyIo(legacy::FileIo& base) : base_(base) {}
-  std::unique_ptr<legacy::ReadFile> open(const std::string& path, bool, legacy::FileStatus& status) override {
-    return base_.open(path, false, status);
+  std::unique_ptr<legacy::ReadFile> openOnce(const std::string& path, bool, legacy::FileStatus& status) override {
+    return base_.openOnce(path, false, status);
   }
-  legacy::FileStatus create(const std::string&, std::string_view) override { return refused(); }
+  legacy::FileStatus createOnce(const std::string&, std::string_view) override { return refused(); }
   legacy::Probe probe(const std::string& path) override { return base_.probe(path); }
   bool list(const std::string& directory, std::vector<std::string>& names) override {
     return base_.list(directory, names);
   }
-  legacy::FileStatus rewrite(const std::string&, std::string_view) override { return refused(); }
+  legacy::FileStatus rewriteOnce(const std::string&, std::string_view) override { return refused(); }
   legacy::FileStatus lastWritten(const std::string& path, std::chrono::system_clock::time_point& when) override {
     return base_.lastWritten(path, when);
   }

@@ -11,6 +11,7 @@
 
 #include "generator/grava_linha.h"
 #include "generator/run.h"
+#include "legacy/file_io.h"
 #include "legacy/tables.h"
 #include "tests/support/allocation_counter.h"
 #include "tests/support/fixtures.h"
@@ -28,10 +29,25 @@ TEST(Allocations, GravaLinhaInTheRunsFormAllocatesNothing) {
   generator::EndedLine<1200> line;
   std::array<char, 1200>& text = line;
   text.fill('x');
-  generator::OutputIo& io = generator::systemOutputIo();
-  const std::int64_t before = testkit::allocationCount();
-  for (int i = 0; i < 200; ++i) ASSERT_EQ(generator::GravaLinha(line, target, io), generator::kGravaOk);
-  EXPECT_EQ(testkit::allocationCount() - before, 0) << "heap allocations while writing 200 lines";
+  legacy::FileIo& io = legacy::systemFileIo();
+  // The first line finds no file to open, and the file layer words why (a text of its own) before
+  // the file is created: a miss of the one-line form's first open, not a cost of each line.
+  ASSERT_EQ(generator::GravaLinha(line, target, io), generator::kGravaOk);
+  std::int64_t before = testkit::allocationCount();
+  for (int i = 1; i < 200; ++i) ASSERT_EQ(generator::GravaLinha(line, target, io), generator::kGravaOk);
+  EXPECT_EQ(testkit::allocationCount() - before, 0) << "heap allocations while writing 199 lines";
+  EXPECT_EQ(fs::file_size(dir.path() / "CTB.TXT"), 200u * 1202u);
+
+  // The run's appender, from the creation at its first line on.
+  fs::remove(dir.path() / "CTB.TXT");
+  generator::LineAppender appender(io);
+  appender.reset(target);
+  legacy::FileStatus failure;
+  before = testkit::allocationCount();
+  for (int i = 0; i < 200; ++i) ASSERT_EQ(appender.append(line, &failure), generator::kGravaOk);
+  EXPECT_EQ(appender.check(&failure), generator::TargetCheck::Same);
+  EXPECT_EQ(appender.close(&failure), generator::kGravaOk);
+  EXPECT_EQ(testkit::allocationCount() - before, 0) << "heap allocations while appending 200 lines";
   EXPECT_EQ(fs::file_size(dir.path() / "CTB.TXT"), 200u * 1202u);
 }
 

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -123,38 +124,54 @@ TEST_F(FaultTest, FileSizeLimitStopsTheRunAtAWholeLine) {
 }
 
 // ENOSPC from a device: from the k-th line on, the writes go to /dev/full.
-class FullDeviceAfter final : public generator::OutputIo {
+class FullDeviceAfter final : public legacy::FileIo {
  public:
   explicit FullDeviceAfter(int goodLines) : goodLines_(goodLines) {}
   ~FullDeviceAfter() override {
     if (full_ >= 0) ::close(full_);
   }
-  int openExisting(const char* path) override { return forward(real().openExisting(path)); }
-  int createNew(const char* path) override { return forward(real().createNew(path)); }
-  bool isDevice(int h) override { return real().isDevice(h); }
-  std::int64_t seekEnd(int h) override { return forward(real().seekEnd(h)); }
-  std::int64_t write(int h, const char* d, std::size_t n) override {
+  std::int64_t writeOnce(legacy::FileHandle h, const char* d, std::size_t n, legacy::FileStatus& status) override {
     if (lines_ >= goodLines_) {
       if (full_ < 0) full_ = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
       h = full_;
     }
-    const std::int64_t written = forward(real().write(h, d, n));
+    const std::int64_t written = real().writeOnce(h, d, n, status);
     if (written == static_cast<std::int64_t>(n)) ++lines_;
     return written;
   }
-  int truncate(int h, std::int64_t l) override { return forward(real().truncate(h, l)); }
-  int close(int h) override { return forward(real().close(h)); }
-  generator::RemoveResult remove(const char* path) override { return real().remove(path); }
-  bool identify(int h, generator::FileIdentity& id) override { return real().identify(h, id); }
-  bool lookUp(const char* path, generator::FileIdentity& id) override { return real().lookUp(path, id); }
+
+  // The rest as the system does it.
+  std::unique_ptr<legacy::ReadFile> openOnce(const std::string& p, bool w, legacy::FileStatus& s) override {
+    return real().openOnce(p, w, s);
+  }
+  legacy::FileStatus createOnce(const std::string& p, std::string_view c) override { return real().createOnce(p, c); }
+  legacy::FileStatus rewriteOnce(const std::string& p, std::string_view c) override { return real().rewriteOnce(p, c); }
+  std::unique_ptr<legacy::DirectoryLock> lockDirectoryOnce(const std::string& d, legacy::FileStatus& s) override {
+    return real().lockDirectoryOnce(d, s);
+  }
+  legacy::Probe probe(const std::string& p) override { return real().probe(p); }
+  bool list(const std::string& d, std::vector<std::string>& names) override { return real().list(d, names); }
+  legacy::FileStatus lastWritten(const std::string& p, std::chrono::system_clock::time_point& when) override {
+    return real().lastWritten(p, when);
+  }
+  legacy::FileHandle openForAppendOnce(const char* p, legacy::FileStatus& s) override {
+    return real().openForAppendOnce(p, s);
+  }
+  legacy::FileHandle createForAppendOnce(const char* p, legacy::FileStatus& s) override {
+    return real().createForAppendOnce(p, s);
+  }
+  std::int64_t seekEnd(legacy::FileHandle h, legacy::FileStatus& s) override { return real().seekEnd(h, s); }
+  legacy::FileStatus truncate(legacy::FileHandle h, std::int64_t l) override { return real().truncate(h, l); }
+  legacy::FileStatus close(legacy::FileHandle h) override { return real().close(h); }
+  bool isDevice(legacy::FileHandle h) override { return real().isDevice(h); }
+  legacy::FileStatus identify(legacy::FileHandle h, legacy::FileIdentity& id) override { return real().identify(h, id); }
+  legacy::FileStatus remove(const char* p) override { return real().remove(p); }
+  legacy::FileStatus lookUp(const char* p, legacy::FileIdentity& id) override { return real().lookUp(p, id); }
+  legacy::FileStatus replace(const std::string& f, const std::string& t) override { return real().replace(f, t); }
+  legacy::FileStatus makeDirectory(const std::string& p) override { return real().makeDirectory(p); }
 
  private:
-  static generator::OutputIo& real() { return generator::systemOutputIo(); }
-  template <class T>
-  T forward(T result) {
-    if (result < 0) setLastError(real().lastError());
-    return result;
-  }
+  static legacy::FileIo& real() { return legacy::systemFileIo(); }
   int goodLines_;
   int lines_ = 0;
   int full_ = -1;
@@ -167,7 +184,7 @@ TEST_F(FaultTest, FullDeviceStopsTheRun) {
     RecordingDisplay display;
     RecordingErrors errors;
     FullDeviceAfter io(good);
-    GenerationSession session(root.string(), display, errors, {}, legacy::systemFileIo(), io);
+    GenerationSession session(root.string(), display, errors, {}, io);
     ASSERT_TRUE(session.open());
     const RunResult r = session.run();
     expectStoppedWithError(r, display, errors);
@@ -343,22 +360,21 @@ TEST_F(FaultTest, OldOutputThatCannotBeDeletedStopsBeforeTheFirstLine) {
 // injected at the output seam (the real ones are above).
 TEST_F(FaultTest, ARefusedDeleteSaysWhatWasRefused) {
   const std::string stale = clean.substr(0, kLineBytes);
-  struct Case { generator::RemoveResult result; int code; std::string message; };
+  struct Case { legacy::FileError result; int code; std::string message; };
   const std::string path = (root / "CTB.TXT").string();
   for (const Case& c :
-       {Case{generator::RemoveResult::NotRemoved, EACCES,
+       {Case{legacy::FileError::AccessDenied, EACCES,
              "O arquivo " + path + " já existe e não pôde ser apagado: Permissão negada (13). Nenhuma linha foi gravada."},
-        Case{generator::RemoveResult::NotChecked, ELOOP,
+        Case{legacy::FileError::Other, ELOOP,
              "Não foi possível verificar se o arquivo " + path +
                  " existe: Níveis demais de links simbólicos (40). Nenhuma linha foi gravada."}}) {
     SCOPED_TRACE(c.message);
     fixtures::writeFile(root / "CTB.TXT", stale);
     RecordingDisplay display;
     RecordingErrors errors;
-    testkit::FaultyOutputIo io(generator::systemOutputIo());
-    io.removeAnswer = c.result;
-    io.removeError = c.code;
-    GenerationSession session(root.string(), display, errors, {}, legacy::systemFileIo(), io);
+    testkit::FaultyFileIo io(legacy::systemFileIo());
+    io.removeAnswer = legacy::FileStatus{c.result, c.code, legacy::describeErrno(c.code)};
+    GenerationSession session(root.string(), display, errors, {}, io);
     ASSERT_TRUE(session.open());
     const RunResult r = session.run();
     expectStoppedWithError(r, display, errors);
@@ -382,6 +398,64 @@ TEST_F(FaultTest, ReadOnlyFileSystemWithoutAnOldOutputSaysTheFileCannotBeCreated
                                   "(30) (situação 1)"))
       << r.err;
   EXPECT_FALSE(fs::exists(root / "CTB.TXT"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Interrupted calls
+// ---------------------------------------------------------------------------------------------
+
+// A call that a signal cuts short (EINTR, before it did anything) is made again above the
+// platform's file layer, for every kind of call a run makes: the run goes on as if nothing had
+// happened, with one call more of that kind.
+TEST(InterruptedCalls, AreMadeAgainAndTheRunSucceeds) {
+  using Call = testkit::FaultyFileIo::Call;
+  struct Case {
+    const char* what;
+    Call call;
+    const char* logged;  // the call's name in the log
+    bool tableMissing;   // the root journal is missing: the window's opening creates it
+  };
+  const Case cases[] = {
+      {"a table's open", Call::Open, "open", false},
+      {"the creation of a missing table", Call::Create, "create", true},
+      {"the directory's lock", Call::LockDirectory, "lockDirectory", false},
+      {"the creation of CTB.TXT", Call::CreateForAppend, "createForAppend", false},
+      {"a line's write", Call::Write, "write", false},
+      {"a table's read", Call::Read, "read", false},
+  };
+  TempDir dir;
+  faults::writeTree(dir.path());
+  const std::string clean = faults::cleanRun(dir.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // k = 1 interrupts the first call of the kind; k = 0 only counts them, in the same run.
+    std::size_t callsOf[2] = {0, 0};
+    for (const int k : {0, 1}) {
+      fs::remove(dir.path() / "CTB.TXT");
+      if (c.tableMissing) fs::remove(dir.path() / "DIARIO.DBF");
+      testkit::FaultyFileIo io(legacy::systemFileIo(), c.call, k, EINTR);
+      RecordingDisplay display;
+      RecordingErrors errors;
+      GenerationSession session(dir.root(), display, errors, {}, io);
+      ASSERT_TRUE(session.open());
+      const RunResult r = session.run();
+      session.close();
+      EXPECT_EQ(r.status, RunResult::Status::Success);
+      EXPECT_TRUE(errors.messages.empty()) << errors.messages.front().text;
+      EXPECT_EQ(display.notices, 1);
+      EXPECT_EQ(fixtures::readFile(dir.path() / "CTB.TXT"), clean);
+      callsOf[k] = static_cast<std::size_t>(std::count(io.calls.begin(), io.calls.end(), c.logged));
+    }
+    EXPECT_GT(callsOf[0], 0u);
+    EXPECT_EQ(callsOf[1], callsOf[0] + 1) << "the interrupted call is made again, once";
+  }
+
+  // The one-line form opens an existing file: an interrupted open is made again.
+  const fs::path file = dir.path() / "CTB.TXT";
+  testkit::FaultyFileIo io(legacy::systemFileIo(), Call::OpenForAppend, 1, EINTR);
+  EXPECT_EQ(generator::GravaLinha(std::string(1200, 'z'), file.string(), io), generator::kGravaOk);
+  EXPECT_EQ(io.calls, (std::vector<std::string>{"openForAppend", "openForAppend", "seekEnd", "write", "close"}));
+  EXPECT_EQ(fixtures::readFile(file), clean + std::string(1200, 'z') + "\r\n");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,8 +1,8 @@
 #pragma once
-// The test kit's file systems: the table driver's FileIo and GravaLinha's OutputIo held in memory
-// (paths to bytes, directories implied by the paths of the files under them), and decorators that
-// fail a chosen call of either, over the memory ones or over the system's. Used by the tests and
-// the fuzz targets; free of any test framework.
+// The test kit's file systems: the engine's FileIo held in memory (paths to bytes, directories
+// implied by the paths of the files under them), tables and CTB.TXT alike, and a decorator that
+// fails a chosen call, over the memory one or over the system's. Used by the tests and the fuzz
+// targets; free of any test framework.
 
 #include <algorithm>
 #include <cerrno>
@@ -18,7 +18,6 @@
 #include <string_view>
 #include <vector>
 
-#include "generator/grava_linha.h"
 #include "legacy/file_io.h"
 #include "legacy/paths.h"
 
@@ -32,10 +31,24 @@ struct ReadLog {
   int failWith = EIO;
 };
 
-// The status of a read that failed with the system's error `code`.
-inline legacy::FileStatus readFailure(int code) {
-  return {code == EINTR ? legacy::FileError::Interrupted : legacy::FileError::Other, code, legacy::describeErrno(code)};
+// The status of a call that failed with the errno value `code`, of the kind a POSIX file layer
+// gives it (EINTR: a call a signal cut short, which the layer above makes again).
+inline legacy::FileStatus failureOf(int code) {
+  legacy::FileError kind = legacy::FileError::Other;
+  switch (code) {
+    case EINTR: kind = legacy::FileError::Interrupted; break;
+    case ENOENT: kind = legacy::FileError::NotFound; break;
+    case EEXIST: kind = legacy::FileError::Exists; break;
+    case EACCES:
+    case EPERM:
+    case EROFS: kind = legacy::FileError::AccessDenied; break;
+    case EISDIR: kind = legacy::FileError::NotAFile; break;
+    case ESPIPE: kind = legacy::FileError::NotSeekable; break;
+    default: break;
+  }
+  return {kind, code, legacy::describeErrno(code)};
 }
+inline legacy::FileStatus readFailure(int code) { return failureOf(code); }
 
 // A file's bytes in memory, read at most `piece` bytes at a time (as a slow or network file
 // answers), the read numbered `failAt` (from 0) failing. Built from a temporary it keeps the
@@ -74,25 +87,34 @@ class MemoryReadFile final : public legacy::ReadFile {
   ReadLog* log_ = nullptr;
 };
 
+// A file system in memory. The output's calls hold one file open at a time, so one handle
+// serves. A path in `devices` is a device, one in `directories` a directory. Each file the
+// output's calls create gets a serial number of its own, its identity; putInPlace() puts another
+// file in a path's place.
 class MemoryFileIo final : public legacy::FileIo {
  public:
   std::map<std::string, std::string> files;
+  std::set<std::string> devices;
+  std::set<std::string> directories;
   ReadLog log;           // every read of every file opened
   bool logReads = true;  // off where several threads read at once: the log is not shared safely
 
-  std::unique_ptr<legacy::ReadFile> open(const std::string& path, bool, legacy::FileStatus& status) override {
+  void putInPlace(const std::string& path, std::string bytes) {
+    files[path] = std::move(bytes);
+    serials_[path] = ++lastSerial_;
+  }
+
+  std::unique_ptr<legacy::ReadFile> openOnce(const std::string& path, bool, legacy::FileStatus& status) override {
     auto it = files.find(path);
     if (it == files.end()) {
-      const bool dir = isDirectory(path);
-      status = legacy::FileStatus{dir ? legacy::FileError::NotAFile : legacy::FileError::NotFound,
-                                  dir ? EISDIR : ENOENT, legacy::describeErrno(dir ? EISDIR : ENOENT)};
+      status = failureOf(isDirectory(path) ? EISDIR : ENOENT);
       return nullptr;
     }
     status = {};
     return std::make_unique<MemoryReadFile>(it->second, logReads ? &log : nullptr);
   }
-  legacy::FileStatus create(const std::string& path, std::string_view content) override {
-    if (exists(path)) return legacy::FileStatus{legacy::FileError::Exists, EEXIST, legacy::describeErrno(EEXIST)};
+  legacy::FileStatus createOnce(const std::string& path, std::string_view content) override {
+    if (exists(path)) return failureOf(EEXIST);
     files.emplace(path, std::string(content));
     return {};
   }
@@ -101,7 +123,7 @@ class MemoryFileIo final : public legacy::FileIo {
     std::string prefix = path;
     if (prefix.empty() || prefix.back() != '/') prefix += '/';
     auto it = files.lower_bound(prefix);
-    if (it != files.end() && it->first.compare(0, prefix.size(), prefix) == 0) {
+    if ((it != files.end() && it->first.compare(0, prefix.size(), prefix) == 0) || directories.count(path) != 0) {
       p.presence = legacy::Presence::Directory;
     } else if (files.count(path) != 0) {
       p.presence = legacy::Presence::File;
@@ -120,17 +142,16 @@ class MemoryFileIo final : public legacy::FileIo {
     names.assign(seen.begin(), seen.end());
     return !names.empty();
   }
-  legacy::FileStatus rewrite(const std::string& path, std::string_view content) override {
+  legacy::FileStatus rewriteOnce(const std::string& path, std::string_view content) override {
     auto it = files.find(path);
-    if (it == files.end()) return legacy::FileStatus{legacy::FileError::NotFound, ENOENT, legacy::describeErrno(ENOENT)};
+    if (it == files.end()) return failureOf(ENOENT);
     it->second = std::string(content);
     return {};
   }
   // The time in `written`, the clock's epoch for a file not given one.
   std::map<std::string, std::chrono::system_clock::time_point> written;
   legacy::FileStatus lastWritten(const std::string& path, std::chrono::system_clock::time_point& when) override {
-    if (probe(path).presence == legacy::Presence::Missing)
-      return legacy::FileStatus{legacy::FileError::NotFound, ENOENT, legacy::describeErrno(ENOENT)};
+    if (probe(path).presence == legacy::Presence::Missing) return failureOf(ENOENT);
     const auto it = written.find(path);
     when = it != written.end() ? it->second : std::chrono::system_clock::time_point{};
     return {};
@@ -153,15 +174,93 @@ class MemoryFileIo final : public legacy::FileIo {
     }
     return {};
   }
+
+  // The output.
+  legacy::FileHandle openForAppendOnce(const char* path, legacy::FileStatus& status) override {
+    if (files.count(path) == 0) {
+      status = failureOf(ENOENT);
+      return -1;
+    }
+    return handleFor(path);
+  }
+  legacy::FileHandle createForAppendOnce(const char* path, legacy::FileStatus& status) override {
+    if (exists(path)) {
+      status = failureOf(EEXIST);
+      return -1;
+    }
+    files.emplace(path, std::string());
+    serials_[path] = ++lastSerial_;
+    return handleFor(path);
+  }
+  bool isDevice(legacy::FileHandle) override { return devices.count(current_) != 0; }
+  std::int64_t seekEnd(legacy::FileHandle, legacy::FileStatus&) override {
+    position_ = static_cast<std::int64_t>(files[current_].size());
+    return position_;
+  }
+  std::int64_t writeOnce(legacy::FileHandle, const char* data, std::size_t size, legacy::FileStatus&) override {
+    std::string& f = files[current_];
+    f.resize(std::max<std::size_t>(f.size(), static_cast<std::size_t>(position_)));
+    f.replace(static_cast<std::size_t>(position_), size, data, size);
+    position_ += static_cast<std::int64_t>(size);
+    return static_cast<std::int64_t>(size);
+  }
+  legacy::FileStatus truncate(legacy::FileHandle, std::int64_t length) override {
+    files[current_].resize(static_cast<std::size_t>(length));
+    return {};
+  }
+  legacy::FileStatus close(legacy::FileHandle) override { return {}; }
+  legacy::FileStatus remove(const char* path) override {
+    serials_.erase(path);
+    return files.erase(path) != 0 ? legacy::FileStatus{} : failureOf(ENOENT);
+  }
+  legacy::FileStatus identify(legacy::FileHandle, legacy::FileIdentity& identity) override {
+    return lookUp(current_.c_str(), identity);
+  }
+  legacy::FileStatus lookUp(const char* path, legacy::FileIdentity& identity) override {
+    using Kind = legacy::FileIdentity::Kind;
+    identity = legacy::FileIdentity{};
+    if (directories.count(path) != 0) {
+      identity.kind = Kind::Directory;
+    } else if (const auto file = files.find(path); file != files.end()) {
+      identity.kind = devices.count(path) != 0 ? Kind::Other : Kind::File;
+      identity.volume = 1;
+      identity.file = serials_.count(path) != 0 ? serials_.at(path) : 0;
+      identity.size = static_cast<std::int64_t>(file->second.size());
+    }
+    return {};
+  }
+
+ private:
+  legacy::FileHandle handleFor(const char* path) {
+    current_ = path;
+    position_ = 0;
+    return kHandle;
+  }
+  static constexpr legacy::FileHandle kHandle = 3;
+  std::string current_;
+  std::int64_t position_ = 0;
+  std::map<std::string, std::uint64_t> serials_;
+  std::uint64_t lastSerial_ = 0;
 };
 
-// A FileIo over another that fails what a test names: the reads of one table after a number of
-// them succeeded (counted for each open of the file), the read/write open of one table or of
-// every one, every open of one table or of every one, every create, the existence test of one
-// name, or every replace; and a log of the opens and creates asked for.
+// A FileIo over another that fails what a test names: the k-th call (from 1; 0: none, the calls of
+// the kind only logged) of one kind with an errno value (EINTR: a call that is interrupted once,
+// and made again by the layer above); the
+// reads of one table after a number of them succeeded (counted for each open of the file), the
+// read/write open of one table or of every one, every open of one table or of every one, every
+// create, the existence test of one name; the output's writes that take only so much, a device
+// that fills up, a delete that is answered as the test says. It logs the calls of the output and
+// of the kinds that can be failed, and the opens and creates asked for. The inner calls' own
+// failures come through as they are.
 class FaultyFileIo final : public legacy::FileIo {
  public:
-  explicit FaultyFileIo(legacy::FileIo& inner) : inner_(inner) {}
+  enum class Call {
+    None, Open, Create, LockDirectory, Read,                                 // the tables and the lock
+    OpenForAppend, CreateForAppend, Seek, Write, Close, LookUp,  // the output
+  };
+
+  explicit FaultyFileIo(legacy::FileIo& inner, Call call = Call::None, int k = 1, int error = EIO)
+      : inner_(inner), call_(call), k_(k), error_(error) {}
 
   std::string failReadsOf;  // file name, as HISTOR.DBF
   int goodReads = 0;
@@ -176,48 +275,63 @@ class FaultyFileIo final : public legacy::FileIo {
   std::string failTimeOf;   // file name whose time of last write cannot be had (EIO)
   int replaceError = 0;     // every replace refused with this errno
 
+  std::size_t maxWrite = 0;    // the most one write of the output takes; 0: no limit
+  std::int64_t capacity = -1;  // bytes the output takes in all, then a write takes nothing; -1: no limit
+  std::optional<legacy::FileStatus> removeAnswer;  // what every delete answers, the file left as it is
+
   struct Open {
     std::string path;
     bool writable;
   };
   std::vector<Open> opens;
-  std::vector<std::string> created;  // creates asked for, refused ones included
+  std::vector<std::string> created;   // creates asked for, refused ones included
+  std::vector<std::string> calls;     // "open", "read", "lockDirectory", the output's calls by name
+  std::vector<std::string> appended;  // the paths given to openForAppend
 
-  std::unique_ptr<legacy::ReadFile> open(const std::string& path, bool writable, legacy::FileStatus& status) override {
+  std::unique_ptr<legacy::ReadFile> openOnce(const std::string& path, bool writable, legacy::FileStatus& status) override {
     {
       const std::lock_guard<std::mutex> hold(logLock_);  // the reconciliation opens from several threads
       opens.push_back({path, writable});
+      if (logged(Call::Open)) log("open");
     }
     if (denyAll || (!denyOf.empty() && fileName(path) == denyOf) ||
         (writable && (denyEveryWritable || (!denyWritable.empty() && fileName(path) == denyWritable)))) {
-      status = {legacy::FileError::AccessDenied, EACCES, legacy::describeErrno(EACCES)};
+      status = failureOf(EACCES);
       return nullptr;
     }
-    auto file = inner_.open(path, writable, status);
+    if (fails(Call::Open, status)) return nullptr;
+    auto file = inner_.openOnce(path, writable, status);
     if (file && !failReadsOf.empty() && fileName(path) == failReadsOf) {
       return std::make_unique<Failing>(std::move(file), goodReads);
     }
+    if (file && call_ == Call::Read) return std::make_unique<Counted>(std::move(file), *this);
     return file;
   }
-  legacy::FileStatus create(const std::string& path, std::string_view content) override {
+  legacy::FileStatus createOnce(const std::string& path, std::string_view content) override {
     created.push_back(path);
+    if (logged(Call::Create)) log("create");
     if (createError != 0) return {createKind, createError, legacy::describeErrno(createError)};
-    return inner_.create(path, content);
+    legacy::FileStatus status;
+    if (fails(Call::Create, status)) return status;
+    return inner_.createOnce(path, content);
+  }
+  std::unique_ptr<legacy::DirectoryLock> lockDirectoryOnce(const std::string& directory,
+                                                           legacy::FileStatus& status) override {
+    if (logged(Call::LockDirectory)) log("lockDirectory");
+    if (fails(Call::LockDirectory, status)) return nullptr;
+    return inner_.lockDirectoryOnce(directory, status);
   }
   legacy::Probe probe(const std::string& path) override {
-    if (!failProbeOf.empty() && fileName(path) == failProbeOf)
-      return legacy::Probe{legacy::Presence::Missing,
-                           {legacy::FileError::AccessDenied, EACCES, legacy::describeErrno(EACCES)}};
+    if (!failProbeOf.empty() && fileName(path) == failProbeOf) return legacy::Probe{legacy::Presence::Missing, failureOf(EACCES)};
     return inner_.probe(path);
   }
   bool list(const std::string& d, std::vector<std::string>& names) override { return inner_.list(d, names); }
-  legacy::FileStatus rewrite(const std::string& path, std::string_view content) override {
+  legacy::FileStatus rewriteOnce(const std::string& path, std::string_view content) override {
     if (rewriteError != 0) return {legacy::FileError::Other, rewriteError, legacy::describeErrno(rewriteError)};
-    return inner_.rewrite(path, content);
+    return inner_.rewriteOnce(path, content);
   }
   legacy::FileStatus lastWritten(const std::string& path, std::chrono::system_clock::time_point& when) override {
-    if (!failTimeOf.empty() && fileName(path) == failTimeOf)
-      return {legacy::FileError::Other, EIO, legacy::describeErrno(EIO)};
+    if (!failTimeOf.empty() && fileName(path) == failTimeOf) return {legacy::FileError::Other, EIO, legacy::describeErrno(EIO)};
     return inner_.lastWritten(path, when);
   }
   legacy::FileStatus replace(const std::string& from, const std::string& to) override {
@@ -226,8 +340,78 @@ class FaultyFileIo final : public legacy::FileIo {
   }
   legacy::FileStatus makeDirectory(const std::string& path) override { return inner_.makeDirectory(path); }
 
+  // The output.
+  legacy::FileHandle openForAppendOnce(const char* path, legacy::FileStatus& status) override {
+    log("openForAppend");
+    appended.push_back(path);
+    if (fails(Call::OpenForAppend, status)) return -1;
+    return inner_.openForAppendOnce(path, status);
+  }
+  legacy::FileHandle createForAppendOnce(const char* path, legacy::FileStatus& status) override {
+    log("createForAppend");
+    if (fails(Call::CreateForAppend, status)) return -1;
+    return inner_.createForAppendOnce(path, status);
+  }
+  bool isDevice(legacy::FileHandle file) override {
+    log("isDevice");
+    return inner_.isDevice(file);
+  }
+  std::int64_t seekEnd(legacy::FileHandle file, legacy::FileStatus& status) override {
+    log("seekEnd");
+    if (fails(Call::Seek, status)) return -1;
+    return inner_.seekEnd(file, status);
+  }
+  std::int64_t writeOnce(legacy::FileHandle file, const char* data, std::size_t size,
+                         legacy::FileStatus& status) override {
+    log("write");
+    if (fails(Call::Write, status)) return -1;
+    if (maxWrite > 0 && size > maxWrite) size = maxWrite;
+    if (capacity >= 0) {
+      if (capacity == 0) return 0;
+      size = std::min(size, static_cast<std::size_t>(capacity));
+      capacity -= static_cast<std::int64_t>(size);
+    }
+    return inner_.writeOnce(file, data, size, status);
+  }
+  legacy::FileStatus truncate(legacy::FileHandle file, std::int64_t length) override {
+    log("truncate");
+    return inner_.truncate(file, length);
+  }
+  legacy::FileStatus close(legacy::FileHandle file) override {
+    log("close");
+    legacy::FileStatus status = inner_.close(file);  // closed in any case: no handle is leaked
+    fails(Call::Close, status);
+    return status;
+  }
+  legacy::FileStatus identify(legacy::FileHandle file, legacy::FileIdentity& identity) override {
+    log("identify");
+    return inner_.identify(file, identity);
+  }
+  legacy::FileStatus lookUp(const char* path, legacy::FileIdentity& identity) override {
+    log("lookUp");
+    legacy::FileStatus status;
+    if (fails(Call::LookUp, status)) return status;
+    return inner_.lookUp(path, identity);
+  }
+  legacy::FileStatus remove(const char* path) override {
+    log("remove");
+    if (removeAnswer) return *removeAnswer;
+    return inner_.remove(path);
+  }
+
  private:
   static std::string_view fileName(std::string_view path) { return path.substr(legacy::fileNameStart(path)); }
+  void log(const char* call) { calls.emplace_back(call); }
+  // The tables' calls are logged only in a test that fails their kind: the reconciliation reads
+  // from several threads.
+  bool logged(Call call) const { return call == call_; }
+  // Whether this is the call to fail; if so, `status` says how: of the kind a POSIX layer gives
+  // the errno value, in the words the system has for the code, as the run's messages show it.
+  bool fails(Call call, legacy::FileStatus& status) {
+    if (call != call_ || ++seen_ != k_) return false;
+    status = {failureOf(error_).error, error_, legacy::describeSystemError(error_)};
+    return true;
+  }
   class Failing final : public legacy::ReadFile {
    public:
     Failing(std::unique_ptr<legacy::ReadFile> f, int good) : file_(std::move(f)), good_(good) {}
@@ -244,190 +428,27 @@ class FaultyFileIo final : public legacy::FileIo {
     std::unique_ptr<legacy::ReadFile> file_;
     int good_;
   };
+  // A file whose reads count towards the k-th read of all, for Call::Read.
+  class Counted final : public legacy::ReadFile {
+   public:
+    Counted(std::unique_ptr<legacy::ReadFile> f, FaultyFileIo& io) : file_(std::move(f)), io_(io) {}
+    std::int64_t readOnce(std::uint64_t offset, char* buffer, std::size_t size, legacy::FileStatus& status) override {
+      io_.log("read");
+      if (io_.fails(Call::Read, status)) return -1;
+      return file_->readOnce(offset, buffer, size, status);
+    }
+    std::int64_t size() override { return file_->size(); }
+
+   private:
+    std::unique_ptr<legacy::ReadFile> file_;
+    FaultyFileIo& io_;
+  };
   legacy::FileIo& inner_;
-  std::mutex logLock_;
-};
-
-// GravaLinha's calls over files held in memory. GravaLinha holds one file open at a time, so
-// one handle serves. A path in `devices` is a device, one in `directories` a directory. Each file
-// the calls create gets a serial number of its own, its identity; replace() puts another file
-// in a path's place.
-class MemoryOutputIo final : public generator::OutputIo {
- public:
-#ifdef _WIN32
-  static constexpr int kAlreadyExists = 80;  // ERROR_FILE_EXISTS
-#else
-  static constexpr int kAlreadyExists = EEXIST;
-#endif
-  std::map<std::string, std::string> files;
-  std::set<std::string> devices;
-  std::set<std::string> directories;
-
-  void replace(const std::string& path, std::string bytes) {
-    files[path] = std::move(bytes);
-    serials_[path] = ++lastSerial_;
-  }
-
-  int openExisting(const char* path) override {
-    if (files.count(path) == 0) {
-      setLastError(ENOENT);
-      return -1;
-    }
-    return handleFor(path);
-  }
-  int createNew(const char* path) override {
-    if (directories.count(path) != 0 || !files.emplace(path, std::string()).second) {
-      setLastError(kAlreadyExists);
-      return -1;
-    }
-    serials_[path] = ++lastSerial_;
-    return handleFor(path);
-  }
-  bool isDevice(int) override { return devices.count(current_) != 0; }
-  std::int64_t seekEnd(int) override {
-    position_ = static_cast<std::int64_t>(files[current_].size());
-    return position_;
-  }
-  std::int64_t write(int, const char* data, std::size_t size) override {
-    std::string& f = files[current_];
-    f.resize(std::max<std::size_t>(f.size(), static_cast<std::size_t>(position_)));
-    f.replace(static_cast<std::size_t>(position_), size, data, size);
-    position_ += static_cast<std::int64_t>(size);
-    return static_cast<std::int64_t>(size);
-  }
-  int truncate(int, std::int64_t length) override {
-    files[current_].resize(static_cast<std::size_t>(length));
-    return 0;
-  }
-  int close(int) override { return 0; }
-  generator::RemoveResult remove(const char* path) override {
-    serials_.erase(path);
-    return files.erase(path) != 0 ? generator::RemoveResult::Removed : generator::RemoveResult::Absent;
-  }
-  bool identify(int, generator::FileIdentity& identity) override { return lookUp(current_.c_str(), identity); }
-  bool lookUp(const char* path, generator::FileIdentity& identity) override {
-    identity = generator::FileIdentity{};
-    if (directories.count(path) != 0) {
-      identity.kind = generator::FileIdentity::Kind::Directory;
-    } else if (const auto file = files.find(path); file != files.end()) {
-      identity.kind = devices.count(path) != 0 ? generator::FileIdentity::Kind::Other : generator::FileIdentity::Kind::File;
-      identity.volume = 1;
-      identity.file = serials_.count(path) != 0 ? serials_.at(path) : 0;
-      identity.size = static_cast<std::int64_t>(file->second.size());
-    }
-    return true;
-  }
-
- private:
-  int handleFor(const char* path) {
-    current_ = path;
-    position_ = 0;
-    return kHandle;
-  }
-  static constexpr int kHandle = 3;
-  std::string current_;
-  std::int64_t position_ = 0;
-  std::map<std::string, std::uint64_t> serials_;
-  std::uint64_t lastSerial_ = 0;
-};
-
-// An OutputIo over another that logs every call and fails the one a test names: the k-th call
-// (from 1) of one kind with an error code, writes that take only so much, a device that fills up,
-// a delete that is refused. The inner calls' own errors come through as they are.
-class FaultyOutputIo final : public generator::OutputIo {
- public:
-  enum class Call { None, OpenExisting, CreateNew, Seek, Write, Close, LookUp };
-
-  explicit FaultyOutputIo(generator::OutputIo& inner, Call call = Call::None, int k = 1, int error = EIO)
-      : inner_(inner), call_(call), k_(k), error_(error) {}
-
-  std::size_t maxWrite = 0;    // the most one write takes; 0: no limit
-  std::int64_t capacity = -1;  // bytes taken in all, then a write takes nothing; -1: no limit
-  std::optional<generator::RemoveResult> removeAnswer;  // with removeError: a delete that fails so
-  int removeError = 0;
-  std::vector<std::string> calls;
-  std::vector<std::string> opened;  // the paths given to openExisting
-
-  int openExisting(const char* path) override {
-    log("openExisting");
-    opened.push_back(path);
-    if (fails(Call::OpenExisting)) return -1;
-    return forward(inner_.openExisting(path));
-  }
-  int createNew(const char* path) override {
-    log("createNew");
-    if (fails(Call::CreateNew)) return -1;
-    return forward(inner_.createNew(path));
-  }
-  bool isDevice(int handle) override {
-    log("isDevice");
-    return inner_.isDevice(handle);
-  }
-  std::int64_t seekEnd(int handle) override {
-    log("seekEnd");
-    if (fails(Call::Seek)) return -1;
-    return forward(inner_.seekEnd(handle));
-  }
-  std::int64_t write(int handle, const char* data, std::size_t size) override {
-    log("write");
-    if (fails(Call::Write)) return -1;
-    if (maxWrite > 0 && size > maxWrite) size = maxWrite;
-    if (capacity >= 0) {
-      if (capacity == 0) return 0;
-      size = std::min(size, static_cast<std::size_t>(capacity));
-      capacity -= static_cast<std::int64_t>(size);
-    }
-    return forward(inner_.write(handle, data, size));
-  }
-  int truncate(int handle, std::int64_t length) override {
-    log("truncate");
-    return forward(inner_.truncate(handle, length));
-  }
-  int close(int handle) override {
-    log("close");
-    const int rc = forward(inner_.close(handle));  // closed in any case: no handle is leaked
-    if (fails(Call::Close)) return -1;
-    return rc;
-  }
-  bool identify(int handle, generator::FileIdentity& identity) override {
-    log("identify");
-    return forward(inner_.identify(handle, identity) ? 0 : -1) == 0;
-  }
-  bool lookUp(const char* path, generator::FileIdentity& identity) override {
-    log("lookUp");
-    if (fails(Call::LookUp)) return false;
-    return forward(inner_.lookUp(path, identity) ? 0 : -1) == 0;
-  }
-  generator::RemoveResult remove(const char* path) override {
-    log("remove");
-    if (removeAnswer) {
-      setLastError(removeError);
-      return *removeAnswer;
-    }
-    const generator::RemoveResult result = inner_.remove(path);
-    if (result == generator::RemoveResult::NotRemoved || result == generator::RemoveResult::NotChecked) {
-      setLastError(inner_.lastError());
-    }
-    return result;
-  }
-
- private:
-  void log(const char* call) { calls.emplace_back(call); }
-  template <class T>
-  T forward(T result) {
-    if (result < 0) setLastError(inner_.lastError());
-    return result;
-  }
-  bool fails(Call call) {
-    if (call != call_ || ++seen_ != k_) return false;
-    setLastError(error_);
-    return true;
-  }
-  generator::OutputIo& inner_;
   Call call_;
   int k_;
   int error_;
   int seen_ = 0;
+  std::mutex logLock_;
 };
 
 }  // namespace testkit
