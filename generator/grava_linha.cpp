@@ -29,7 +29,8 @@ std::string_view withoutTrailingBlanks(std::string_view path) {
 
 // The step code of a call, with its status handed to the caller that asked for it.
 GravaStatus result(GravaStatus status, FileStatus&& why, FileStatus* failure) {
-  if (failure != nullptr) *failure = std::move(why);
+  // A line written, after lines written, leaves nothing to say: the usual case moves no text.
+  if (failure != nullptr && (status != kGravaOk || !failure->ok())) *failure = std::move(why);
   return status;
 }
 

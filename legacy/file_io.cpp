@@ -126,13 +126,6 @@ WriteFile& WriteFile::operator=(WriteFile&& other) noexcept {
   return *this;
 }
 
-std::int64_t WriteFile::write(const char* data, std::size_t size, FileStatus& status) {
-  for (;;) {
-    const std::int64_t n = io_->writeOnce(handle_, data, size, status);
-    if (n >= 0 || !interrupted(status)) return n;
-  }
-}
-
 std::int64_t WriteFile::seekEnd(FileStatus& status) { return io_->seekEnd(handle_, status); }
 
 FileStatus WriteFile::truncate(std::int64_t length) { return io_->truncate(handle_, length); }

@@ -207,6 +207,14 @@ class FileIo {
   WriteFile openOutput(const char* path, bool create, FileStatus& status);
 };
 
+// In the header: the run makes this call once a line, a million times on a large tree.
+inline std::int64_t WriteFile::write(const char* data, std::size_t size, FileStatus& status) {
+  for (;;) {
+    const std::int64_t n = io_->writeOnce(handle_, data, size, status);
+    if (n >= 0 || status.error != FileError::Interrupted) return n;
+  }
+}
+
 // The real file system.
 FileIo& systemFileIo();
 
