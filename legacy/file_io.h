@@ -1,7 +1,8 @@
 #pragma once
-// The file layer of the engine: the table driver's reads, creates and probes, and the appender's
-// writes of CTB.TXT. Abstract so tests can fail a given call; our own thin layer over POSIX (and
-// Win32 on Windows) in place of the platform's file access.
+// The program's one file layer: the table driver's reads, creates and probes, the appender's
+// writes of CTB.TXT and the delete of the old one, the directory lock, the reconciliation's
+// reports and the desktop's settings file. Abstract so tests can fail a given call; our own thin
+// layer over POSIX (and Win32 on Windows) in place of the platform's file access.
 
 #include <chrono>
 #include <cstddef>
