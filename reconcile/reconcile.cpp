@@ -747,21 +747,19 @@ std::string localTimeText(std::chrono::system_clock::time_point when) {
   return text;
 }
 
-std::string formatCents(Cents value) {
-  // Written backwards into a buffer: the report formats a few million amounts, and 64-bit digits
-  // are much cheaper than 128-bit ones, which only a sum past 92 quadrillion needs.
+CentsText::CentsText(Cents value, bool grouped) {
+  // Written backwards: 64-bit digits are much cheaper than 128-bit ones, which only a sum past
+  // 92 quadrillion needs.
   const bool negative = value < 0;
   legacy::UInt128 m = negative ? static_cast<legacy::UInt128>(-(value + 1)) + 1 : static_cast<legacy::UInt128>(value);
-  char text[64];
-  char* p = text + sizeof text;
   int index = 0;  // digits written, from the cents up
   const auto put = [&](int digit) {
     if (index == 2) {
-      *--p = ',';
-    } else if (index > 2 && (index - 2) % 3 == 0) {
-      *--p = '.';
+      text_[--start_] = ',';
+    } else if (grouped && index > 2 && (index - 2) % 3 == 0) {
+      text_[--start_] = '.';
     }
-    *--p = static_cast<char>('0' + digit);
+    text_[--start_] = static_cast<char>('0' + digit);
     ++index;
   };
   for (; m > UINT64_MAX; m /= 10) put(static_cast<int>(m % 10));
@@ -770,8 +768,9 @@ std::string formatCents(Cents value) {
     put(static_cast<int>(rest % 10));
     rest /= 10;
   } while (rest != 0 || index < 3);  // at least "0,00"
-  if (negative) *--p = '-';
-  return std::string(p, text + sizeof text);
+  if (negative) text_[--start_] = '-';
 }
+
+std::string formatCents(Cents value) { return std::string(CentsText(value, true)); }
 
 }  // namespace reconcile

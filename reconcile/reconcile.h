@@ -164,4 +164,17 @@ std::string localTimeText(std::chrono::system_clock::time_point when);
 // 1234567.89 as the accountant writes it: "1.234.567,89"; negative with a leading '-'.
 std::string formatCents(Cents value);
 
+// The same text held in place, without the dots when not `grouped` (a spreadsheet reads
+// "1234567,89" as a number): the reports write a few million amounts, and this one allocates
+// nothing. Views of it last as long as it does.
+class CentsText {
+ public:
+  CentsText(Cents value, bool grouped);
+  operator std::string_view() const { return {text_ + start_, sizeof text_ - start_}; }
+
+ private:
+  char text_[56];  // the longest amount, 39 digits with their dots and the sign, fits
+  std::size_t start_ = sizeof text_;
+};
+
 }  // namespace reconcile

@@ -51,7 +51,9 @@ void pairCells(std::string& h, const Pair<T>& p, F show) {
   h += "</td>";
 }
 void countCells(std::string& h, const Pair<std::int64_t>& p) { pairCells(h, p, count); }
-void centsCells(std::string& h, const Pair<Cents>& p) { pairCells(h, p, formatCents); }
+void centsCells(std::string& h, const Pair<Cents>& p) {
+  pairCells(h, p, [](Cents v) { return CentsText(v, true); });
+}
 
 // The HTML shows the first entries of a long list, and says how many more the CSV holds.
 constexpr std::size_t kHtmlListed = 200;
@@ -269,11 +271,7 @@ std::string csvField(std::string_view s) {
 }
 
 // Spreadsheets read "1234567,89" as a number; the grouping dots would make it text.
-std::string csvCents(Cents v) {
-  std::string s = formatCents(v);
-  s.erase(std::remove(s.begin(), s.end(), '.'), s.end());
-  return s;
-}
+CentsText csvCents(Cents v) { return CentsText(v, false); }
 
 // A text that comes from the tables or the file, as a cell that no spreadsheet takes for a formula.
 std::string csvText(std::string_view s) {
@@ -526,7 +524,7 @@ std::string csvReport(const Reconciliation& r) {
     }
     out += "\r\n";
   };
-  const auto situation = [](bool differs) { return std::string(differs ? "diferença" : "confere"); };
+  const auto situation = [](bool differs) { return std::string_view(differs ? "diferença" : "confere"); };
 
   row("cabeçalho", {"Item", "Valor", "Tamanho (bytes)", "Modificado em", "SHA-256"});
   row("cabeçalho", {"Diretório", csvText(r.directory), "", "", ""});
