@@ -441,6 +441,53 @@ TEST(LineReader, AnInterruptedReadIsMadeAgain) {
 }
 
 
+// A line its KnownLines knows is read for its values only: a fault of a fill in it goes unseen,
+// its amount, its date and its line end do not. The reader asks once for each line, in order, the
+// overlong one included, so that a check that takes a line of its own at each question stays in
+// step with the file.
+TEST(LineReader, AKnownLineIsReadForItsValuesOnly) {
+  struct Known : KnownLines {
+    std::vector<std::uint64_t> asked;
+    bool trusting = false;  // every line but the overlong one is said to be known
+    bool known(std::string_view text, std::uint64_t number) override {
+      asked.push_back(number);
+      return trusting && text.size() == static_cast<std::size_t>(kLineWidth);
+    }
+  };
+  const std::string ok = line550();
+  const std::string padded = with(line550(), 700, "X");  // a blank fill that holds a letter
+  const std::string content = fileOf(head()) + padded + "\r\n" + std::string(5000, 'x') + "\r\n" + ok + "\n";
+  const std::uint64_t first = head().size() + 1;  // the padded line
+  for (const bool trusting : {true, false}) {
+    SCOPED_TRACE(trusting);
+    MemoryFile file{std::string(content)};
+    Known known;
+    known.trusting = trusting;
+    LineReader reader(file, 0, &known);
+    ReadLine line;
+    for (std::size_t i = 0; i < head().size(); ++i) ASSERT_TRUE(reader.next(line));
+    ASSERT_TRUE(reader.next(line));
+    EXPECT_EQ(line.known(), trusting);
+    EXPECT_EQ(line.valid(), trusting);  // the fill is looked at only when the line is not known
+    ASSERT_NE(line.field("VALOR"), nullptr);
+    EXPECT_TRUE(line.field("VALOR")->valid);
+    EXPECT_EQ(line.field("VALOR")->number, read(ok).field("VALOR")->number);
+    EXPECT_EQ(line.field("DTALAN")->date.year, read(ok).field("DTALAN")->date.year);
+    ASSERT_TRUE(reader.next(line));
+    EXPECT_FALSE(line.known());
+    ASSERT_FALSE(line.problems().empty());
+    EXPECT_EQ(line.problems()[0].fault, LineFault::Width);
+    ASSERT_TRUE(reader.next(line));
+    EXPECT_EQ(line.known(), trusting);
+    ASSERT_FALSE(line.valid());  // LF alone: known or not, the line end is looked at
+    EXPECT_EQ(line.problems()[0].fault, LineFault::LineEnd);
+    EXPECT_FALSE(reader.next(line));
+    std::vector<std::uint64_t> each(first + 2);
+    for (std::size_t k = 0; k < each.size(); ++k) each[k] = k + 1;
+    EXPECT_EQ(known.asked, each);
+  }
+}
+
 // The reference tree's expected file, written apart from the builders: every line reads valid,
 // and the record types come in the order of a run, each company's lines after its 500 line.
 TEST(LineReader, ReadsTheReferenceFile) {
