@@ -822,7 +822,16 @@ TEST(Win32Gui, ConferenciaAsksWhereWhenAFileOfTheUsersIsInTheWay) {
   });
   const std::wstring placeTitle = widen(desktop::kReportPlaceTitle);
   const std::wstring usersFile = (tree / "CONFERENCIA.csv").wstring();
+  // The operator presses Alt+N once the window has the keyboard back, not while a box that has
+  // just closed hands it over.
+  const auto windowHasTheKeyboard = [&] {
+    return waitFor([&] {
+      const HWND f = app.focus();
+      return f != nullptr && (f == window || IsChild(window, f));
+    });
+  };
 
+  ASSERT_TRUE(windowHasTheKeyboard());
   postKey(app.focus(), 'N', true);
   HWND chooser = waitForChooser(placeTitle);
   ASSERT_TRUE(chooser) << "not asked where";
@@ -836,6 +845,7 @@ TEST(Win32Gui, ConferenciaAsksWhereWhenAFileOfTheUsersIsInTheWay) {
   EXPECT_EQ(findDialog(L"Conferência"), nullptr);
 
   for (const bool cancel : {false, true}) {
+    ASSERT_TRUE(windowHasTheKeyboard()) << "cancel " << cancel;
     postKey(app.focus(), 'N', true);
     chooser = waitForChooser(placeTitle);
     ASSERT_TRUE(chooser) << "not asked where; cancel " << cancel;
