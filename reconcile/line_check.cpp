@@ -149,11 +149,9 @@ bool LineCheck::topUpExpected(std::size_t n) {
 }
 
 void LineCheck::fileLine(const generator::ReadLine& line) {
-  if (line.known()) return;
-  const std::string_view text = line.text();
-  nextFileLine_ = line.number() + 1;
-  if (file_.empty() && expected_.empty() && takeMatch(text)) return;
-  std::string owned(text);
+  // A line the reader was told is known was matched when it asked; any other is asked here.
+  if (line.known() || known(line.text(), line.number())) return;
+  std::string owned(line.text());
   const std::size_t hash = std::hash<std::string_view>{}(owned);
   std::string owner = company(owned, false);
   file_.push_back({std::move(owned), line.number(), 0, 0, std::move(owner), hash});

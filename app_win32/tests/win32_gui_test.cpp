@@ -322,6 +322,15 @@ class RunningApplication {
   int code_ = -1;
 };
 
+// The operator's way out: "&Fechar" on the generation window, which takes the directory dialog
+// with it, then the frame closed; the program ends with 0.
+void closeByFechar(RunningApplication& app, HWND window, HWND dialog) {
+  PostMessageW(GetDlgItem(window, IDC_FECHAR), BM_CLICK, 0, 0);
+  ASSERT_TRUE(waitFor([&] { return !IsWindow(dialog); }));
+  PostMessageW(app.frame(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(app.join(), 0);
+}
+
 // The engine's own run on a copy of the tree: what the window must show and write.
 struct Reference {
   fixtures::RecordingDisplay display;
@@ -777,10 +786,7 @@ TEST(Win32Gui, WindowLayoutAndLongLog) {
   EXPECT_TRUE(fs::exists(tree / "CONFERENCIA.html"));
   EXPECT_EQ(findDialog(L"Conferência"), nullptr);
 
-  PostMessageW(GetDlgItem(window, IDC_FECHAR), BM_CLICK, 0, 0);
-  ASSERT_TRUE(waitFor([&] { return !IsWindow(dialog); }));
-  PostMessageW(app.frame(), WM_CLOSE, 0, 0);
-  EXPECT_EQ(app.join(), 0);
+  closeByFechar(app, window, dialog);
 }
 
 // A CONFERENCIA.csv of the user's beside CTB.TXT is never replaced: "Co&nferência" asks where to
@@ -869,10 +875,7 @@ TEST(Win32Gui, ConferenciaAsksWhereWhenAFileOfTheUsersIsInTheWay) {
   EXPECT_EQ(fixtures::readFile(tree / "CONFERENCIA.csv"), users);
   EXPECT_FALSE(fs::exists(tree / "CONFERENCIA.html"));
 
-  PostMessageW(GetDlgItem(window, IDC_FECHAR), BM_CLICK, 0, 0);
-  ASSERT_TRUE(waitFor([&] { return !IsWindow(dialog); }));
-  PostMessageW(app.frame(), WM_CLOSE, 0, 0);
-  EXPECT_EQ(app.join(), 0);
+  closeByFechar(app, window, dialog);
 }
 
 // Texts stored in cp860: before "&Gerar" the suggestion beside the choice names CP 860 while the
@@ -917,10 +920,7 @@ TEST(Win32Gui, CodePageSuggestionBeforeGerar) {
   EXPECT_TRUE(fixtures::readFile(tree / "CTB.TXT") == ref.ctb) << "CTB.TXT differs from the engine's with CP 860";
   PostMessageW(GetDlgItem(notice, IDOK), BM_CLICK, 0, 0);
   ASSERT_TRUE(waitFor([&] { return IsWindowEnabled(GetDlgItem(window, IDC_FECHAR)) != FALSE; }));
-  PostMessageW(GetDlgItem(window, IDC_FECHAR), BM_CLICK, 0, 0);
-  ASSERT_TRUE(waitFor([&] { return !IsWindow(dialog); }));
-  PostMessageW(app.frame(), WM_CLOSE, 0, 0);
-  EXPECT_EQ(app.join(), 0);
+  closeByFechar(app, window, dialog);
 }
 
 // ---- a fatal table error in the real program -------------------------------------------------
