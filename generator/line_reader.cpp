@@ -127,10 +127,15 @@ void readLine(std::string_view text, std::uint64_t number, bool crLf, ReadLine& 
 
   const std::span<const Field> layout = layouts::layoutOf(out.type_);
   for (const Field& f : layout) {
+    // Set member by member: a whole new ReadField copied over the slot costs a stalled load.
     ReadField& r = out.fields_[out.fieldCount_++];
-    r = ReadField{};
     r.layout = &f;
     r.text = text.substr(static_cast<std::size_t>(f.first - 1), static_cast<std::size_t>(f.width));
+    r.kind = ValueKind::Fixed;
+    r.number = 0;
+    r.date = {};
+    r.valid = true;
+    r.mark = FormatProblem::None;
     const auto fault = [&](LineFault kind, std::size_t at) {
       r.valid = false;
       r.number = 0;

@@ -51,10 +51,16 @@ std::string_view fixedFieldName(generator::layouts::Fill fill) {
 
 // ---- ExpectedLines ----
 
-void ExpectedLines::Segment::push(const generator::Line& text, std::uint32_t source, std::uint64_t record) {
-  if (filling_.capacity() < kBlockLines) filling_.reserve(kBlockLines);
-  filling_.push_back({text, source, record});
-  if (filling_.size() < kBlockLines) return;
+generator::Line& ExpectedLines::Segment::slot() {
+  if (!filling_.lines) filling_.lines = std::make_unique_for_overwrite<ExpectedLine[]>(kBlockLines);
+  return filling_.lines[filling_.size].text;
+}
+
+void ExpectedLines::Segment::push(std::uint32_t source, std::uint64_t record) {
+  ExpectedLine& e = filling_.lines[filling_.size++];
+  e.source = source;
+  e.record = record;
+  if (filling_.size < kBlockLines) return;
   std::unique_lock<std::mutex> hold(lock_);
   changed_.wait(hold, [&] { return blocks_.size() < kBlocksAhead; });
   blocks_.push_back(std::move(filling_));
@@ -65,7 +71,7 @@ void ExpectedLines::Segment::push(const generator::Line& text, std::uint32_t sou
 void ExpectedLines::Segment::finish() {
   const std::lock_guard<std::mutex> hold(lock_);
   if (done_) return;
-  if (!filling_.empty()) blocks_.push_back(std::move(filling_));
+  if (filling_.size > 0) blocks_.push_back(std::move(filling_));
   filling_ = Block();
   done_ = true;
   changed_.notify_all();
@@ -87,18 +93,28 @@ void ExpectedLines::noMoreSegments() {
 }
 
 const ExpectedLine* ExpectedLines::next() {
+  before_ = last_;
+  last_ = nullptr;
   for (;;) {
-    if (at_ < current_.size()) return &current_[at_++];
+    if (at_ < current_.size) return last_ = &current_.lines[at_++];
     Segment* s = nullptr;
     {
       std::unique_lock<std::mutex> hold(lock_);
       added_.wait(hold, [&] { return reading_ < segments_.size() || complete_; });
-      if (reading_ >= segments_.size()) return nullptr;
+      if (reading_ >= segments_.size()) {
+        last_ = before_;
+        return nullptr;
+      }
       s = &segments_[reading_];
     }
     std::unique_lock<std::mutex> hold(s->lock_);
     s->changed_.wait(hold, [&] { return !s->blocks_.empty() || s->done_; });
     if (!s->blocks_.empty()) {
+      // The line before stays readable when its block goes.
+      if (before_ != nullptr) {
+        kept_ = *before_;
+        before_ = &kept_;
+      }
       current_ = std::move(s->blocks_.front());
       s->blocks_.pop_front();
       at_ = 0;
@@ -134,6 +150,8 @@ std::string LineCheck::company(std::string_view text, bool tablesSide) {
 }
 
 bool LineCheck::topUpExpected(std::size_t n) {
+  // Only after the sides parted, when the line before is no longer the tables' (see takeMatch),
+  // or at the end, when no line of CTB.TXT is left to be a repetition.
   while (expected_.size() < n && !sourceDone_) {
     const ExpectedLine* e = source_.next();
     if (e == nullptr) {
@@ -165,7 +183,15 @@ bool LineCheck::known(std::string_view text, std::uint64_t number) {
 
 bool LineCheck::takeMatch(std::string_view text) {
   const ExpectedLine* e = sourceDone_ ? nullptr : source_.next();
+  // From here on the line before is no longer the tables' last line: it is kept if it was.
+  const auto keepPrevious = [&] {
+    if (!previousIsTablesLine_) return;
+    const ExpectedLine* before = source_.lineBefore();
+    previousFileLine_.assign(before->text.data(), before->text.size());
+    previousIsTablesLine_ = false;
+  };
   if (e == nullptr) {
+    keepPrevious();
     sourceDone_ = true;
     return false;
   }
@@ -175,9 +201,10 @@ bool LineCheck::takeMatch(std::string_view text) {
       company(text, true);
       company(text, false);
     }
-    previousFileLine_.assign(text);
+    previousIsTablesLine_ = true;
     return true;
   }
+  keepPrevious();
   std::string owned(tables);
   const std::size_t hash = std::hash<std::string_view>{}(owned);
   std::string owner = company(owned, true);

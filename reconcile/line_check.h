@@ -57,13 +57,20 @@ class ExpectedLines {
  public:
   class Segment {
    public:
-    void push(const generator::Line& text, std::uint32_t source, std::uint64_t record);
+    // Where the next line is built: the builders write it in place, with no copy.
+    generator::Line& slot();
+    // The line built in slot() is the segment's next line.
+    void push(std::uint32_t source, std::uint64_t record);
     // No more lines in this segment; also done when the writer goes away.
     void finish();
 
    private:
     friend class ExpectedLines;
-    using Block = std::vector<ExpectedLine>;
+    // Lines left as they are until built: a block is not cleared first.
+    struct Block {
+      std::unique_ptr<ExpectedLine[]> lines;
+      std::size_t size = 0;
+    };
     std::mutex lock_;
     std::condition_variable changed_;
     std::deque<Block> blocks_;
@@ -78,6 +85,9 @@ class ExpectedLines {
   void noMoreSegments();
   // The next line, in file order, valid until the next call; nullptr when every segment is done.
   const ExpectedLine* next();
+  // The line next() gave before the last one it gave (after a nullptr, the last one it gave), or
+  // nullptr; valid until the next call of next().
+  const ExpectedLine* lineBefore() const { return before_; }
 
   // Table names, one number each, for the lines of many rows.
   std::uint32_t sourceId(const std::string& name);
@@ -91,6 +101,9 @@ class ExpectedLines {
   std::size_t reading_ = 0;  // the segment being read
   Segment::Block current_;
   std::size_t at_ = 0;
+  const ExpectedLine* last_ = nullptr;    // the last line given
+  const ExpectedLine* before_ = nullptr;  // the one before it
+  ExpectedLine kept_;                     // the last line of a block given back
   std::mutex namesLock_;
   std::vector<std::string> names_;
 };
@@ -143,7 +156,10 @@ class LineCheck : public generator::KnownLines {
   std::deque<Pending> expected_, file_;
   bool sourceDone_ = false;
   std::string tablesCompany_, fileCompany_;
-  std::string previousFileLine_;  // for a repeated line
+  // The line of CTB.TXT before the current one, for a repeated line. After a line equal to the
+  // tables' line it is that line, still held by source_: it is copied only when it is needed.
+  std::string previousFileLine_;
+  bool previousIsTablesLine_ = false;
   std::uint64_t nextFileLine_ = 1;
   std::size_t bigWindowRest_ = 0;  // lines to go before the wide look-ahead is tried again
   // Lines on one side only, by content, to find the lines out of place at the end.

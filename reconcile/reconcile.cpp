@@ -209,13 +209,16 @@ class LegacyReader {
   }
   bool exists(const std::string& path) { return presence(path) != legacy::Presence::Missing; }
 
+  // Where the builders write a line: in place in the line check's segment, when there is one.
+  generator::Line& line() { return out_ != nullptr ? out_->slot() : own_; }
+  // The line in line() is the next line of the tables.
   void emit(std::uint32_t source, std::uint64_t record) {
-    if (out_ != nullptr) out_->push(line_, source, record);
+    if (out_ != nullptr) out_->push(source, record);
   }
 
   // Reads every row of the table at `path` into onRow; a missing file has no rows. The header's
   // warnings (once per file, as the run gives them) go to `header`, those of the rows to `rows`.
-  // With `lines`, each row's line (built by onRow into line_) is written for the line check.
+  // With `lines`, each row's line (built by onRow into line()) is written for the line check.
   template <class Rec, class F>
   std::int64_t scan(legacy::Table<Rec>& table, const std::string& path, Warnings& header, Warnings& rows, bool lines,
                     F onRow);
@@ -234,7 +237,7 @@ class LegacyReader {
   ExpectedLines::Segment* out_;
   TablesRead& tablesRead_;
   std::vector<std::string> opened_;
-  generator::Line line_{};
+  generator::Line own_{};
   generator::FieldIssues issues_;
   std::set<std::string> headersSeen_;
 };
@@ -282,14 +285,14 @@ std::vector<LegacyReader::Entry> LegacyReader::readGeneral() {
   legacy::LegacyTables& t = tables_;
   Warnings& general = r_.generalWarnings;
   r_.chartStructure.legacy = 1;
-  generator::build070(line_);
+  generator::build070(line());
   emit(0, 0);
   r_.history.legacy = scan(t.HISTORICO_DOS, generator::walk::rootTable(root_, legacy::HISDOS::kDecl), general,
-                           [&](const legacy::HISDOS& row) { generator::build080(row, line_, issues_); });
+                           [&](const legacy::HISDOS& row) { generator::build080(row, line(), issues_); });
   r_.chart.legacy = scan(t.PLANO_CONTAS, generator::walk::rootTable(root_, legacy::PLCDOS::kDecl), general,
-                         [&](const legacy::PLCDOS& row) { generator::build090(row, line_, issues_); });
+                         [&](const legacy::PLCDOS& row) { generator::build090(row, line(), issues_); });
   r_.standard.legacy = scan(t.LANCAMENTO_PADRAO_DOS, generator::walk::rootTable(root_, legacy::LANDOS::kDecl), general,
-                            [&](const legacy::LANDOS& row) { generator::build100(row, line_, issues_); });
+                            [&](const legacy::LANDOS& row) { generator::build100(row, line(), issues_); });
 
   // The register: the warnings of a company row belong to that company.
   std::vector<Entry> entries;
@@ -317,8 +320,8 @@ std::vector<LegacyReader::Entry> LegacyReader::readGeneral() {
   std::stable_sort(entries.begin(), entries.end(),
                    [](const Entry& a, const Entry& b) { return generator::walk::comesBefore(a.data, b.data); });
   for (Entry& e : entries) {
-    generator::build500(e.data, line_, issues_);
-    e.code = std::string(generator::lineView(line_).substr(kCompanyCode.offset, kCompanyCode.width));
+    generator::build500(e.data, line(), issues_);
+    e.code = std::string(generator::lineView(line()).substr(kCompanyCode.offset, kCompanyCode.width));
   }
   return entries;
 }
@@ -335,13 +338,13 @@ void LegacyReader::readCompany(const Entry& e, CompanyFigures& c) {
   if (c.name.empty()) c.name = legacy::windows1252ToUtf8(company.RAZAO.trimmed());
   merge(w, Warnings(e.warnings));
   issues_.clear();
-  generator::build500(company, line_, issues_);
+  generator::build500(company, line(), issues_);
   addIssues(w, issues_, file, e.row);
   emit(registerSource, e.row);
   ++c.companyLines.legacy;
   if (!company.REPRES.isBlank()) {
     issues_.clear();
-    generator::build506(company, line_, issues_);
+    generator::build506(company, line(), issues_);
     addIssues(w, issues_, file, e.row);
     emit(registerSource, e.row);
     ++c.representative.legacy;
@@ -351,13 +354,13 @@ void LegacyReader::readCompany(const Entry& e, CompanyFigures& c) {
 
   if (generator::walk::keepsOwnChart(company)) {
     c.history.legacy += scan(t.HISTORICO_DOS, generator::walk::rootTable(root_, legacy::HISDOS::kDecl), w,
-                             [&](const legacy::HISDOS& row) { generator::build520(row, line_, issues_); });
+                             [&](const legacy::HISDOS& row) { generator::build520(row, line(), issues_); });
     if (codeFits && exists(generator::walk::companyTable(root_, company, legacy::PLCDOS::kDecl))) {
       c.chart.legacy += scan(t.PLANO_CONTAS, generator::walk::companyTable(root_, company, legacy::PLCDOS::kDecl), w,
-                             [&](const legacy::PLCDOS& row) { generator::build530(row, line_, issues_); });
+                             [&](const legacy::PLCDOS& row) { generator::build530(row, line(), issues_); });
       c.standard.legacy +=
           scan(t.LANCAMENTO_PADRAO_DOS, generator::walk::companyTable(root_, company, legacy::LANDOS::kDecl), w,
-               [&](const legacy::LANDOS& row) { generator::build540(row, line_, issues_); });
+               [&](const legacy::LANDOS& row) { generator::build540(row, line(), issues_); });
     }
   }
 
@@ -367,7 +370,7 @@ void LegacyReader::readCompany(const Entry& e, CompanyFigures& c) {
     const std::string path = generator::walk::journal(root_, company, year);
     lot.startTable();
     const std::int64_t rows = scan(t.DIARIO_DOS, path, w, [&](const legacy::DIADOS& row) {
-      generator::build550(row, lot, line_, issues_);
+      generator::build550(row, lot, line(), issues_);
       c.entriesOutsideTheirYear += row.DTALAN.year != year;
       YearFigures& y = c.years[row.DTALAN.year];
       ++y.entries.legacy;
@@ -383,7 +386,8 @@ void LegacyReader::readCompany(const Entry& e, CompanyFigures& c) {
       y.amount.legacy += amount;
       // The accounts as the line names them, as the file side reads them: a line break stored in
       // a code is a space there.
-      const std::string_view built(line_.data(), line_.size());
+      const generator::Line& text = line();
+      const std::string_view built(text.data(), text.size());
       y.account(trimRight(at(built, kDebit))).debit.legacy += amount;
       y.account(trimRight(at(built, kCredit))).credit.legacy += amount;
     });

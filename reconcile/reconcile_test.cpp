@@ -390,6 +390,50 @@ TEST(ReconcileReference, WhatCannotBeReadFailsTheLegacySideWithItsReason) {
 }
 
 // The warnings the run gives while it reads a company belong to that company.
+// The tables' lines come in blocks and segments: a line of CTB.TXT that repeats the line before
+// it is named repeated wherever that line stood among them, the first or last of a block or of a
+// segment included, and nothing else is named.
+TEST(LineCheck, ALineRepeatedIsNamedSoWhereverItsLineStandsInTheTables) {
+  const auto lineText = [](std::size_t k) {
+    std::string t = "550" + std::to_string(100000 + k);
+    t.resize(generator::kLineWidth, ' ');
+    return t;
+  };
+  constexpr std::size_t kSegments[] = {400, 200};  // blocks of 256 lines: boundaries at 256 and 400
+  constexpr std::size_t kLines = kSegments[0] + kSegments[1];
+  for (const std::size_t repeated : {std::size_t{0}, std::size_t{1}, std::size_t{255}, std::size_t{256},
+                                     std::size_t{257}, std::size_t{399}, std::size_t{400}, kLines - 1}) {
+    SCOPED_TRACE("line repeated: " + std::to_string(repeated + 1));
+    reconcile::ExpectedLines expected;
+    std::size_t k = 0;
+    for (const std::size_t size : kSegments) {
+      reconcile::ExpectedLines::Segment& segment = expected.addSegment();
+      for (std::size_t i = 0; i < size; ++i, ++k) {
+        const std::string t = lineText(k);
+        std::copy(t.begin(), t.end(), segment.slot().begin());
+        segment.push(1, k + 1);
+      }
+      segment.finish();
+    }
+    expected.noMoreSegments();
+    std::vector<reconcile::LineDifference> found;
+    reconcile::LineCheck check(expected, found);
+    std::uint64_t number = 0;
+    generator::ReadLine line;
+    for (std::size_t i = 0; i < kLines; ++i) {
+      for (int copy = 0; copy < (i == repeated ? 2 : 1); ++copy) {
+        const std::string t = lineText(i);
+        generator::readLine(t, ++number, true, line);
+        check.fileLine(line);
+      }
+    }
+    check.finish(number);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].kind, reconcile::LineDifference::Kind::Duplicated);
+    EXPECT_EQ(found[0].line, repeated + 2);
+  }
+}
+
 TEST(ReconcileWarnings, AreCountedByKindForTheCompanyThatGaveThem) {
   TempDir dir;
   using fixtures::Row;

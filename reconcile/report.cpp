@@ -246,7 +246,9 @@ void companySection(std::string& h, const CompanyFigures& c) {
            "<th>Crédito CTB.TXT</th><th>Saldo legado</th><th>Saldo CTB.TXT</th></tr>";
       for (const auto* entry : it->second.sortedAccounts()) {
         const auto& [account, a] = *entry;
-        h += "<tr><td class=\"t code\">" + escape(accountLabel(account)) + "</td>";
+        h += "<tr><td class=\"t code\">";
+        h += escape(accountLabel(account));
+        h += "</td>";
         centsCells(h, a.debit);
         centsCells(h, a.credit);
         centsCells(h, Pair<Cents>{a.legacyBalance(), a.fileBalance()});
@@ -380,7 +382,12 @@ std::vector<std::string> differenceLines(const Reconciliation& r) {
       const std::string year = company + ", " + yearLabel(it->first);
       counts(year + ", lançamentos", it->second.entries);
       cents(year + ", soma dos valores", it->second.amount);
-      for (const auto* entry : it->second.sortedAccounts()) {
+      // Only the accounts that differ are named: most of a large tree's accounts agree.
+      std::vector<const AccountMap::value_type*> differing;
+      for (const auto& entry : it->second.accounts)
+        if (entry.second.differs()) differing.push_back(&entry);
+      std::sort(differing.begin(), differing.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+      for (const auto* entry : differing) {
         const auto& [account, a] = *entry;
         const std::string where = year + ", conta " + accountLabel(account);
         cents(where + ", débito", a.debit);
