@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "legacy/codepage.h"
@@ -36,12 +36,34 @@ struct AccountTotals {
   bool differs() const { return debit.differs() || credit.differs(); }
 };
 
-// Account codes hash as views, so that a line's account is looked up without a copy.
-struct AccountHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+// The accounts of a year by code: looked up twice for every entry on each side, and walked
+// whole by every report, so they stand in one array (in the order first seen) with an open
+// table of places beside it. A line's account is looked up as a view, without a copy.
+class AccountMap {
+ public:
+  using value_type = std::pair<std::string, AccountTotals>;
+  // The totals of `code`, added with zeros when it is new.
+  AccountTotals& operator[](std::string_view code);
+  const AccountTotals* find(std::string_view code) const;
+  // The totals of `code`; throws std::out_of_range when there are none.
+  const AccountTotals& at(std::string_view code) const;
+  std::size_t count(std::string_view code) const { return find(code) != nullptr ? 1 : 0; }
+  std::size_t size() const { return entries_.size(); }
+  std::vector<value_type>::const_iterator begin() const { return entries_.begin(); }
+  std::vector<value_type>::const_iterator end() const { return entries_.end(); }
+  std::vector<value_type>::iterator begin() { return entries_.begin(); }
+  std::vector<value_type>::iterator end() { return entries_.end(); }
+
+ private:
+  static std::uint64_t hash(std::string_view code);
+  // The slot of `code` in places_: where it is, or the empty slot where it would go.
+  std::size_t slotOf(std::string_view code, std::uint64_t h) const;
+  void grow();
+
+  std::vector<value_type> entries_;
+  std::vector<std::uint64_t> hashes_;  // of entries_, one each
+  std::vector<std::uint32_t> places_;  // a power of two of slots: 0 empty, else 1 + index in entries_
 };
-using AccountMap = std::unordered_map<std::string, AccountTotals, AccountHash, std::equal_to<>>;
 
 // The entries of one year: the year of the entry's date (DTALAN), which is what a 550 line carries;
 // 0 for entries without a date.
