@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <future>
 #include <map>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "cli/line_fields.h"
 #include "cli/readback_commands.h"
@@ -30,6 +33,11 @@ struct Tally {
     ++lines;
     invalid += line.valid() ? 0 : 1;
     withLosses += line.losses().empty() ? 0 : 1;
+  }
+  void add(const Tally& other) {
+    lines += other.lines;
+    invalid += other.invalid;
+    withLosses += other.withLosses;
   }
 };
 
@@ -56,6 +64,100 @@ std::size_t typeIndex(generator::RecordType type) {
   const auto& types = generator::kRecordTypes;
   return static_cast<std::size_t>(std::find(types.begin(), types.end(), type) - types.begin());
 }
+
+// The summary's tallies: by record type, by company and of the whole file.
+struct Tallies {
+  std::map<std::string, Tally> byType;
+  std::map<std::uint64_t, CompanyTally> byCompany;  // by the line of its 500, in the file's order
+  Tally all;
+
+  void add(const generator::ReadLine& line) {
+    typeTallyOf(line).add(line);
+    if (company_ == nullptr || line.companyLine() != companyLine_) {
+      companyLine_ = line.companyLine();
+      company_ = &byCompany[companyLine_];
+      if (company_->tally.lines == 0) company_->label = companyLabel(line);
+    }
+    company_->tally.add(line);
+    all.add(line);
+  }
+  // Adds those of the lines that follow.
+  void add(const Tallies& later) {
+    for (const auto& [type, t] : later.byType) byType[type].add(t);
+    for (const auto& [at, c] : later.byCompany) {
+      CompanyTally& mine = byCompany[at];
+      if (mine.tally.lines == 0) mine.label = c.label;
+      mine.tally.add(c.tally);
+    }
+    all.add(later.all);
+  }
+
+ private:
+  Tally& typeTallyOf(const generator::ReadLine& l) {
+    if (!l.typeKnown()) return byType[typeText(l)];
+    Tally*& t = typeTally_[typeIndex(l.type())];
+    if (t == nullptr) t = &byType[typeText(l)];
+    return *t;
+  }
+  // The tallies of the latest type and company, so a line costs no look-up in the usual case.
+  std::array<Tally*, generator::kRecordTypes.size()> typeTally_{};
+  CompanyTally* company_ = nullptr;
+  std::uint64_t companyLine_ = 0;
+};
+
+constexpr std::uint64_t kLineBytes = generator::kLineWidth + 2;
+
+// The second half of a file, read on a thread of its own. It starts at the first 500 line with a
+// code past the middle: from there on, the order checks need nothing of the lines before. Its
+// line numbers are taken from a file of whole lines; the first half is read up to the end of that
+// 500 line, and the second half stands only if that many lines are found there. Its invalid lines
+// are held as text until then (a few megabytes at the most: past that it stops, and the first
+// half is read on to the end instead).
+struct SecondHalf {
+  SecondHalf(std::unique_ptr<legacy::ReadFile> f, std::uint64_t middle) : file(std::move(f)), from(middle) {}
+
+  void read() {
+    constexpr std::uint64_t kLookedAt = std::uint64_t{8} << 20;  // for the 500 line, past the middle
+    constexpr std::size_t kHeld = std::size_t{4} << 20;           // bytes of invalid lines' text
+    // A start on a multiple of the line's width, where a line starts in a file of whole lines;
+    // its first line is passed over all the same, in case it does not.
+    const std::uint64_t startLine = from / kLineBytes, begin = startLine * kLineBytes;
+    generator::LineReader reader(*file, std::size_t{1} << 20, nullptr, {begin, startLine});
+    generator::ReadLine line;
+    bool found = false;
+    if (reader.next(line)) {
+      while (!found && reader.next(line) && reader.offset() - begin <= kLookedAt) {
+        const generator::ReadField* code =
+            line.typeKnown() && line.type() == generator::RecordType::k500 ? line.field("CODEMP") : nullptr;
+        found = code != nullptr && code->valid;
+      }
+    }
+    if (found) {
+      stop = reader.offset();
+      companyLine = line.number();
+    }
+    start.set_value(found);
+    if (!found) return;
+    while (reader.next(line)) {
+      tallies.add(line);
+      if (line.valid()) continue;
+      for (const generator::LineProblem& p : line.problems()) problems.append(generator::describeProblem(p)).append("\n");
+      if (problems.size() > kHeld) return;
+    }
+    lines = reader.lines();
+    complete = !reader.readFailed();
+  }
+
+  std::unique_ptr<legacy::ReadFile> file;
+  std::uint64_t from;
+  std::promise<bool> start;  // whether a 500 line to start from was found
+  std::uint64_t stop = 0;         // the offset past that 500 line
+  std::uint64_t companyLine = 0;  // its line number, if the lines before are whole
+  Tallies tallies;                // of the lines after it
+  std::string problems;
+  std::uint64_t lines = 0;  // the file's, if the lines before are whole
+  bool complete = false;    // read to the end, every line held
+};
 
 // Lists the losses of the file. A second reading, only when the first found some: the list stays
 // apart from the invalid lines without being held in memory.
@@ -98,35 +200,60 @@ int validar(int argc, char** argv) {
   const auto file = openIntegrationFile(filePath);
   if (!file) return kExitUsage;
 
-  generator::LineReader reader(*file);
-  generator::ReadLine line;
-  std::map<std::string, Tally> byType;
-  std::map<std::uint64_t, CompanyTally> byCompany;  // by the line of its 500, in the file's order
-  Tally all;
-  // The tallies of the latest type and company, so a line costs no look-up in the usual case.
-  std::array<Tally*, generator::kRecordTypes.size()> typeTally{};
-  CompanyTally* company = nullptr;
-  std::uint64_t companyLine = 0;
-  const auto typeTallyOf = [&](const generator::ReadLine& l) -> Tally& {
-    if (!l.typeKnown()) return byType[typeText(l)];
-    Tally*& t = typeTally[typeIndex(l.type())];
-    if (t == nullptr) t = &byType[typeText(l)];
-    return *t;
-  };
-  while (reader.next(line)) {
-    typeTallyOf(line).add(line);
-    if (company == nullptr || line.companyLine() != companyLine) {
-      companyLine = line.companyLine();
-      company = &byCompany[companyLine];
-      if (company->tally.lines == 0) company->label = companyLabel(line);
+  // Two processors read a large file twice as fast: a helper reads the second half (see
+  // SecondHalf) while this thread reads the first and prints as it goes.
+  std::unique_ptr<SecondHalf> second;
+  std::thread helper;
+  {
+    legacy::FileStatus status;
+    std::unique_ptr<legacy::ReadFile> again = legacy::systemFileIo().open(filePath, false, status);
+    const std::int64_t size = again ? again->size() : -1;
+    if (size >= static_cast<std::int64_t>(4 * kLineBytes)) {
+      second = std::make_unique<SecondHalf>(std::move(again), static_cast<std::uint64_t>(size) / 2);
+      helper = std::thread([&] { second->read(); });
     }
-    company->tally.add(line);
-    all.add(line);
-    if (line.valid()) continue;
-    if (all.invalid == 1) std::printf("Linhas inválidas:\n");
-    for (const generator::LineProblem& p : line.problems()) std::printf("%s\n", generator::describeProblem(p).c_str());
   }
+  struct Joined {
+    std::thread& t;
+    ~Joined() {
+      if (t.joinable()) t.join();
+    }
+  } joined{helper};
+
+  generator::LineReader reader(*file);
+  Tallies tallies;
+  const auto readOn = [&] {
+    generator::ReadLine line;
+    while (reader.next(line)) {
+      tallies.add(line);
+      if (line.valid()) continue;
+      if (tallies.all.invalid == 1) std::printf("Linhas inválidas:\n");
+      for (const generator::LineProblem& p : line.problems()) std::printf("%s\n", generator::describeProblem(p).c_str());
+    }
+  };
+  const bool split = second != nullptr && second->start.get_future().get();
+  if (split) reader.stopAt(second->stop);
+  readOn();
+  std::uint64_t lines = reader.lines();
   bool readFailed = reader.readFailed();
+  if (split) {
+    helper.join();
+    if (second->complete && !readFailed && reader.offset() == second->stop && reader.lines() == second->companyLine) {
+      if (tallies.all.invalid == 0 && second->tallies.all.invalid > 0) std::printf("Linhas inválidas:\n");
+      std::fputs(second->problems.c_str(), stdout);
+      tallies.add(second->tallies);
+      lines = second->lines;
+    } else {
+      // The lines before the helper's start were not what it took them for: this thread reads on.
+      reader.stopAt(UINT64_MAX);
+      readOn();
+      lines = reader.lines();
+      readFailed = reader.readFailed();
+    }
+  }
+  const Tally& all = tallies.all;
+  const auto& byType = tallies.byType;
+  const auto& byCompany = tallies.byCompany;
   std::fflush(stdout);
 
   if (all.withLosses > 0) {
@@ -149,7 +276,7 @@ int validar(int argc, char** argv) {
   }
   if (readFailed) std::printf("\nErro de leitura em %s: as linhas seguintes não foram conferidas.\n", filePath.c_str());
   const bool valid = all.invalid == 0 && !readFailed;
-  std::printf("\n%s linha(s), %s inválida(s), %s com perdas: %s\n", count(reader.lines()).c_str(),
+  std::printf("\n%s linha(s), %s inválida(s), %s com perdas: %s\n", count(lines).c_str(),
               count(all.invalid).c_str(), count(all.withLosses).c_str(),
               !valid                 ? "o arquivo tem problemas."
               : all.withLosses > 0 ? "o arquivo é válido, mas há valores das tabelas que não chegaram a ele como estão."

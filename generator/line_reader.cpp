@@ -330,8 +330,17 @@ std::string describeLoss(const LineLoss& loss) {
   return where + shown(loss.found) + ": valor negativo, gravado com o sinal \"-\" (perda).";
 }
 
-LineReader::LineReader(legacy::ReadFile& file, std::size_t bufferSize, KnownLines* known)
-    : file_(file), buffer_(std::max<std::size_t>(bufferSize, 4 * (kLineWidth + 2))), known_(known) {}
+LineReader::LineReader(legacy::ReadFile& file, std::size_t bufferSize, KnownLines* known, ReadStart start)
+    : file_(file),
+      buffer_(std::max<std::size_t>(bufferSize, 4 * (kLineWidth + 2))),
+      offset_(start.offset),
+      lines_(start.linesBefore),
+      known_(known) {}
+
+void LineReader::stopAt(std::uint64_t offset) {
+  stop_ = offset;
+  if (!failed_) atEnd_ = false;
+}
 
 bool LineReader::fill() {
   if (begin_ > 0) {
@@ -339,7 +348,13 @@ bool LineReader::fill() {
     end_ -= begin_;
     begin_ = 0;
   }
-  const std::int64_t n = file_.readSome(offset_, buffer_.data() + end_, buffer_.size() - end_);
+  const std::uint64_t allowed = stop_ > offset_ ? stop_ - offset_ : 0;
+  if (allowed == 0) {
+    atEnd_ = true;
+    return false;
+  }
+  const std::int64_t n =
+      file_.readSome(offset_, buffer_.data() + end_, static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size() - end_, allowed)));
   if (n < 0) {
     failed_ = true;
     atEnd_ = true;

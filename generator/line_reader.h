@@ -198,6 +198,14 @@ class KnownLines {
   virtual bool known(std::string_view text, std::uint64_t number) = 0;
 };
 
+// Where a LineReader starts: at a file offset, numbering the lines from linesBefore + 1. A reader
+// that starts past the beginning does not know the lines before: its order checks hold from its
+// first 500 line with a code on.
+struct ReadStart {
+  std::uint64_t offset = 0;
+  std::uint64_t linesBefore = 0;
+};
+
 // Streams the lines of a file through one buffer: constant memory whatever the file's size. A
 // line longer than the buffer is reported as of the wrong width, with its first characters. Each
 // line is also held to the file's order (the LineFault values from NotFirst070 on), and is given
@@ -206,13 +214,19 @@ class LineReader {
  public:
   // known, when given, is asked of each line before it is read (the LineReader does not own it).
   explicit LineReader(legacy::ReadFile& file, std::size_t bufferSize = std::size_t{1} << 20,
-                      KnownLines* known = nullptr);
-  // Reads the next line into `line`; false at the end of the file or on a read error.
+                      KnownLines* known = nullptr, ReadStart start = {});
+  // Reads the next line into `line`; false at the end of the file (or at the stop) or on a read
+  // error.
   bool next(ReadLine& line);
+  // Reads no byte at or past `offset`, which should be the start of a line: next() then ends
+  // there as at the end of the file, until the stop is moved on by another call.
+  void stopAt(std::uint64_t offset);
   // True when the last next() returned false because a read failed, not at the end of the file.
   bool readFailed() const { return failed_; }
-  // Lines read so far.
+  // Lines read so far, with the lines before the start.
   std::uint64_t lines() const { return lines_; }
+  // The file offset of the first byte not yet given in a line.
+  std::uint64_t offset() const { return offset_ - (end_ - begin_); }
 
  private:
   bool fill();
@@ -221,6 +235,7 @@ class LineReader {
   std::vector<char> buffer_;
   std::size_t begin_ = 0, end_ = 0;  // unread bytes of the buffer
   std::uint64_t offset_ = 0;          // file offset of the buffer's end
+  std::uint64_t stop_ = UINT64_MAX;   // no byte at or past it is read
   bool atEnd_ = false;
   bool failed_ = false;
   std::uint64_t lines_ = 0;

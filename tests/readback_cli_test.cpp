@@ -375,6 +375,69 @@ TEST(ReadbackCli, ValidarAcceptsOnlyWhatTheGeneratorWrites) {
 
 // The summary by company counts each line under the 500 line before it, also when that 500 line's
 // code does not read: its lines are not the previous company's.
+// A large file is read in two halves at once, the second from the first 500 line with a code past
+// the middle. What stands at that seam, and a first half whose lines are not whole, is reported
+// as in one reading: at its own line, with the file's own line numbers.
+TEST(ReadbackCli, ValidarReadsBothHalvesAsOneFile) {
+  TempDir work;
+  const std::string tree = referenceTree(work);
+  const fs::path ctb = fs::path(tree) / "CTB.TXT";
+  const std::string original = fixtures::readFile(ctb);
+  const std::size_t lines = original.size() / kLine;
+  // The second half's first line is passed over; the 500 line it starts from is after it.
+  std::size_t seam = 0;
+  for (std::size_t n = lines / 2 + 2; n <= lines && seam == 0; ++n)
+    if (lineText(original, n).compare(0, 3, "500") == 0) seam = n;
+  ASSERT_NE(seam, 0u);
+  ASSERT_LT(seam + 2, lines);
+  std::string garbage550 = "550";
+  garbage550.resize(1200, 'x');
+  garbage550 += "\r\n";
+  constexpr std::size_t kGarbage = 4000;  // far more invalid lines' text than the second half holds
+  struct Case {
+    std::string name;
+    std::function<void(std::string&)> alter;
+    std::set<std::size_t> listed;
+    std::size_t lines;
+  };
+  const std::vector<Case> cases = {
+      {"the seam's 500 out of the codes' order",
+       [&](std::string& f) {
+         putAt(f, seam, 4, "00001");
+         if (lineText(f, seam + 1).compare(0, 3, "506") == 0) putAt(f, seam + 1, 4, "00001");  // its own 506
+       },
+       {seam}, lines},
+      {"a second 070 right after the seam", [&](std::string& f) { putAt(f, seam + 1, 1, "070"); }, {seam + 1}, lines},
+      {"a line of the first half cut in two: every later number one more",
+       [&](std::string& f) {
+         f[9 * kLine + 599] = '\n';  // line 10: 599 columns and a bare LF, then the rest as line 11
+         putAt(f, seam + 1, 1, "999");
+       },
+       {10, 11, seam + 2}, lines + 1},
+      {"more invalid lines after the seam than are held",
+       [&](std::string& f) {
+         for (std::size_t k = 0; k < kGarbage; ++k) f += garbage550;
+       },
+       {}, lines + kGarbage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string file = original;
+    c.alter(file);
+    fixtures::writeFile(ctb, file);
+    const Outcome o = ctbgen(work, {"--validar", tree});
+    EXPECT_EQ(o.exitCode, 1);
+    std::set<std::size_t> expected = c.listed;
+    if (expected.empty())
+      for (std::size_t k = 1; k <= kGarbage; ++k) expected.insert(lines + k);
+    EXPECT_EQ(listedIn(o.out, kInvalid), expected);
+    EXPECT_NE(o.out.find("\n" + std::to_string(c.lines) + " linha(s), " + std::to_string(expected.size()) +
+                         " inválida(s)"),
+              std::string::npos)
+        << o.out.substr(o.out.rfind("\n\n"));
+  }
+}
+
 TEST(ReadbackCli, ValidarSummaryKeepsTheLinesOfAnInvalidCompanyApart) {
   TempDir work;
   const std::string tree = referenceTree(work);
