@@ -24,6 +24,7 @@
 #include "generator/run.h"
 #include "generator/walk.h"
 #include "legacy/codepage.h"
+#include "legacy/processors.h"
 #include "legacy/tables.h"
 #include "generator/line_reader.h"
 #include "reconcile/file_facts.h"
@@ -605,7 +606,7 @@ void readLegacy(Reconciliation& r, const std::string& directory, legacy::Codepag
   // given twice in the register names the same directory; its entries stand together in that
   // order, so they go to one reader: a header warning of its tables is then given once, as the
   // run gives it, however many readers.
-  const std::size_t cores = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+  const std::size_t cores = std::clamp<std::size_t>(legacy::processorsForThisProcess(), 1, 8);
   const std::size_t workers = std::max<std::size_t>(1, std::min(cores, entries.size() / 4));
   std::vector<std::size_t> start(workers + 1, entries.size());
   start[0] = 0;
