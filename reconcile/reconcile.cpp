@@ -814,26 +814,42 @@ std::string localTimeText(std::chrono::system_clock::time_point when) {
 }
 
 CentsText::CentsText(Cents value, bool grouped) {
-  // Written backwards: 64-bit digits are much cheaper than 128-bit ones, which only a sum past
-  // 92 quadrillion needs.
+  // Written backwards, two digits at a time, with 64-bit divisions wherever the rest fits: only a
+  // sum past 184 quadrillion needs 128-bit ones.
+  static constexpr char kPairs[] =
+      "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+      "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
   const bool negative = value < 0;
   legacy::UInt128 m = negative ? static_cast<legacy::UInt128>(-(value + 1)) + 1 : static_cast<legacy::UInt128>(value);
-  int index = 0;  // digits written, from the cents up
-  const auto put = [&](int digit) {
-    if (index == 2) {
-      text_[--start_] = ',';
-    } else if (grouped && index > 2 && (index - 2) % 3 == 0) {
-      text_[--start_] = '.';
+  const auto take = [&](unsigned divisor) {
+    if (m <= UINT64_MAX) {
+      const auto v = static_cast<std::uint64_t>(m);
+      m = v / divisor;
+      return static_cast<unsigned>(v % divisor);
     }
-    text_[--start_] = static_cast<char>('0' + digit);
-    ++index;
+    const auto r = static_cast<unsigned>(m % divisor);
+    m /= divisor;
+    return r;
   };
-  for (; m > UINT64_MAX; m /= 10) put(static_cast<int>(m % 10));
-  std::uint64_t rest = static_cast<std::uint64_t>(m);
-  do {
-    put(static_cast<int>(rest % 10));
-    rest /= 10;
-  } while (rest != 0 || index < 3);  // at least "0,00"
+  const auto pair = [&](unsigned v) {
+    start_ -= 2;
+    std::memcpy(text_ + start_, kPairs + 2 * v, 2);
+  };
+  pair(take(100));
+  text_[--start_] = ',';
+  // Groups of three, the highest without its leading zeros ("0,05" keeps the one zero).
+  for (;;) {
+    const unsigned group = take(1000);
+    if (m == 0) {
+      if (group >= 10) pair(group % 100);
+      if (group >= 100) text_[--start_] = static_cast<char>('0' + group / 100);
+      if (group < 10) text_[--start_] = static_cast<char>('0' + group);
+      break;
+    }
+    pair(group % 100);
+    text_[--start_] = static_cast<char>('0' + group / 100);
+    if (grouped) text_[--start_] = '.';
+  }
   if (negative) text_[--start_] = '-';
 }
 
