@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <vector>
 
 namespace reconcile {
@@ -80,33 +81,56 @@ std::string FingerprintingFile::finish() {
   return failed ? std::string() : hash_.hex();
 }
 
-FileFacts factsOf(legacy::FileIo& io, const std::string& path, std::string name, bool fingerprints) {
+namespace {
+
+// The facts of a file read: its digest, or empty when it could not be read to its end.
+FileFacts facts(legacy::FileIo& io, const std::string& path, std::string name, std::int64_t size,
+                std::optional<std::string> sha256) {
   FileFacts f;
   f.name = std::move(name);
+  f.size = size;
+  if (!sha256) {
+    f.error = kNotFingerprinted;
+  } else if (sha256->empty()) {
+    f.error = "não pôde ser lido até o fim";
+  } else {
+    f.sha256 = std::move(*sha256);
+  }
+  f.modified = modifiedText(io, path);
+  return f;
+}
+
+}  // namespace
+
+FileFacts factsOf(legacy::FileIo& io, const std::string& path, std::string name, bool fingerprints) {
   legacy::FileStatus status;
   const std::unique_ptr<legacy::ReadFile> file = io.open(path, false, status);
   if (!file) {
+    FileFacts f;
+    f.name = std::move(name);
     f.error = status.text;
     return f;
   }
-  if (!fingerprints) return factsOf(io, path, std::move(f.name), *file, nullptr);
-  FingerprintingFile hashing(*file);
-  return factsOf(io, path, std::move(f.name), *file, &hashing);
+  if (!fingerprints) return facts(io, path, std::move(name), file->size(), std::nullopt);
+  // Hashed on the thread that asks, which has nothing else to do meanwhile: a table is read whole
+  // here, after its rows were.
+  Sha256 hash;
+  std::vector<char> block(std::size_t{1} << 20);
+  std::uint64_t offset = 0;
+  for (;;) {
+    const std::int64_t n = file->readAt(offset, block.data(), block.size());
+    if (n < 0) return facts(io, path, std::move(name), file->size(), std::string());
+    if (n == 0) break;
+    hash.update(block.data(), static_cast<std::size_t>(n));
+    offset += static_cast<std::uint64_t>(n);
+  }
+  return facts(io, path, std::move(name), file->size(), hash.hex());
 }
 
 FileFacts factsOf(legacy::FileIo& io, const std::string& path, std::string name, legacy::ReadFile& file,
                   FingerprintingFile* hashing) {
-  FileFacts f;
-  f.name = std::move(name);
-  f.size = file.size();
-  if (hashing != nullptr) {
-    f.sha256 = hashing->finish();
-    if (f.sha256.empty()) f.error = "não pôde ser lido até o fim";
-  } else {
-    f.error = kNotFingerprinted;
-  }
-  f.modified = modifiedText(io, path);
-  return f;
+  return facts(io, path, std::move(name), file.size(),
+               hashing != nullptr ? std::optional<std::string>(hashing->finish()) : std::nullopt);
 }
 
 std::string modifiedText(legacy::FileIo& io, const std::string& path) {
