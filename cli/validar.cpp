@@ -123,13 +123,16 @@ struct SecondHalf {
     // its first line is passed over all the same, in case it does not.
     const std::uint64_t startLine = from / kLineBytes, begin = startLine * kLineBytes;
     generator::LineReader reader(*file, std::size_t{1} << 20, nullptr, {begin, startLine});
+    // The look for the 500 line ends after a few megabytes, line feeds or not. A line cut there
+    // has no CR LF, and the 500 line must have one: the first half stops right after its LF.
+    reader.stopAt(begin + kLookedAt);
     generator::ReadLine line;
     bool found = false;
     if (reader.next(line)) {
-      while (!found && reader.next(line) && reader.offset() - begin <= kLookedAt) {
+      while (!found && reader.next(line)) {
         const generator::ReadField* code =
             line.typeKnown() && line.type() == generator::RecordType::k500 ? line.field("CODEMP") : nullptr;
-        found = code != nullptr && code->valid;
+        found = code != nullptr && code->valid && !lineEndFault(line);
       }
     }
     if (found) {
@@ -138,6 +141,7 @@ struct SecondHalf {
     }
     start.set_value(found);
     if (!found) return;
+    reader.stopAt(UINT64_MAX);
     while (reader.next(line)) {
       tallies.add(line);
       if (line.valid()) continue;

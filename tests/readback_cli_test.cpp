@@ -414,6 +414,11 @@ TEST(ReadbackCli, ValidarReadsBothHalvesAsOneFile) {
          putAt(f, seam + 1, 1, "999");
        },
        {10, 11, seam + 2}, lines + 1},
+      {"no line feed past the middle: one line to the end of the file",
+       [&](std::string& f) {
+         for (std::size_t at = (lines / 2 + 2) * kLine - 1; at < f.size(); at += kLine) f[at] = ' ';
+       },
+       {lines / 2 + 2}, lines / 2 + 2},
       {"more invalid lines after the seam than are held",
        [&](std::string& f) {
          for (std::size_t k = 0; k < kGarbage; ++k) f += garbage550;
