@@ -430,12 +430,19 @@ std::uint64_t AccountMap::hash(std::string_view code) {
   return h ^ (h >> 29);
 }
 
+// A slot holds the high half of the hash beside 1 + the entry's index, so that a look-up reads
+// an entry only when the hashes agree.
+namespace {
+std::uint64_t placeOf(std::uint64_t h, std::size_t index) { return (h & 0xFFFFFFFF00000000ull) | (index + 1); }
+std::size_t indexOf(std::uint64_t place) { return static_cast<std::size_t>(place & 0xFFFFFFFFull) - 1; }
+}  // namespace
+
 std::size_t AccountMap::slotOf(std::string_view code, std::uint64_t h) const {
   const std::size_t mask = places_.size() - 1;
   for (std::size_t slot = h & mask;; slot = (slot + 1) & mask) {
-    const std::uint32_t place = places_[slot];
+    const std::uint64_t place = places_[slot];
     if (place == 0) return slot;
-    if (hashes_[place - 1] == h && entries_[place - 1].first == code) return slot;
+    if ((place ^ h) >> 32 == 0 && entries_[indexOf(place)].first == code) return slot;
   }
 }
 
@@ -443,9 +450,10 @@ void AccountMap::grow() {
   places_.assign(std::max<std::size_t>(16, places_.size() * 2), 0);
   const std::size_t mask = places_.size() - 1;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
-    std::size_t slot = hashes_[i] & mask;
+    const std::uint64_t h = hash(entries_[i].first);
+    std::size_t slot = h & mask;
     while (places_[slot] != 0) slot = (slot + 1) & mask;
-    places_[slot] = static_cast<std::uint32_t>(i + 1);
+    places_[slot] = placeOf(h, i);
   }
 }
 
@@ -454,17 +462,16 @@ AccountTotals& AccountMap::operator[](std::string_view code) {
   if (2 * (entries_.size() + 1) > places_.size()) grow();
   const std::uint64_t h = hash(code);
   const std::size_t slot = slotOf(code, h);
-  if (places_[slot] != 0) return entries_[places_[slot] - 1].second;
+  if (places_[slot] != 0) return entries_[indexOf(places_[slot])].second;
+  places_[slot] = placeOf(h, entries_.size());
   entries_.emplace_back(std::string(code), AccountTotals{});
-  hashes_.push_back(h);
-  places_[slot] = static_cast<std::uint32_t>(entries_.size());
   return entries_.back().second;
 }
 
 const AccountTotals* AccountMap::find(std::string_view code) const {
   if (places_.empty()) return nullptr;
-  const std::uint32_t place = places_[slotOf(code, hash(code))];
-  return place != 0 ? &entries_[place - 1].second : nullptr;
+  const std::uint64_t place = places_[slotOf(code, hash(code))];
+  return place != 0 ? &entries_[indexOf(place)].second : nullptr;
 }
 
 const AccountTotals& AccountMap::at(std::string_view code) const {

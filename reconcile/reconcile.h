@@ -61,8 +61,8 @@ class AccountMap {
   void grow();
 
   std::vector<value_type> entries_;
-  std::vector<std::uint64_t> hashes_;  // of entries_, one each
-  std::vector<std::uint32_t> places_;  // a power of two of slots: 0 empty, else 1 + index in entries_
+  // A power of two of slots: 0 empty, else the high half of the entry's hash and 1 + its index.
+  std::vector<std::uint64_t> places_;
 };
 
 // The entries of one year: the year of the entry's date (DTALAN), which is what a 550 line carries;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -390,6 +391,32 @@ TEST(ReconcileReference, WhatCannotBeReadFailsTheLegacySideWithItsReason) {
 }
 
 // The warnings the run gives while it reads a company belong to that company.
+// The accounts of a year against an ordered map: codes that differ past their first eight bytes,
+// in their last byte only, the blank code, and enough of them to grow the table many times.
+TEST(AccountMap, FindsEachAccountItWasGivenAndNoOther) {
+  reconcile::AccountMap accounts;
+  std::map<std::string, std::int64_t> expected;
+  std::vector<std::string> codes = {"", "1", "11101001", "111010011", "111010012", "1110100111111111", "2.1.1.01 "};
+  for (int k = 0; k < 5000; ++k) codes.push_back(std::to_string(1000000 + 7 * k));
+  for (std::size_t round = 0; round < 3; ++round)
+    for (std::size_t k = 0; k < codes.size(); ++k) {
+      const auto amount = static_cast<std::int64_t>(k + round);
+      accounts[codes[k]].debit.legacy += amount;
+      expected[codes[k]] += amount;
+    }
+  EXPECT_EQ(accounts.size(), expected.size());
+  for (const auto& [code, amount] : expected) {
+    ASSERT_EQ(accounts.count(code), 1u) << code;
+    EXPECT_EQ(accounts.at(code).debit.legacy, amount) << code;
+  }
+  for (const std::string absent : {"0", "11101", "1110100", "999999999", "1000001"})
+    EXPECT_EQ(accounts.find(absent), nullptr) << absent;
+  EXPECT_THROW(accounts.at("0"), std::out_of_range);
+  // In the order first given.
+  std::size_t k = 0;
+  for (const auto& [code, totals] : accounts) EXPECT_EQ(code, codes[k++]);
+}
+
 // The tables' lines come in blocks and segments: a line of CTB.TXT that repeats the line before
 // it is named repeated wherever that line stood among them, the first or last of a block or of a
 // segment included, and nothing else is named.
