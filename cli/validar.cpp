@@ -108,7 +108,8 @@ struct Tallies {
 constexpr std::uint64_t kLineBytes = generator::kLineWidth + 2;
 
 // The second half of a file, read on a thread of its own. It starts at the first 500 line with a
-// code past the middle: from there on, the order checks need nothing of the lines before. Its
+// code and a CR LF within a few megabytes past the middle: from there on, the order checks need
+// nothing of the lines before (without one, the file is read in one piece). Its
 // line numbers are taken from a file of whole lines; the first half is read up to the end of that
 // 500 line, and the second half stands only if that many lines are found there. Its invalid lines
 // are held as text until then (a few megabytes at the most: past that it stops, and the first
@@ -248,7 +249,8 @@ int validar(int argc, char** argv) {
       tallies.add(second->tallies);
       lines = second->lines;
     } else {
-      // The lines before the helper's start were not what it took them for: this thread reads on.
+      // The helper's half does not stand (its numbers, a read error, too much held): this thread
+      // reads on.
       reader.stopAt(UINT64_MAX);
       readOn();
       lines = reader.lines();
