@@ -106,6 +106,27 @@ struct Tallies {
 };
 
 constexpr std::uint64_t kLineBytes = generator::kLineWidth + 2;
+// Text held back to be printed later, a few megabytes at the most.
+constexpr std::size_t kHeld = std::size_t{4} << 20;
+
+// The losses of a stretch of the file, listed after every invalid line: held while they fit, and
+// otherwise found again by a second reading (listLosses).
+struct HeldLosses {
+  std::string text;
+  bool overflowed = false;
+  void add(const generator::ReadLine& line) {
+    for (const generator::LineLoss& l : line.losses()) {
+      if (overflowed) return;
+      const std::string said = generator::describeLoss(l);
+      if (text.size() + said.size() + 1 > kHeld) {
+        overflowed = true;
+        std::string().swap(text);
+        return;
+      }
+      text.append(said).append("\n");
+    }
+  }
+};
 
 // The second half of a file, read on a thread of its own. It starts at the first 500 line with a
 // code and a CR LF within a few megabytes past the middle: from there on, the order checks need
@@ -119,7 +140,6 @@ struct SecondHalf {
 
   void read() {
     constexpr std::uint64_t kLookedAt = std::uint64_t{8} << 20;  // for the 500 line, past the middle
-    constexpr std::size_t kHeld = std::size_t{4} << 20;           // bytes of invalid lines' text
     // A start on a multiple of the line's width, where a line starts in a file of whole lines;
     // its first line is passed over all the same, in case it does not.
     const std::uint64_t startLine = from / kLineBytes, begin = startLine * kLineBytes;
@@ -145,6 +165,7 @@ struct SecondHalf {
     reader.stopAt(UINT64_MAX);
     while (reader.next(line)) {
       tallies.add(line);
+      losses.add(line);
       if (line.valid()) continue;
       for (const generator::LineProblem& p : line.problems()) problems.append(generator::describeProblem(p)).append("\n");
       if (problems.size() > kHeld) return;
@@ -159,13 +180,14 @@ struct SecondHalf {
   std::uint64_t stop = 0;         // the offset past that 500 line
   std::uint64_t companyLine = 0;  // its line number, if the lines before are whole
   Tallies tallies;                // of the lines after it
-  std::string problems;
+  std::string problems;           // the invalid lines' text; more than kHeld, and the half does not stand
+  HeldLosses losses;
   std::uint64_t lines = 0;  // the file's, if the lines before are whole
   bool complete = false;    // read to the end, every line held
 };
 
-// Lists the losses of the file. A second reading, only when the first found some: the list stays
-// apart from the invalid lines without being held in memory.
+// Lists the losses of the file. A second reading, only when the first found more than it holds:
+// the list stays apart from the invalid lines without being held in memory.
 bool listLosses(const std::string& path) {
   const auto file = openIntegrationFile(path);
   if (!file) return false;
@@ -227,10 +249,12 @@ int validar(int argc, char** argv) {
 
   generator::LineReader reader(*file);
   Tallies tallies;
+  HeldLosses losses;
   const auto readOn = [&] {
     generator::ReadLine line;
     while (reader.next(line)) {
       tallies.add(line);
+      losses.add(line);
       if (line.valid()) continue;
       if (tallies.all.invalid == 1) std::printf("Linhas inválidas:\n");
       for (const generator::LineProblem& p : line.problems()) std::printf("%s\n", generator::describeProblem(p).c_str());
@@ -241,6 +265,7 @@ int validar(int argc, char** argv) {
   readOn();
   std::uint64_t lines = reader.lines();
   bool readFailed = reader.readFailed();
+  const HeldLosses* laterLosses = nullptr;
   if (split) {
     helper.join();
     if (second->complete && !readFailed && reader.offset() == second->stop && reader.lines() == second->companyLine) {
@@ -248,6 +273,7 @@ int validar(int argc, char** argv) {
       std::fputs(second->problems.c_str(), stdout);
       tallies.add(second->tallies);
       lines = second->lines;
+      laterLosses = &second->losses;
     } else {
       // The helper's half does not stand (its numbers, a read error, too much held): this thread
       // reads on.
@@ -264,7 +290,12 @@ int validar(int argc, char** argv) {
 
   if (all.withLosses > 0) {
     std::printf("%sPerdas (valores das tabelas que a geração gravou com a sua marca):\n", all.invalid > 0 ? "\n" : "");
-    if (!listLosses(filePath)) readFailed = true;
+    if (losses.overflowed || (laterLosses != nullptr && laterLosses->overflowed)) {
+      if (!listLosses(filePath)) readFailed = true;
+    } else {
+      std::fputs(losses.text.c_str(), stdout);
+      if (laterLosses != nullptr) std::fputs(laterLosses->text.c_str(), stdout);
+    }
   }
 
   const bool terminal = isTerminal(stdout);

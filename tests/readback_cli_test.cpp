@@ -213,15 +213,20 @@ TEST(ReadbackCli, ComparerNamesEachDifferingField) {
   EXPECT_NE(o.err.find("Os arquivos são diferentes."), std::string::npos);
 }
 
-// The line numbers a --validar report lists in a section ("Linhas inválidas:", "Perdas ..."):
-// the "Linha N" sentences up to the blank line that ends it.
-std::set<std::size_t> listedIn(const std::string& out, const std::string& section) {
-  std::set<std::size_t> lines;
+// The line number of each "Linha N" sentence of a section of a --validar report ("Linhas
+// inválidas:", "Perdas ..."), in order, up to the blank line that ends it.
+std::vector<std::size_t> sentencesIn(const std::string& out, const std::string& section) {
+  std::vector<std::size_t> lines;
   std::size_t at = out.find(section);
   if (at == std::string::npos) return lines;
   for (at = out.find('\n', at) + 1; at < out.size() && out[at] != '\n'; at = out.find('\n', at) + 1)
-    if (out.compare(at, 6, "Linha ") == 0) lines.insert(std::stoul(out.substr(at + 6)));
+    if (out.compare(at, 6, "Linha ") == 0) lines.push_back(std::stoul(out.substr(at + 6)));
   return lines;
+}
+// The lines a section names.
+std::set<std::size_t> listedIn(const std::string& out, const std::string& section) {
+  const std::vector<std::size_t> lines = sentencesIn(out, section);
+  return {lines.begin(), lines.end()};
 }
 const std::string kInvalid = "Linhas inválidas:";
 const std::string kLosses = "Perdas (";
@@ -373,8 +378,6 @@ TEST(ReadbackCli, ValidarAcceptsOnlyWhatTheGeneratorWrites) {
   EXPECT_NE(o.out.find(": registro 070 repetido"), std::string::npos);
 }
 
-// The summary by company counts each line under the 500 line before it, also when that 500 line's
-// code does not read: its lines are not the previous company's.
 // A large file is read in two halves at once, the second from the first 500 line with a code past
 // the middle. What stands at that seam, and a first half whose lines are not whole, is reported
 // as in one reading: at its own line, with the file's own line numbers.
@@ -443,6 +446,46 @@ TEST(ReadbackCli, ValidarReadsBothHalvesAsOneFile) {
   }
 }
 
+// The losses are listed after the invalid lines, each once, in the file's order, from either half
+// of a file read in two, whether they were held in memory or, too many for that, found again by a
+// second reading.
+TEST(ReadbackCli, ValidarListsEveryLossOnceInTheFilesOrder) {
+  TempDir work;
+  const std::string tree = referenceTree(work);
+  const fs::path ctb = fs::path(tree) / "CTB.TXT";
+  const std::string original = fixtures::readFile(ctb);
+  const std::size_t lines = original.size() / kLine;
+  const std::size_t early = nth(original, "550"), late = lines - 1;
+  ASSERT_EQ(lineText(original, late).compare(0, 3, "550"), 0);
+  const std::string overflow(11, '#');
+  const auto lost = [&](std::string& f, std::size_t n) {
+    putAt(f, n, 114, overflow);
+    putAt(f, n, 125, overflow);
+  };
+  for (const std::size_t appended : {std::size_t{0}, std::size_t{22000}}) {
+    SCOPED_TRACE(std::to_string(appended) + " lines of two losses each appended");
+    std::string file = original;
+    lost(file, early);
+    lost(file, late);
+    std::vector<std::size_t> expected = {early, late};
+    std::string twoLosses = lineText(original, late);
+    putAt(twoLosses, 1, 94, "-0003");  // CODHIS with the sign the writer marks
+    putAt(twoLosses, 1, 114, overflow);
+    putAt(twoLosses, 1, 125, overflow);
+    for (std::size_t k = 1; k <= appended; ++k) {
+      file += twoLosses + "\r\n";
+      expected.insert(expected.end(), {lines + k, lines + k});
+    }
+    fixtures::writeFile(ctb, file);
+    const Outcome o = ctbgen(work, {"--validar", tree});
+    EXPECT_EQ(o.exitCode, 3) << o.out.substr(0, 2000);
+    EXPECT_NE(o.out.find(" 0 inválida(s), "), std::string::npos);
+    EXPECT_EQ(sentencesIn(o.out, kLosses), expected);
+  }
+}
+
+// The summary by company counts each line under the 500 line before it, also when that 500 line's
+// code does not read: its lines are not the previous company's.
 TEST(ReadbackCli, ValidarSummaryKeepsTheLinesOfAnInvalidCompanyApart) {
   TempDir work;
   const std::string tree = referenceTree(work);
