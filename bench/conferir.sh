@@ -8,7 +8,7 @@
 #
 # BUILD_DIR  a configured and built tree with the benchmarks (default: build)
 # SIZE       small (10,000 journal lines), medium (100,000, the default) or large (1,000,000)
-# REPEATS    how many times each measure is taken (default 3); the median is reported
+# REPEATS    how many times each measure is taken, in turns (default 3); the median is reported
 # CPUS       the processors every command is pinned to with taskset (default 0,1: two cores)
 #
 # The tree is shared with bench/run.sh and bench/readback.sh (BUILD_DIR/bench-trees, or
@@ -40,14 +40,13 @@ samples=$(mktemp)
 cleanup() { rm -rf "$tree/CTB.TXT" "$reports" "$samples"; }
 trap cleanup EXIT
 
+# The measures take turns, so that a machine whose speed drifts moves each of them alike.
 for ((i = 0; i < repeats; i++)); do
   timed run 0 "$build/cli/ctbgen" "$tree"
-done
-lines=$(wc -l <"$tree/CTB.TXT")
-for ((i = 0; i < repeats; i++)); do
   timed conferir 0 "$build/cli/ctbgen" --conferir --sem-sha256 --relatorio "$reports" "$tree"
   timed conferir+sha 0 "$build/cli/ctbgen" --conferir --relatorio "$reports" "$tree"
 done
+lines=$(wc -l <"$tree/CTB.TXT")
 
 echo "tree: $tree ($lines lines of CTB.TXT), processors $cpus, $repeats repeat(s), medians"
 share_table 13 run conferir conferir+sha

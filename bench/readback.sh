@@ -8,7 +8,7 @@
 #
 # BUILD_DIR  a configured and built tree with the benchmarks (default: build)
 # SIZE       small (10,000 journal lines), medium (100,000, the default) or large (1,000,000)
-# REPEATS    how many times each measure is taken (default 3); the median is reported
+# REPEATS    how many times each measure is taken, in turns (default 3); the median is reported
 #
 # The tree is shared with bench/run.sh (BUILD_DIR/bench-trees, or $CTB_BENCH_WORK); CTB.TXT and
 # the reports are deleted at the end. Uses only /usr/bin/time and coreutils (and taskset, from
@@ -43,14 +43,13 @@ cleanup() { rm -f "$tree/CTB.TXT" "$tree/CONFERENCIA.html" "$tree/CONFERENCIA.cs
 samples=$(mktemp)
 trap cleanup EXIT
 
+# The measures take turns, so that a machine whose speed drifts moves each of them alike.
 for ((i = 0; i < repeats; i++)); do
   timed run 0 "$build/cli/ctbgen" "$tree"
-done
-lines=$(wc -l <"$tree/CTB.TXT")
-for ((i = 0; i < repeats; i++)); do
   timed validar "0|3" "$build/cli/ctbgen" --validar "$tree/CTB.TXT"
   timed conferir 0 "$build/cli/ctbgen" --conferir "$tree"
 done
+lines=$(wc -l <"$tree/CTB.TXT")
 
 echo "tree: $tree ($lines lines of CTB.TXT), $repeats repeat(s), medians${CTB_BENCH_CPUS:+, on processors $CTB_BENCH_CPUS}"
 share_table 10 run validar conferir
