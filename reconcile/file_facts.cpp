@@ -13,6 +13,20 @@ namespace {
 // hash than this many reads (a few megabytes).
 constexpr std::size_t kPendingReads = 8;
 
+// Reads `file` from `offset` to its end a block at a time, each block to `take`; false when a read
+// failed.
+template <class F>
+bool readOnFrom(legacy::ReadFile& file, std::uint64_t offset, F take) {
+  std::vector<char> block(std::size_t{1} << 20);
+  for (;;) {
+    const std::int64_t n = file.readAt(offset, block.data(), block.size());
+    if (n < 0) return false;
+    if (n == 0) return true;
+    take(block.data(), static_cast<std::size_t>(n));
+    offset += static_cast<std::uint64_t>(n);
+  }
+}
+
 }  // namespace
 
 FingerprintingFile::~FingerprintingFile() { stop(); }
@@ -69,16 +83,9 @@ void FingerprintingFile::stop() {
 }
 
 std::string FingerprintingFile::finish() {
-  std::vector<char> block(std::size_t{1} << 20);
-  bool failed = false;
-  for (;;) {
-    const std::int64_t n = inner_.readAt(handed_, block.data(), block.size());
-    if (n < 0) failed = true;
-    if (n <= 0) break;
-    hashNext(block.data(), static_cast<std::size_t>(n));
-  }
+  const bool whole = readOnFrom(inner_, handed_, [this](const char* data, std::size_t size) { hashNext(data, size); });
   stop();
-  return failed ? std::string() : hash_.hex();
+  return whole ? hash_.hex() : std::string();
 }
 
 namespace {
@@ -115,16 +122,8 @@ FileFacts factsOf(legacy::FileIo& io, const std::string& path, std::string name,
   // Hashed on the thread that asks, which has nothing else to do meanwhile: a table is read whole
   // here, after its rows were.
   Sha256 hash;
-  std::vector<char> block(std::size_t{1} << 20);
-  std::uint64_t offset = 0;
-  for (;;) {
-    const std::int64_t n = file->readAt(offset, block.data(), block.size());
-    if (n < 0) return facts(io, path, std::move(name), file->size(), std::string());
-    if (n == 0) break;
-    hash.update(block.data(), static_cast<std::size_t>(n));
-    offset += static_cast<std::uint64_t>(n);
-  }
-  return facts(io, path, std::move(name), file->size(), hash.hex());
+  const bool whole = readOnFrom(*file, 0, [&](const char* data, std::size_t size) { hash.update(data, size); });
+  return facts(io, path, std::move(name), file->size(), whole ? hash.hex() : std::string());
 }
 
 FileFacts factsOf(legacy::FileIo& io, const std::string& path, std::string name, legacy::ReadFile& file,

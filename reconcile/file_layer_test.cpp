@@ -95,7 +95,15 @@ TEST(FileFacts, TheTimeShownIsTheFileLayersAndBlankWhenItFails) {
   const FileFacts histor = factsOf(io, "/arvore/HISTOR.DBF", "HISTOR.DBF", true);
   EXPECT_EQ(histor.modified, "");
   EXPECT_EQ(histor.size, 10);
-  EXPECT_EQ(histor.sha256.size(), 64u);
+  Sha256 expected;
+  expected.update("historicos", 10);
+  EXPECT_EQ(histor.sha256, expected.hex());
+  // A table that cannot be read to its end has no fingerprint, and says so.
+  io.failReadsOf = "DIARIO.DBF";
+  const FileFacts unread = factsOf(io, "/arvore/DIARIO.DBF", "DIARIO.DBF", true);
+  EXPECT_EQ(unread.size, 6);
+  EXPECT_EQ(unread.sha256, "");
+  EXPECT_EQ(unread.error, "não pôde ser lido até o fim");
 }
 
 // The fingerprint of a file read as a check reads it, in pieces that overlap, go back or leave a
