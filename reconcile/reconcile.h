@@ -49,10 +49,9 @@ class AccountMap {
   const AccountTotals& at(std::string_view code) const;
   std::size_t count(std::string_view code) const { return find(code) != nullptr ? 1 : 0; }
   std::size_t size() const { return entries_.size(); }
+  // In the order first given; read-only, as a code changed in place would be lost to its slot.
   std::vector<value_type>::const_iterator begin() const { return entries_.begin(); }
   std::vector<value_type>::const_iterator end() const { return entries_.end(); }
-  std::vector<value_type>::iterator begin() { return entries_.begin(); }
-  std::vector<value_type>::iterator end() { return entries_.end(); }
 
  private:
   static std::uint64_t hash(std::string_view code);
