@@ -115,8 +115,8 @@ struct HeldLosses {
   std::string text;
   bool overflowed = false;
   void add(const generator::ReadLine& line) {
+    if (overflowed) return;
     for (const generator::LineLoss& l : line.losses()) {
-      if (overflowed) return;
       const std::string said = generator::describeLoss(l);
       if (text.size() + said.size() + 1 > kHeld) {
         overflowed = true;
@@ -127,6 +127,19 @@ struct HeldLosses {
     }
   }
 };
+
+// Reads on to the reader's end (or its stop), each line into the tallies and the losses, and each
+// invalid line to `invalid`, which returns false to stop there. False when it stopped.
+template <class Invalid>
+bool readLines(generator::LineReader& reader, Tallies& tallies, HeldLosses& losses, Invalid invalid) {
+  generator::ReadLine line;
+  while (reader.next(line)) {
+    tallies.add(line);
+    losses.add(line);
+    if (!line.valid() && !invalid(line)) return false;
+  }
+  return true;
+}
 
 // The second half of a file, read on a thread of its own. It starts at the first 500 line with a
 // code and a CR LF within a few megabytes past the middle: from there on, the order checks need
@@ -163,13 +176,12 @@ struct SecondHalf {
     start.set_value(found);
     if (!found) return;
     reader.stopAt(UINT64_MAX);
-    while (reader.next(line)) {
-      tallies.add(line);
-      losses.add(line);
-      if (line.valid()) continue;
-      for (const generator::LineProblem& p : line.problems()) problems.append(generator::describeProblem(p)).append("\n");
-      if (problems.size() > kHeld) return;
-    }
+    const bool held = readLines(reader, tallies, losses, [&](const generator::ReadLine& invalid) {
+      for (const generator::LineProblem& p : invalid.problems())
+        problems.append(generator::describeProblem(p)).append("\n");
+      return problems.size() <= kHeld;
+    });
+    if (!held) return;
     lines = reader.lines();
     complete = !reader.readFailed();
   }
@@ -251,14 +263,12 @@ int validar(int argc, char** argv) {
   Tallies tallies;
   HeldLosses losses;
   const auto readOn = [&] {
-    generator::ReadLine line;
-    while (reader.next(line)) {
-      tallies.add(line);
-      losses.add(line);
-      if (line.valid()) continue;
+    readLines(reader, tallies, losses, [&](const generator::ReadLine& invalid) {
       if (tallies.all.invalid == 1) std::printf("Linhas inválidas:\n");
-      for (const generator::LineProblem& p : line.problems()) std::printf("%s\n", generator::describeProblem(p).c_str());
-    }
+      for (const generator::LineProblem& p : invalid.problems())
+        std::printf("%s\n", generator::describeProblem(p).c_str());
+      return true;
+    });
   };
   const bool split = second != nullptr && second->start.get_future().get();
   if (split) reader.stopAt(second->stop);

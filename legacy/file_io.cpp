@@ -10,12 +10,37 @@
 
 namespace legacy {
 
-std::int64_t ReadFile::readSome(std::uint64_t offset, char* buffer, std::size_t size) {
+namespace {
+
+bool interrupted(const FileStatus& status) { return status.error == FileError::Interrupted; }
+
+// Makes a call again while it comes back interrupted: `call` fills `status` and gives the result.
+template <class Call>
+auto madeAgain(FileStatus& status, Call call) {
   for (;;) {
-    FileStatus status;
-    const std::int64_t n = readOnce(offset, buffer, size, status);
-    if (n >= 0 || status.error != FileError::Interrupted) return n;
+    status = FileStatus{};
+    auto result = call();
+    if (!interrupted(status)) return result;
   }
+}
+
+// The same for a call that gives its status.
+template <class Call>
+FileStatus madeAgain(Call call) {
+  for (;;) {
+    FileStatus status = call();
+    if (!interrupted(status)) return status;
+  }
+}
+
+// What a file layer that only reads answers an open for writing.
+FileStatus readOnlyLayer() { return FileStatus{FileError::AccessDenied, 0, "A camada de arquivos só lê"}; }
+
+}  // namespace
+
+std::int64_t ReadFile::readSome(std::uint64_t offset, char* buffer, std::size_t size) {
+  FileStatus status;
+  return madeAgain(status, [&] { return readOnce(offset, buffer, size, status); });
 }
 
 std::int64_t ReadFile::readAt(std::uint64_t offset, char* buffer, std::size_t size) {
@@ -29,43 +54,20 @@ std::int64_t ReadFile::readAt(std::uint64_t offset, char* buffer, std::size_t si
   return static_cast<std::int64_t>(done);
 }
 
-namespace {
-
-bool interrupted(const FileStatus& status) { return status.error == FileError::Interrupted; }
-
-// What a file layer that only reads answers an open for writing.
-FileStatus readOnlyLayer() { return FileStatus{FileError::AccessDenied, 0, "A camada de arquivos só lê"}; }
-
-}  // namespace
-
 std::unique_ptr<ReadFile> FileIo::open(const std::string& path, bool writable, FileStatus& status) {
-  for (;;) {
-    status = FileStatus{};
-    std::unique_ptr<ReadFile> file = openOnce(path, writable, status);
-    if (file || !interrupted(status)) return file;
-  }
+  return madeAgain(status, [&] { return openOnce(path, writable, status); });
 }
 
 FileStatus FileIo::create(const std::string& path, std::string_view content) {
-  for (;;) {
-    FileStatus status = createOnce(path, content);
-    if (!interrupted(status)) return status;
-  }
+  return madeAgain([&] { return createOnce(path, content); });
 }
 
 FileStatus FileIo::rewrite(const std::string& path, std::string_view content) {
-  for (;;) {
-    FileStatus status = rewriteOnce(path, content);
-    if (!interrupted(status)) return status;
-  }
+  return madeAgain([&] { return rewriteOnce(path, content); });
 }
 
 std::unique_ptr<DirectoryLock> FileIo::lockDirectory(const std::string& directory, FileStatus& status) {
-  for (;;) {
-    status = FileStatus{};
-    std::unique_ptr<DirectoryLock> hold = lockDirectoryOnce(directory, status);
-    if (hold || !interrupted(status)) return hold;
-  }
+  return madeAgain(status, [&] { return lockDirectoryOnce(directory, status); });
 }
 
 std::unique_ptr<DirectoryLock> FileIo::lockDirectoryOnce(const std::string&, FileStatus& status) {
@@ -80,12 +82,9 @@ WriteFile FileIo::openForAppend(const char* path, FileStatus& status) { return o
 WriteFile FileIo::createForAppend(const char* path, FileStatus& status) { return openOutput(path, true, status); }
 
 WriteFile FileIo::openOutput(const char* path, bool create, FileStatus& status) {
-  for (;;) {
-    status = FileStatus{};
-    const FileHandle handle = create ? createForAppendOnce(path, status) : openForAppendOnce(path, status);
-    if (handle >= 0) return WriteFile(*this, handle);
-    if (!interrupted(status)) return WriteFile();
-  }
+  const FileHandle handle = madeAgain(
+      status, [&] { return create ? createForAppendOnce(path, status) : openForAppendOnce(path, status); });
+  return handle >= 0 ? WriteFile(*this, handle) : WriteFile();
 }
 
 FileStatus FileIo::remove(const char*) { return readOnlyLayer(); }

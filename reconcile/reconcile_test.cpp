@@ -390,7 +390,6 @@ TEST(ReconcileReference, WhatCannotBeReadFailsTheLegacySideWithItsReason) {
   }
 }
 
-// The warnings the run gives while it reads a company belong to that company.
 // The accounts of a year against an ordered map: codes that differ past their first eight bytes,
 // in their last byte only, the blank code, and enough of them to grow the table many times.
 TEST(AccountMap, FindsEachAccountItWasGivenAndNoOther) {
@@ -461,6 +460,7 @@ TEST(LineCheck, ALineRepeatedIsNamedSoWhereverItsLineStandsInTheTables) {
   }
 }
 
+// The warnings the run gives while it reads a company belong to that company.
 TEST(ReconcileWarnings, AreCountedByKindForTheCompanyThatGaveThem) {
   TempDir dir;
   using fixtures::Row;
