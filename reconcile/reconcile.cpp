@@ -399,10 +399,11 @@ void LegacyReader::readCompany(const Entry& e, CompanyFigures& c) {
 
 }  // namespace
 
-std::vector<const AccountMap::value_type*> YearFigures::sortedAccounts() const {
+std::vector<const AccountMap::value_type*> YearFigures::sortedAccounts(bool differingOnly) const {
   std::vector<const AccountMap::value_type*> out;
-  out.reserve(accounts.size());
-  for (const auto& a : accounts) out.push_back(&a);
+  if (!differingOnly) out.reserve(accounts.size());
+  for (const auto& a : accounts)
+    if (!differingOnly || a.second.differs()) out.push_back(&a);
   std::sort(out.begin(), out.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
   return out;
 }

@@ -73,8 +73,9 @@ struct YearFigures {
   Pair<std::int64_t> amountsLost;
   AccountMap accounts;  // by account code without trailing blanks (Windows-1252)
   bool differs() const;
-  // The accounts in code order, as the reports list them.
-  std::vector<const AccountMap::value_type*> sortedAccounts() const;
+  // The accounts in code order, as the reports list them; only those that differ when
+  // `differingOnly`.
+  std::vector<const AccountMap::value_type*> sortedAccounts(bool differingOnly = false) const;
   AccountTotals& account(std::string_view code);
 };
 

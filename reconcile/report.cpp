@@ -383,11 +383,7 @@ std::vector<std::string> differenceLines(const Reconciliation& r) {
       counts(year + ", lançamentos", it->second.entries);
       cents(year + ", soma dos valores", it->second.amount);
       // Only the accounts that differ are named: most of a large tree's accounts agree.
-      std::vector<const AccountMap::value_type*> differing;
-      for (const auto& entry : it->second.accounts)
-        if (entry.second.differs()) differing.push_back(&entry);
-      std::sort(differing.begin(), differing.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
-      for (const auto* entry : differing) {
+      for (const auto* entry : it->second.sortedAccounts(true)) {
         const auto& [account, a] = *entry;
         const std::string where = year + ", conta " + accountLabel(account);
         cents(where + ", débito", a.debit);

@@ -48,7 +48,6 @@ inline legacy::FileStatus failureOf(int code) {
   }
   return {kind, code, legacy::describeErrno(code)};
 }
-inline legacy::FileStatus readFailure(int code) { return failureOf(code); }
 
 // A file's bytes in memory, read at most `piece` bytes at a time (as a slow or network file
 // answers), the read numbered `failAt` (from 0) failing. Built from a temporary it keeps the
@@ -62,12 +61,12 @@ class MemoryReadFile final : public legacy::ReadFile {
     if (log_ != nullptr) {
       log_->reads.emplace_back(offset, size);
       if (static_cast<int>(log_->reads.size()) - 1 == log_->failAt) {
-        status = readFailure(log_->failWith);
+        status = failureOf(log_->failWith);
         return -1;
       }
     }
     if (reads_++ == failAt_) {
-      status = readFailure(failWith_);
+      status = failureOf(failWith_);
       return -1;
     }
     if (offset >= bytes_->size()) return 0;
@@ -158,8 +157,8 @@ class MemoryFileIo final : public legacy::FileIo {
   }
   legacy::FileStatus replace(const std::string& from, const std::string& to) override {
     const auto it = files.find(from);
-    if (it == files.end()) return legacy::FileStatus{legacy::FileError::NotFound, ENOENT, legacy::describeErrno(ENOENT)};
-    if (isDirectory(to)) return legacy::FileStatus{legacy::FileError::NotAFile, EISDIR, legacy::describeErrno(EISDIR)};
+    if (it == files.end()) return failureOf(ENOENT);
+    if (isDirectory(to)) return failureOf(EISDIR);
     std::string bytes = std::move(it->second);
     files.erase(it);
     files[to] = std::move(bytes);
@@ -170,7 +169,7 @@ class MemoryFileIo final : public legacy::FileIo {
   legacy::FileStatus makeDirectory(const std::string& path) override {
     for (std::size_t end = 1; end <= path.size(); ++end) {
       if ((end == path.size() || path[end] == '/') && files.count(path.substr(0, end)) != 0)
-        return legacy::FileStatus{legacy::FileError::Exists, EEXIST, legacy::describeErrno(EEXIST)};
+        return failureOf(EEXIST);
     }
     return {};
   }
@@ -331,7 +330,7 @@ class FaultyFileIo final : public legacy::FileIo {
     return inner_.rewriteOnce(path, content);
   }
   legacy::FileStatus lastWritten(const std::string& path, std::chrono::system_clock::time_point& when) override {
-    if (!failTimeOf.empty() && fileName(path) == failTimeOf) return {legacy::FileError::Other, EIO, legacy::describeErrno(EIO)};
+    if (!failTimeOf.empty() && fileName(path) == failTimeOf) return failureOf(EIO);
     return inner_.lastWritten(path, when);
   }
   legacy::FileStatus replace(const std::string& from, const std::string& to) override {
@@ -417,7 +416,7 @@ class FaultyFileIo final : public legacy::FileIo {
     Failing(std::unique_ptr<legacy::ReadFile> f, int good) : file_(std::move(f)), good_(good) {}
     std::int64_t readOnce(std::uint64_t offset, char* buffer, std::size_t size, legacy::FileStatus& status) override {
       if (good_-- <= 0) {
-        status = readFailure(EIO);
+        status = failureOf(EIO);
         return -1;
       }
       return file_->readOnce(offset, buffer, size, status);
