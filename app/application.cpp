@@ -25,8 +25,8 @@ bool installPortugueseTranslations() {
   return true;
 }
 
-Application::Application(desktop::DragSetting& drag, QString settingsPath)
-    : life_(drag, QFile::encodeName(settingsPath).toStdString()) {}
+Application::Application(legacy::FileIo& io, desktop::DragSetting& drag, QString settingsPath)
+    : io_(io), life_(drag, QFile::encodeName(settingsPath).toStdString(), io) {}
 
 Application::~Application() = default;
 
@@ -35,7 +35,7 @@ void Application::startUp() {
   installPortugueseTranslations();
   QApplication::setFont(windowFont());
   QApplication::setWindowIcon(applicationIcon());
-  frame_ = std::make_unique<Main>([this] { endAfterFatal(); });
+  frame_ = std::make_unique<Main>(io_, [this] { endAfterFatal(); });
   connect(frame_.get(), &Main::closed, this, &Application::shutdown, Qt::QueuedConnection);
   frame_->show();
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "desktop/program_life.h"
+#include "legacy/file_io.h"
 
 namespace app {
 
@@ -20,8 +21,9 @@ class Application : public QObject {
   Q_OBJECT
 
  public:
-  // drag: the desktop's setting (it must outlive the application); settingsPath: gexlot.INI.
-  Application(desktop::DragSetting& drag, QString settingsPath);
+  // io: the program's file layer; drag: the desktop's setting (both must outlive the
+  // application); settingsPath: gexlot.INI.
+  Application(legacy::FileIo& io, desktop::DragSetting& drag, QString settingsPath);
   ~Application() override;
 
   // Reads the settings file, switches the drag setting off if it is on, shows the frame.
@@ -43,6 +45,7 @@ class Application : public QObject {
   // not written, but the desktop's drag setting is given back: it outlives this process.
   [[noreturn]] void endAfterFatal();
 
+  legacy::FileIo& io_;
   desktop::ProgramLife life_;
   std::unique_ptr<Main> frame_;
 };

@@ -54,7 +54,8 @@ void drawBar(QProgressBar* p, const desktop::BarView& v) {
 
 }  // namespace
 
-Gera_Texto_Contabilidade::Gera_Texto_Contabilidade(const QString& directory, FatalEnd fatalEnd, QWidget* parent)
+Gera_Texto_Contabilidade::Gera_Texto_Contabilidade(legacy::FileIo& io, const QString& directory, FatalEnd fatalEnd,
+                                                   QWidget* parent)
     : QDialog(parent),
       directory_(directory),
       errors_(parent, std::move(fatalEnd)),
@@ -199,7 +200,7 @@ Gera_Texto_Contabilidade::Gera_Texto_Contabilidade(const QString& directory, Fat
         },
         Qt::QueuedConnection);
   };
-  worker_ = std::make_unique<desktop::GenerationWorker>(QFile::encodeName(directory_).toStdString(), display_,
+  worker_ = std::make_unique<desktop::GenerationWorker>(io, QFile::encodeName(directory_).toStdString(), display_,
                                                         errors_, std::move(callbacks));
   controller_.setTasks(*worker_);
 }

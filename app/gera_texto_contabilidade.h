@@ -31,8 +31,9 @@ class Gera_Texto_Contabilidade : public QDialog, private desktop::GenerationView
   Q_OBJECT
 
  public:
-  // directory: the chosen root directory, with its trailing separator.
-  Gera_Texto_Contabilidade(const QString& directory, FatalEnd fatalEnd, QWidget* parent = nullptr);
+  // directory: the chosen root directory, with its trailing separator; io: the file layer the
+  // worker reaches the tables, CTB.TXT and the reports through.
+  Gera_Texto_Contabilidade(legacy::FileIo& io, const QString& directory, FatalEnd fatalEnd, QWidget* parent = nullptr);
   ~Gera_Texto_Contabilidade() override;
 
   // Opens the tables on the worker thread; emits ready() when the window can be shown, or

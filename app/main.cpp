@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "app/application.h"
+#include "legacy/file_io.h"
 #include "legacy/standard_streams.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +12,6 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationName(QStringLiteral("ctbgen-gui"));
   QCoreApplication::setApplicationVersion(QStringLiteral(CTB_VERSION));
   std::unique_ptr<desktop::DragSetting> drag = desktop::desktopDragSetting();
-  app::Application application(*drag, QFile::decodeName(desktop::SettingsFile::defaultPath().c_str()));
+  app::Application application(legacy::systemFileIo(), *drag, QFile::decodeName(desktop::SettingsFile::defaultPath().c_str()));
   return application.exec();
 }

@@ -14,7 +14,8 @@
 
 namespace app {
 
-Main::Main(FatalEnd fatalEnd, QWidget* parent) : QMainWindow(parent), fatalEnd_(std::move(fatalEnd)) {
+Main::Main(legacy::FileIo& io, FatalEnd fatalEnd, QWidget* parent)
+    : QMainWindow(parent), io_(io), fatalEnd_(std::move(fatalEnd)) {
   setObjectName(QStringLiteral("Main"));
   setWindowTitle(QStringLiteral("Gerador de aquivo texto para integração"));
   setFont(windowFont());
@@ -56,7 +57,7 @@ SelecionarDiretorio* Main::directoryDialog() const { return dialog_.data(); }
 
 void Main::gerarArquivoMagnetico() {
   if (dialog_) return;
-  auto* dialog = new SelecionarDiretorio(fatalEnd_, this);
+  auto* dialog = new SelecionarDiretorio(io_, fatalEnd_, this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog_ = dialog;
   gerar_->setEnabled(false);

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "app/message_box_reporter.h"
+#include "legacy/file_io.h"
 
 class QAction;
 class QToolButton;
@@ -19,7 +20,8 @@ class Main : public QMainWindow {
   Q_OBJECT
 
  public:
-  explicit Main(FatalEnd fatalEnd, QWidget* parent = nullptr);
+  // io: the file layer of the windows it opens.
+  Main(legacy::FileIo& io, FatalEnd fatalEnd, QWidget* parent = nullptr);
 
   // The directory dialog while one is open.
   SelecionarDiretorio* directoryDialog() const;
@@ -34,6 +36,7 @@ class Main : public QMainWindow {
  private:
   void gerarArquivoMagnetico();
 
+  legacy::FileIo& io_;
   FatalEnd fatalEnd_;
   QAction* gerar_;
   QPointer<SelecionarDiretorio> dialog_;

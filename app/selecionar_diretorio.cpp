@@ -36,8 +36,8 @@ QFrame* panel(const QString& name, QWidget* parent) {
 
 }  // namespace
 
-SelecionarDiretorio::SelecionarDiretorio(FatalEnd fatalEnd, QWidget* parent)
-    : QDialog(parent), fatalEnd_(std::move(fatalEnd)) {
+SelecionarDiretorio::SelecionarDiretorio(legacy::FileIo& io, FatalEnd fatalEnd, QWidget* parent)
+    : QDialog(parent), io_(io), fatalEnd_(std::move(fatalEnd)) {
   setObjectName(QStringLiteral("SelecionarDiretorio"));
   setWindowTitle(QStringLiteral("Selecionar Diretório"));
   makePlainDialog(this);
@@ -109,7 +109,7 @@ Gera_Texto_Contabilidade* SelecionarDiretorio::generationWindow() const { return
 
 void SelecionarDiretorio::selecionar() {
   if (window_) return;
-  const desktop::DirectoryChoice choice = desktop::selectDirectory(GLO.DIRETORIO.toStdString());
+  const desktop::DirectoryChoice choice = desktop::selectDirectory(GLO.DIRETORIO.toStdString(), io_);
   if (!choice.accepted()) {
     refuse(*choice.refusal);
     return;
@@ -127,7 +127,7 @@ void SelecionarDiretorio::refuse(const desktop::DirectoryRefusal& refusal) {
 }
 
 void SelecionarDiretorio::openWindow(const QString& directory) {
-  window_ = new Gera_Texto_Contabilidade(directory, fatalEnd_, this);
+  window_ = new Gera_Texto_Contabilidade(io_, directory, fatalEnd_, this);
   setInputEnabled(false);
   connect(window_, &Gera_Texto_Contabilidade::ready, window_, [w = window_.data()] { w->open(); });
   connect(window_, &Gera_Texto_Contabilidade::openFailed, this, [this] {

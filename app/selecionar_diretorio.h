@@ -21,7 +21,8 @@ class SelecionarDiretorio : public QDialog {
   Q_OBJECT
 
  public:
-  explicit SelecionarDiretorio(FatalEnd fatalEnd, QWidget* parent = nullptr);
+  // io: the file layer of the admission and of the generation window.
+  SelecionarDiretorio(legacy::FileIo& io, FatalEnd fatalEnd, QWidget* parent = nullptr);
 
   // GLO:DIRETORIO, the directory as the dialog holds it now.
   struct Glo {
@@ -43,6 +44,7 @@ class SelecionarDiretorio : public QDialog {
   void pesquisarDiretorio();
   void openWindow(const QString& directory);
 
+  legacy::FileIo& io_;
   FatalEnd fatalEnd_;
   QLineEdit* diretorio_;
   QToolButton* pesquisa_;

@@ -18,8 +18,8 @@ Application* current = nullptr;
 
 Application& application() { return *current; }
 
-Application::Application(desktop::DragSetting& drag, std::string settingsPath)
-    : instance_(GetModuleHandleW(nullptr)), life_(drag, std::move(settingsPath)) {}
+Application::Application(legacy::FileIo& io, desktop::DragSetting& drag, std::string settingsPath)
+    : instance_(GetModuleHandleW(nullptr)), io_(io), life_(drag, std::move(settingsPath), io) {}
 
 int Application::run() {
   current = this;

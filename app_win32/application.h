@@ -9,12 +9,15 @@
 #include <string>
 
 #include "desktop/program_life.h"
+#include "legacy/file_io.h"
 
 namespace win32 {
 
 class Application {
  public:
-  Application(desktop::DragSetting& drag, std::string settingsPath);
+  // io: the program's file layer, which every window reaches the files through; it and drag
+  // must outlive the application.
+  Application(legacy::FileIo& io, desktop::DragSetting& drag, std::string settingsPath);
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
@@ -28,9 +31,11 @@ class Application {
   // The frame once it exists (for the tests, which wait for it); null before and after.
   HWND frame() const { return frame_.load(); }
   const desktop::SettingsFile& settings() const { return life_.settings(); }
+  legacy::FileIo& io() const { return io_; }
 
  private:
   HINSTANCE instance_;
+  legacy::FileIo& io_;
   desktop::ProgramLife life_;
   std::atomic<HWND> frame_{nullptr};
 };

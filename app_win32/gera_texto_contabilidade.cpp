@@ -315,7 +315,7 @@ void setUp(HWND hwnd, Window& w, Start& start) {
     }
     PostMessageW(hwnd, kReportedMessage, 0, 0);
   };
-  w.worker = std::make_unique<desktop::GenerationWorker>(directory, w.display, w.errors, std::move(callbacks));
+  w.worker = std::make_unique<desktop::GenerationWorker>(application().io(), directory, w.display, w.errors, std::move(callbacks));
   w.controller.setTasks(*w.worker);
   w.worker->open();
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "app_win32/application.h"
 #include "app_win32/message_box.h"
 #include "app_win32/resource.h"
 #include "app_win32/views.h"
@@ -62,7 +63,7 @@ void refuse(HWND dialog, const desktop::DirectoryRefusal& refusal) {
 void selecionar(HWND dialog) {
   HWND entry = GetDlgItem(dialog, IDC_DIRETORIO);
   const std::string typed = narrow(windowText(entry));
-  const desktop::DirectoryChoice choice = desktop::selectDirectory(typed);
+  const desktop::DirectoryChoice choice = desktop::selectDirectory(typed, application().io());
   if (!choice.accepted()) {
     refuse(dialog, *choice.refusal);
     return;

@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
   const QString directory = QString::fromStdString(generator::withTrailingSeparator(argv[1]));
 
   QElapsedTimer clock;
-  app::Gera_Texto_Contabilidade window(directory, [] { std::_Exit(1); });
+  app::Gera_Texto_Contabilidade window(legacy::systemFileIo(), directory, [] { std::_Exit(1); });
   NoticeAnswerer answerer(clock, window);
   qt.installEventFilter(&answerer);
   qint64 pressedAt = -1;

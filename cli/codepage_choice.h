@@ -3,9 +3,11 @@
 // the texts show), or none given (the bytes as stored, with a suggestion when the texts look
 // DOS-encoded).
 
+#include <cstdio>
 #include <string>
 
 #include "legacy/codepage.h"
+#include "legacy/file_io.h"
 
 namespace cli {
 
@@ -21,6 +23,8 @@ struct CodepageChoice {
 
 // `option`: the option's value, already validated ("" when it was not given). `directory` with
 // its trailing separator. Surveys the tables (read-only) unless a page is named.
-CodepageChoice chooseCodepage(const std::string& option, const std::string& directory);
+CodepageChoice chooseCodepage(const std::string& option, const std::string& directory, legacy::FileIo& io);
+// Writes the choice's lines for before the run to `err`.
+void tellBeforeRun(const CodepageChoice& choice, std::FILE* err = stderr);
 
 }  // namespace cli

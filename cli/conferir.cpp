@@ -5,40 +5,15 @@
 #include <string>
 
 #include "cli/codepage_choice.h"
-#include "cli/console_display.h"
 #include "cli/console_admission.h"
-#include "cli/console_errors.h"
+#include "cli/console_run.h"
 #include "cli/readback_commands.h"
 #include "generator/run.h"
 #include "reconcile/report.h"
 
-
 namespace cli {
 
-namespace {
-
-// Runs a generation the way `ctbgen DIR` does; false when it did not end in success.
-bool generate(const std::string& directory, legacy::Codepage codepage) {
-  const bool progress = isTerminal(stderr);
-  ConsoleDisplay display(stdout, stderr, progress, progress && isTerminal(stdout),
-                         progress ? terminalColumns(stderr) : 80);
-  ConsoleErrors errors(display, stderr);
-  bool ok = false;
-  {
-    generator::GenerationSession session(directory, display, errors,
-                                         generator::RunOptions{codepage});
-    if (session.open()) {
-      ok = session.run().status == generator::RunResult::Status::Success && !errors.hadFatal();
-      session.close();
-    }
-  }
-  display.finish();
-  return ok;
-}
-
-}  // namespace
-
-int conferir(int argc, char** argv) {
+int conferir(int argc, char** argv, legacy::FileIo& io) {
   CLI::App app{
       "Confere cada linha do CTB.TXT de DIR, campo a campo, com a linha que as tabelas do\n"
       "sistema antigo dão, lidas como a geração as lê (as tabelas só são lidas; nada é\n"
@@ -63,7 +38,8 @@ int conferir(int argc, char** argv) {
       "Códigos de saída:\n"
       "  0  tudo confere (também \"confere, com N perdas\": cada linha é a que as\n"
       "     tabelas dão, e as perdas são listadas à parte)\n"
-      "  1  há diferenças (ou o CTB.TXT falta, ou a geração falhou)\n"
+      "  1  há diferenças (ou o CTB.TXT falta, a geração falhou ou a saída padrão não\n"
+      "     pôde ser escrita)\n"
       "  2  uso incorreto, diretório que não pode ser usado ou relatório não gravado (um\n"
       "     CONFERENCIA.html ou .csv que não é deste programa não é substituído)\n"
       "\n"
@@ -71,20 +47,18 @@ int conferir(int argc, char** argv) {
   if (const int code = parseArguments(app, argc, argv); code >= 0) return code;
   // The same admission as `ctbgen DIR`: a directory the run refuses is neither generated in nor
   // reported on.
-  const std::optional<std::string> admitted = admitOnConsole(directory);
+  const std::optional<std::string> admitted = admitOnConsole(directory, io);
   if (!admitted) return kExitUsage;
-  const CodepageChoice choice = chooseCodepage(codepageName, *admitted);
-  for (const std::string& line : {choice.choice, choice.suggestion}) {
-    if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
-  }
+  const CodepageChoice choice = chooseCodepage(codepageName, *admitted, io);
+  tellBeforeRun(choice);
   const legacy::Codepage codepage = choice.page;
-  if (run && !generate(*admitted, codepage)) {
+  if (run && generateOnConsole(*admitted, generator::RunOptions{codepage}, io) == kExitFailed) {
     std::fprintf(stderr, "ctbgen --conferir: a geração não foi concluída; a conferência mostra o que foi gravado.\n");
   }
 
   const reconcile::Reconciliation r =
-      reconcile::reconcileDirectory(*admitted, codepage, legacy::systemFileIo(), !withoutFingerprints);
-  const reconcile::ConferenciaResult files = reconcile::writeReportFiles(r, reportDirectory);
+      reconcile::reconcileDirectory(*admitted, codepage, io, !withoutFingerprints);
+  const reconcile::ConferenciaResult files = reconcile::writeReportFiles(r, reportDirectory, io);
   const auto entries = r.totalEntries();
   const auto amount = r.totalAmount();
   std::int64_t warnings = r.generalWarnings.total();
@@ -104,11 +78,9 @@ int conferir(int argc, char** argv) {
   std::printf("Resultado: %s\n", reconcile::verdict(r).c_str());
   if (!files.written) {
     std::fprintf(stderr, "%s\n", files.error.text.c_str());
-    std::fflush(stdout);
     return kExitUsage;
   }
   std::printf("Relatório: %s\nPlanilha: %s\n", files.htmlPath.c_str(), files.csvPath.c_str());
-  std::fflush(stdout);
   return r.allMatch() ? 0 : 1;
 }
 

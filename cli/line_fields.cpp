@@ -40,9 +40,9 @@ std::string integrationFilePath(const std::string& fileOrDirectory, legacy::File
   return fileOrDirectory;
 }
 
-std::unique_ptr<legacy::ReadFile> openIntegrationFile(const std::string& path) {
+std::unique_ptr<legacy::ReadFile> openIntegrationFile(const std::string& path, legacy::FileIo& io) {
   legacy::FileStatus status;
-  std::unique_ptr<legacy::ReadFile> file = legacy::systemFileIo().open(path, false, status);
+  std::unique_ptr<legacy::ReadFile> file = io.open(path, false, status);
   if (!file) std::fprintf(stderr, "Arquivo %s não pôde ser aberto: %s\n", path.c_str(), status.text.c_str());
   return file;
 }

@@ -23,9 +23,9 @@ std::string shownValue(std::string_view text);
 std::string typeText(const generator::ReadLine& line);
 // A path that names a directory means the CTB.TXT in it; any other path (a file, nothing, a path
 // that cannot be checked) stands as given, for the open to say what is wrong with it.
-std::string integrationFilePath(const std::string& fileOrDirectory, legacy::FileIo& io = legacy::systemFileIo());
+std::string integrationFilePath(const std::string& fileOrDirectory, legacy::FileIo& io);
 // The file opened for reading, or nullptr after saying why on stderr.
-std::unique_ptr<legacy::ReadFile> openIntegrationFile(const std::string& path);
+std::unique_ptr<legacy::ReadFile> openIntegrationFile(const std::string& path, legacy::FileIo& io);
 // True when the line did not end in CR LF.
 bool lineEndFault(const generator::ReadLine& line);
 

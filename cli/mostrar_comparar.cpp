@@ -51,7 +51,7 @@ std::optional<std::string> companyColumns(const std::string& code) {
 
 }  // namespace
 
-int mostrar(int argc, char** argv) {
+int mostrar(int argc, char** argv, legacy::FileIo& io) {
   CLI::App app{
       "Mostra linhas de um CTB.TXT campo a campo (colunas, campo, valor), pelos layouts dos\n"
       "registros. Sem seleção, mostra todas. Seleções de tipos diferentes se somam (linha E\n"
@@ -91,8 +91,8 @@ int mostrar(int argc, char** argv) {
   std::int64_t lastWanted = 0;
   for (const LineRange& r : lineRanges) lastWanted = std::max(lastWanted, r.last);
 
-  const std::string filePath = integrationFilePath(path);
-  const auto file = openIntegrationFile(filePath);
+  const std::string filePath = integrationFilePath(path, io);
+  const auto file = openIntegrationFile(filePath, io);
   if (!file) return kExitUsage;
   generator::LineReader reader(*file);
   generator::ReadLine line;
@@ -128,7 +128,7 @@ int mostrar(int argc, char** argv) {
   return 0;
 }
 
-int comparar(int argc, char** argv) {
+int comparar(int argc, char** argv, legacy::FileIo& io) {
   CLI::App app{
       "Compara dois CTB.TXT campo a campo: para cada linha diferente, os campos que diferem\n"
       "(linha, tipo de registro, campo, colunas, o valor de cada arquivo), e no fim um resumo\n"
@@ -147,9 +147,9 @@ int comparar(int argc, char** argv) {
       "\n"
       "Exemplo: ctbgen --comparar antigo/CTB.TXT novo/CTB.TXT\n");
   if (const int code = parseArguments(app, argc, argv); code >= 0) return code;
-  const auto fileA = openIntegrationFile(integrationFilePath(pathA));
+  const auto fileA = openIntegrationFile(integrationFilePath(pathA, io), io);
   if (!fileA) return kExitUsage;
-  const auto fileB = openIntegrationFile(integrationFilePath(pathB));
+  const auto fileB = openIntegrationFile(integrationFilePath(pathB, io), io);
   if (!fileB) return kExitUsage;
   generator::LineReader a(*fileA), b(*fileB);
   generator::ReadLine la, lb;

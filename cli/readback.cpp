@@ -10,7 +10,7 @@ namespace {
 
 struct Command {
   std::string_view word;
-  int (*run)(int argc, char** argv);
+  int (*run)(int argc, char** argv, legacy::FileIo& io);
 };
 
 constexpr Command kCommands[] = {
@@ -29,9 +29,9 @@ bool isReadbackCommand(int argc, char** argv) {
   return false;
 }
 
-int runReadbackCommand(int argc, char** argv) {
+int runReadbackCommand(int argc, char** argv, legacy::FileIo& io) {
   for (const Command& c : kCommands)
-    if (c.word == argv[1]) return c.run(argc - 1, argv + 1);
+    if (c.word == argv[1]) return c.run(argc - 1, argv + 1, io);
   return kExitUsage;
 }
 

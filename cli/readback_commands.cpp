@@ -55,8 +55,8 @@ CLI::Validator codepageValidator() {
       "", "codepage");
 }
 
-void addCodepageOption(CLI::App& app, std::string& name) {
-  app.add_option("--codepage", name, "Página de código DOS das tabelas, a mesma da geração (auto: a que os textos\nmostram)")
+void addCodepageOption(CLI::App& app, std::string& name, const std::string& help) {
+  app.add_option("--codepage", name, help)
       ->type_name(std::string(kCodepageTypeName))
       ->check(codepageValidator());
 }

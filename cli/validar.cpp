@@ -200,8 +200,8 @@ struct SecondHalf {
 
 // Lists the losses of the file. A second reading, only when the first found more than it holds:
 // the list stays apart from the invalid lines without being held in memory.
-bool listLosses(const std::string& path) {
-  const auto file = openIntegrationFile(path);
+bool listLosses(const std::string& path, legacy::FileIo& io) {
+  const auto file = openIntegrationFile(path, io);
   if (!file) return false;
   generator::LineReader reader(*file);
   generator::ReadLine line;
@@ -212,7 +212,7 @@ bool listLosses(const std::string& path) {
 
 }  // namespace
 
-int validar(int argc, char** argv) {
+int validar(int argc, char** argv, legacy::FileIo& io) {
   CLI::App app{
       "Confere cada linha de um CTB.TXT pelo layout do seu tipo de registro e pelo seu lugar no\n"
       "arquivo: 1200 caracteres e CR LF, tipo conhecido, cada campo como a geração o grava\n"
@@ -235,8 +235,8 @@ int validar(int argc, char** argv) {
       "\n"
       "Exemplo: ctbgen --validar /dados/ctb/CTB.TXT\n");
   if (const int code = parseArguments(app, argc, argv); code >= 0) return code;
-  const std::string filePath = integrationFilePath(path);
-  const auto file = openIntegrationFile(filePath);
+  const std::string filePath = integrationFilePath(path, io);
+  const auto file = openIntegrationFile(filePath, io);
   if (!file) return kExitUsage;
 
   // Two processors read a large file twice as fast: a helper reads the second half (see
@@ -245,7 +245,7 @@ int validar(int argc, char** argv) {
   std::thread helper;
   {
     legacy::FileStatus status;
-    std::unique_ptr<legacy::ReadFile> again = legacy::systemFileIo().open(filePath, false, status);
+    std::unique_ptr<legacy::ReadFile> again = io.open(filePath, false, status);
     const std::int64_t size = again ? again->size() : -1;
     if (size >= static_cast<std::int64_t>(4 * kLineBytes)) {
       second = std::make_unique<SecondHalf>(std::move(again), static_cast<std::uint64_t>(size) / 2);
@@ -301,7 +301,7 @@ int validar(int argc, char** argv) {
   if (all.withLosses > 0) {
     std::printf("%sPerdas (valores das tabelas que a geração gravou com a sua marca):\n", all.invalid > 0 ? "\n" : "");
     if (losses.overflowed || (laterLosses != nullptr && laterLosses->overflowed)) {
-      if (!listLosses(filePath)) readFailed = true;
+      if (!listLosses(filePath, io)) readFailed = true;
     } else {
       std::fputs(losses.text.c_str(), stdout);
       if (laterLosses != nullptr) std::fputs(laterLosses->text.c_str(), stdout);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -356,9 +357,11 @@ TEST(GenerationWorker, OpensRunsAndClosesOnItsOwnThreadLikeTheEngine) {
   std::promise<generator::RunResult> finished;
   std::promise<void> closed;
   std::promise<reconcile::ConferenciaResult> reported;
+  std::int64_t finishedLines = 0;
   std::thread::id caller = std::this_thread::get_id(), worker;
+  testkit::FaultyFileIo io(legacy::systemFileIo());
   {
-    GenerationWorker w(tmp.root(), display, errors,
+    GenerationWorker w(io, tmp.root(), display, errors,
                        {[&](bool ok) {
                           worker = std::this_thread::get_id();
                           opened.set_value(ok);
@@ -373,6 +376,7 @@ TEST(GenerationWorker, OpensRunsAndClosesOnItsOwnThreadLikeTheEngine) {
     const generator::RunResult r = finished.get_future().get();
     EXPECT_EQ(r.status, generator::RunResult::Status::Success);
     EXPECT_GT(r.lines, 0);
+    finishedLines = r.lines;
     const reconcile::ConferenciaResult report = reported.get_future().get();
     EXPECT_TRUE(report.written) << report.error.text;
     EXPECT_TRUE(report.allMatch);
@@ -381,6 +385,14 @@ TEST(GenerationWorker, OpensRunsAndClosesOnItsOwnThreadLikeTheEngine) {
     closed.get_future().wait();
   }
   EXPECT_NE(worker, caller);
+  // The tables, CTB.TXT and its reading back all went through the file layer it was given.
+  const auto wasOpened = [&](const char* name) {
+    return std::any_of(io.opens.begin(), io.opens.end(),
+                       [&](const testkit::FaultyFileIo::Open& o) { return fs::path(o.path).filename() == name; });
+  };
+  EXPECT_TRUE(wasOpened("HISTOR.DBF"));
+  EXPECT_TRUE(wasOpened("CTB.TXT"));
+  EXPECT_GE(std::count(io.calls.begin(), io.calls.end(), "write"), finishedLines);
   EXPECT_EQ(fixtures::readFile(tmp.path() / "CTB.TXT"), expected);
   EXPECT_EQ(display.log, engineDisplay.log);
   EXPECT_EQ(display.notices, 1);
@@ -393,7 +405,7 @@ TEST(GenerationWorker, ARunWithoutOpenTablesFailsAndTheDestructorWaitsForQueuedW
   fixtures::RecordingErrors errors;
   std::vector<generator::RunResult::Status> results;
   {
-    GenerationWorker w(tmp.root(), display, errors, {nullptr, [&](generator::RunResult r) { results.push_back(r.status); }, nullptr, nullptr});
+    GenerationWorker w(legacy::systemFileIo(), tmp.root(), display, errors, {nullptr, [&](generator::RunResult r) { results.push_back(r.status); }, nullptr, nullptr});
     w.run(legacy::Codepage::None);
     w.run(legacy::Codepage::None);
   }
@@ -410,16 +422,22 @@ TEST(GenerationWorker, SurveysTheTextsCodepageOnceTheTablesAreOpen) {
     fixtures::RecordingErrors errors;
     std::vector<std::string> events;
     std::promise<legacy::CodepageGuess> detected;
+    testkit::FaultyFileIo io(legacy::systemFileIo());
+    std::size_t opensBeforeSurvey = 0;
     {
       GenerationWorker::Callbacks callbacks;
-      callbacks.opened = [&](bool ok) { events.push_back(ok ? "opened" : "failed"); };
+      callbacks.opened = [&](bool ok) {
+        events.push_back(ok ? "opened" : "failed");
+        opensBeforeSurvey = io.opens.size();
+      };
       callbacks.detected = [&](legacy::CodepageGuess g) {
         events.push_back("detected");
         detected.set_value(std::move(g));
       };
-      GenerationWorker w(tmp.root(), display, errors, callbacks);
+      GenerationWorker w(io, tmp.root(), display, errors, callbacks);
       w.open();
       const legacy::CodepageGuess g = detected.get_future().get();
+      EXPECT_GT(io.opens.size(), opensBeforeSurvey) << "the survey reads through the worker's file layer";
       EXPECT_EQ(g.page, stored) << g.reason;
       EXPECT_EQ(suggestionText(g), stored == legacy::Codepage::Cp860
                                        ? "Sugestão: CP 860 (pelos textos)"
@@ -471,19 +489,19 @@ TEST(DirectoryRules, SelectRefusesWhatDoesNotFitOrDoesNotExistAndNeverCuts) {
   fs::create_directories(tooLong);
   ASSERT_EQ(legacy::utf8Length(withTrailingSeparator(fits)), kDirectoryChars);
 
-  DirectoryChoice c = selectDirectory(fits);
+  DirectoryChoice c = selectDirectory(fits, legacy::systemFileIo());
   ASSERT_TRUE(c.accepted());
   EXPECT_EQ(c.directory, fits + kSep);
-  EXPECT_TRUE(selectDirectory(fits + kSep).accepted());
+  EXPECT_TRUE(selectDirectory(fits + kSep, legacy::systemFileIo()).accepted());
 
-  c = selectDirectory(tooLong);
+  c = selectDirectory(tooLong, legacy::systemFileIo());
   ASSERT_FALSE(c.accepted());
   EXPECT_EQ(c.refusal->text, kTooLongText);
   EXPECT_EQ(c.directory, "");
 
   for (const std::string& missing : {std::string(), base + kSep + "nao-existe", base + kSep + "arquivo"}) {
     if (missing.ends_with("arquivo")) fixtures::writeFile(missing, "x");
-    c = selectDirectory(missing);
+    c = selectDirectory(missing, legacy::systemFileIo());
     ASSERT_FALSE(c.accepted()) << missing;
     EXPECT_EQ(c.refusal->title, "Aten\xc3\xa7\xc3\xa3o!!!");
     EXPECT_EQ(c.refusal->text, "Aten\xc3\xa7\xc3\xa3o!!! Diret\xc3\xb3rio n\xc3\xa3o encontrado!!!");
@@ -813,7 +831,7 @@ TEST(ProgramLife, ReadsAndSwitchesOffAtTheStartGivesBackAndWritesOnceAtTheEnd) {
   const fs::path path = tmp.path() / "gexlot.INI";
   fixtures::writeFile(path, "[__Dont_Touch_Me__]\nSectors=1\nSectors_1=a\n");
   StandInDragSetting drag(true);
-  ProgramLife life(drag, path.string());
+  ProgramLife life(drag, path.string(), legacy::systemFileIo());
   life.start();
   EXPECT_EQ(life.settings().sectors(), std::vector<std::string>{"a"});
   EXPECT_EQ(drag.changes(), std::vector<bool>{false});

@@ -10,6 +10,7 @@
 
 #include "generator/directory_admission.h"
 #include "generator/run.h"
+#include "legacy/file_io.h"
 #include "legacy/paths.h"
 
 namespace desktop {
@@ -52,7 +53,7 @@ bool fitsDirectory(std::string_view directory);
 // (kTooLongText), is not an existing directory (kNotFoundText) or cannot be used for another
 // reason the refusal names; otherwise the directory with its trailing separator. The existence
 // test follows symbolic links and is made on the exact text.
-DirectoryChoice selectDirectory(std::string_view typed);
+DirectoryChoice selectDirectory(std::string_view typed, legacy::FileIo& io);
 
 // The folder chooser returned `chosen` (UTF-8, native separators): the entry's new text with its
 // trailing separator, or a refusal when its text cannot be a run's directory (too long, or a

@@ -1,13 +1,13 @@
 #include "desktop/generation_worker.h"
 
 #include "generator/codepage_survey.h"
-#include "legacy/file_io.h"
 
 namespace desktop {
 
-GenerationWorker::GenerationWorker(std::string directory, generator::Display& display, legacy::ErrorReporter& errors,
-                                   Callbacks callbacks)
-    : directory_(std::move(directory)),
+GenerationWorker::GenerationWorker(legacy::FileIo& io, std::string directory, generator::Display& display,
+                                   legacy::ErrorReporter& errors, Callbacks callbacks)
+    : io_(io),
+      directory_(std::move(directory)),
       display_(display),
       errors_(errors),
       callbacks_(std::move(callbacks)),
@@ -48,13 +48,13 @@ void GenerationWorker::loop() {
 
 void GenerationWorker::open() {
   post([this] {
-    session_ = std::make_unique<generator::GenerationSession>(directory_, display_, errors_);
+    session_ = std::make_unique<generator::GenerationSession>(directory_, display_, errors_, generator::RunOptions{}, io_);
     const bool ok = session_->open();
     if (!ok) session_.reset();
     if (callbacks_.opened) callbacks_.opened(ok);
     // After the window is shown: the survey reads only a sample, and nothing waits for it but
     // the suggestion beside the choice.
-    if (ok && callbacks_.detected) callbacks_.detected(generator::surveyCodepage(legacy::systemFileIo(), directory_));
+    if (ok && callbacks_.detected) callbacks_.detected(generator::surveyCodepage(io_, directory_));
   });
 }
 
@@ -84,7 +84,7 @@ void GenerationWorker::close() {
 
 void GenerationWorker::conferir(std::string reportDirectory) {
   post([this, reportDirectory = std::move(reportDirectory)] {
-    reconcile::ConferenciaResult result = reconcile::writeConferencia(directory_, lastCodepage_, reportDirectory);
+    reconcile::ConferenciaResult result = reconcile::writeConferencia(directory_, lastCodepage_, reportDirectory, io_);
     if (callbacks_.reported) callbacks_.reported(std::move(result));
   });
 }

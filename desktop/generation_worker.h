@@ -16,6 +16,7 @@
 #include "desktop/generation_controller.h"
 #include "generator/run.h"
 #include "legacy/codepage_detector.h"
+#include "legacy/file_io.h"
 #include "reconcile/conferencia.h"
 
 namespace desktop {
@@ -31,10 +32,10 @@ class GenerationWorker : public GenerationTasks {
     std::function<void(legacy::CodepageGuess)> detected = nullptr;
   };
 
-  // directory: the chosen root directory (native bytes, with its trailing separator). display and
-  // errors must outlive the worker; they are called on the worker's thread. Starts the thread.
-  GenerationWorker(std::string directory, generator::Display& display, legacy::ErrorReporter& errors,
-                   Callbacks callbacks);
+  // directory: the chosen root directory (native bytes, with its trailing separator). io, display
+  // and errors must outlive the worker; they are called on the worker's thread. Starts the thread.
+  GenerationWorker(legacy::FileIo& io, std::string directory, generator::Display& display,
+                   legacy::ErrorReporter& errors, Callbacks callbacks);
   // Closes the tables if they are still open and joins the thread; a run under way is waited for.
   ~GenerationWorker() override;
   GenerationWorker(const GenerationWorker&) = delete;
@@ -54,6 +55,7 @@ class GenerationWorker : public GenerationTasks {
   void post(std::function<void()> job);
   void loop();
 
+  legacy::FileIo& io_;
   std::string directory_;
   generator::Display& display_;
   legacy::ErrorReporter& errors_;

@@ -14,9 +14,9 @@ namespace desktop {
 
 class ProgramLife {
  public:
-  // settingsPath: UTF-8.
-  ProgramLife(DragSetting& drag, std::string settingsPath)
-      : drag_(drag), settings_(std::move(settingsPath)) {}
+  // settingsPath: UTF-8; the settings file is read and written through io.
+  ProgramLife(DragSetting& drag, std::string settingsPath, legacy::FileIo& io)
+      : drag_(drag), settings_(std::move(settingsPath), io) {}
   ProgramLife(const ProgramLife&) = delete;
   ProgramLife& operator=(const ProgramLife&) = delete;
 

@@ -42,8 +42,9 @@ legacy::FileStatus refusal(const legacy::FileStatus& cause, const std::string& t
 }  // namespace
 
 ConferenciaResult writeConferencia(const std::string& directory, legacy::Codepage codepage,
-                                   const std::string& reportDirectory) {
-  return writeReportFiles(reconcileDirectory(generator::withTrailingSeparator(directory), codepage), reportDirectory);
+                                   const std::string& reportDirectory, legacy::FileIo& io) {
+  return writeReportFiles(reconcileDirectory(generator::withTrailingSeparator(directory), codepage, io), reportDirectory,
+                          io);
 }
 
 ConferenciaResult writeReportFiles(const Reconciliation& r, const std::string& reportDirectory, legacy::FileIo& io) {

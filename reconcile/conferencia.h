@@ -40,6 +40,6 @@ struct ConferenciaResult {
 // one the run used, so that texts are compared as the run wrote them; reportDirectory: where the
 // reports go, the root directory when empty.
 ConferenciaResult writeConferencia(const std::string& directory, legacy::Codepage codepage,
-                                   const std::string& reportDirectory = {});
+                                   const std::string& reportDirectory = {}, legacy::FileIo& io = legacy::systemFileIo());
 
 }  // namespace reconcile

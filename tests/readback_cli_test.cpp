@@ -33,19 +33,21 @@ std::string quoted(const std::string& s) {
   return q + "'";
 }
 
-// ctbgen with these arguments, stdout and stderr to files (so neither is a terminal).
-Outcome ctbgen(const TempDir& work, const std::vector<std::string>& args) {
+// ctbgen with these arguments, stdout and stderr to files (so neither is a terminal), or stdout to
+// a device that takes nothing.
+Outcome ctbgen(const TempDir& work, const std::vector<std::string>& args, bool fullOutput = false) {
   std::string command = quoted(CTBGEN_EXE);
   for (const std::string& a : args) {
     command += ' ';
     command += quoted(a);
   }
   const fs::path out = work.path() / "stdout.txt", err = work.path() / "stderr.txt";
-  command += " </dev/null >" + quoted(out.string()) + " 2>" + quoted(err.string());
+  command += " </dev/null >" + (fullOutput ? std::string("/dev/full") : quoted(out.string())) + " 2>" +
+             quoted(err.string());
   const int status = std::system(command.c_str());
   Outcome o;
   o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  o.out = fixtures::readFile(out);
+  o.out = fullOutput ? std::string() : fixtures::readFile(out);
   o.err = fixtures::readFile(err);
   return o;
 }
@@ -134,6 +136,30 @@ TEST(ReadbackCli, CommandWordsNeverTakeADirectoryAway) {
            {"--conferir"}, {"--mostrar"}, {"--comparar", "a"}, {"--conferir", (work.path() / "nada").string()}}) {
     const Outcome o = ctbgen(work, args);
     EXPECT_EQ(o.exitCode, 2) << args[0];
+  }
+}
+
+// A log or a report that does not get out on stdout is a failure for the script that reads it:
+// every command ends with exit 1 and says so on stderr, whatever it would have said otherwise.
+TEST(ReadbackCli, EveryCommandFailsWhenItsOutputIsLost) {
+  TempDir work;
+  const std::string tree = referenceTree(work);
+  const std::string ctb = (fs::path(tree) / "CTB.TXT").string();
+  const struct {
+    std::vector<std::string> args;
+    std::string said;
+  } cases[] = {
+      {{tree}, "ctbgen: não foi possível escrever o log na saída padrão\n"},
+      {{"--conferir", tree}, "ctbgen --conferir: não foi possível escrever o resultado na saída padrão\n"},
+      {{"--validar", ctb}, "ctbgen --validar: não foi possível escrever o resultado na saída padrão\n"},
+      {{"--mostrar", ctb, "--linha", "1-3"}, "ctbgen --mostrar: não foi possível escrever o resultado na saída padrão\n"},
+      {{"--comparar", ctb, tree}, "ctbgen --comparar: não foi possível escrever o resultado na saída padrão\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const Outcome o = ctbgen(work, c.args, true);
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_NE(o.err.find(c.said), std::string::npos) << o.err;
   }
 }
 

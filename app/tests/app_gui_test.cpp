@@ -96,7 +96,7 @@ struct OpenDialog {
 
 OpenDialog openDialog(app::FatalEnd fatalEnd = [] { QFAIL("a fatal error was reported"); }) {
   OpenDialog d;
-  d.frame = std::make_unique<Main>(std::move(fatalEnd));
+  d.frame = std::make_unique<Main>(legacy::systemFileIo(), std::move(fatalEnd));
   d.frame->show();
   child<QAction>(d.frame.get(), "ARQUIVOGERARARQUIVOMAGNÉTICO")->trigger();
   d.dialog = d.frame->directoryDialog();
@@ -223,7 +223,7 @@ class GuiTest : public QObject {
 };
 
 void GuiTest::frameCarriesItsMenuAndToolbar() {
-  Main frame([] {});
+  Main frame(legacy::systemFileIo(), [] {});
   frame.show();
   QCOMPARE(frame.objectName(), QStringLiteral("Main"));
   QCOMPARE(frame.windowTitle(), QStringLiteral("Gerador de aquivo texto para integração"));
@@ -807,7 +807,7 @@ void GuiTest::dragSettingAndSettingsFileAroundTheFrame() {
   fixtures::TempDir tmp;
   const QString settingsPath = qs((tmp.path() / "config" / "gexlot.INI").string());
   desktop::StandInDragSetting drag(true);
-  app::Application application(drag, settingsPath);
+  app::Application application(legacy::systemFileIo(), drag, settingsPath);
   bool offWhileOpen = false;
   bool frameShown = false;
   QTimer::singleShot(0, [&] {
@@ -835,7 +835,7 @@ void GuiTest::dragSettingAndSettingsFileAroundTheFrame() {
 void GuiTest::dragSettingFoundOffIsLeftAlone() {
   fixtures::TempDir tmp;
   desktop::StandInDragSetting drag(false);
-  app::Application application(drag, qs((tmp.path() / "gexlot.INI").string()));
+  app::Application application(legacy::systemFileIo(), drag, qs((tmp.path() / "gexlot.INI").string()));
   QTimer::singleShot(0, [&] { child<QAction>(application.frame(), "SAIR")->trigger(); });
   QCOMPARE(application.exec(), 0);
   QVERIFY(drag.changes().empty());
@@ -847,7 +847,7 @@ void GuiTest::settingsFileIsReadBackAndKept() {
   const fs::path ini = tmp.path() / "gexlot.INI";
   fixtures::writeFile(ini, "[Other]\nkey=value\n[__Dont_Touch_Me__]\nSectors=2\nSectors_1=a,b\nSectors_2=c\n");
   desktop::StandInDragSetting drag(true);
-  app::Application application(drag, qs(ini.string()));
+  app::Application application(legacy::systemFileIo(), drag, qs(ini.string()));
   std::vector<std::string> readAtStart;
   QTimer::singleShot(0, [&] {
     readAtStart = application.settings().sectors();
@@ -863,7 +863,7 @@ void GuiTest::settingsFileIsReadBackAndKept() {
   // A settings file that cannot be read counts as holding nothing; start-up goes on.
   fixtures::TempDir other;
   fs::create_directories(other.path() / "gexlot.INI");
-  app::Application unreadable(drag, qs((other.path() / "gexlot.INI").string()));
+  app::Application unreadable(legacy::systemFileIo(), drag, qs((other.path() / "gexlot.INI").string()));
   bool started = false;
   QTimer::singleShot(0, [&] {
     started = unreadable.frame() && unreadable.frame()->isVisible();
@@ -888,7 +888,7 @@ static int fatalChild(const QString& directory, const QString& settingsPath) {
     }
     bool on_ = true;
   } drag;
-  app::Application application(drag, settingsPath);
+  app::Application application(legacy::systemFileIo(), drag, settingsPath);
   QTimer::singleShot(0, [&] {
     child<QAction>(application.frame(), "ARQUIVOGERARARQUIVOMAGNÉTICO")->trigger();
     SelecionarDiretorio* dialog = application.frame()->directoryDialog();
@@ -943,7 +943,7 @@ void GuiTest::fatalTableErrorEndsTheApplication() {
 // and its three buttons, each drawn inside the picture.
 void GuiTest::screenshots() {
   fixtures::TempDir tmp;
-  Main frame([] {});
+  Main frame(legacy::systemFileIo(), [] {});
   frame.resize(640, 400);
   frame.show();
   QVERIFY(QTest::qWaitForWindowExposed(&frame));

@@ -283,7 +283,7 @@ void screenshot(HWND hwnd, const wchar_t* name, HWND also = nullptr) {
 
 class RunningApplication {
  public:
-  RunningApplication(desktop::DragSetting& drag, const fs::path& settings) : app_(drag, narrow(settings.wstring())) {
+  RunningApplication(desktop::DragSetting& drag, const fs::path& settings) : app_(legacy::systemFileIo(), drag, narrow(settings.wstring())) {
     thread_ = std::thread([this] {
       threadId_ = GetCurrentThreadId();
       code_ = app_.run();
