@@ -264,6 +264,8 @@ void setUp(HWND hwnd, Window& w, Start& start) {
 
   HWND list = item(hwnd, IDC_LIST);
   ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_INFOTIP);
+  // One column under a header without text: the header's divider is the column's right border
+  // line, and dragging it resizes the column.
   RECT column{0, 0, kListColumnDialogUnits, 0};
   MapDialogRect(hwnd, &column);
   LVCOLUMNW col{};

@@ -18,7 +18,12 @@ void show(HWND owner, const std::wstring& title, const std::wstring& text, UINT 
   params.dwStyle = MB_OK | style | (owner ? 0 : MB_TASKMODAL);
   params.lpszIcon = icon;
   params.dwLanguageId = MAKELANGID(LANG_PORTUGUESE, SUBLANG_PORTUGUESE_BRAZILIAN);
+  // A box enables its owner again as it closes, even an owner that a window of ours keeps
+  // disabled (the directory dialog under the generation window, while that window opens): the
+  // owner is left as the box found it, so that the chain of modal windows holds.
+  const bool ownerEnabled = owner == nullptr || IsWindowEnabled(owner);
   MessageBoxIndirectW(&params);
+  if (!ownerEnabled && IsWindow(owner)) EnableWindow(owner, FALSE);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ namespace {
 struct Dialog {
   HWND tooltip = nullptr;
   HICON icons[4]{};
+  bool generating = false;  // the generation window is open over the dialog
 };
 
 Dialog* dialogOf(HWND hwnd) { return reinterpret_cast<Dialog*>(GetWindowLongPtrW(hwnd, DWLP_USER)); }
@@ -70,7 +71,11 @@ void selecionar(HWND dialog) {
   }
   if (choice.directory != typed) SetWindowTextW(entry, widen(choice.directory).c_str());
   // Once the generation window has closed there is nothing left to do here: it ends the dialog.
-  if (!runGeraTextoContabilidade(dialog, choice.directory)) focusEntry(dialog);
+  Dialog& d = *dialogOf(dialog);
+  d.generating = true;
+  const bool opened = runGeraTextoContabilidade(dialog, choice.directory);
+  d.generating = false;
+  if (!opened) focusEntry(dialog);
 }
 
 }  // namespace
@@ -155,6 +160,9 @@ INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
       return FALSE;  // the focus is set
     }
     case WM_COMMAND:
+      // Under the generation window the dialog takes no command: no second window, no close
+      // that would leave that window open.
+      if (const Dialog* d = dialogOf(dialog); d && d->generating) return TRUE;
       switch (LOWORD(wParam)) {
         case IDC_SELECIONA:
           selecionar(dialog);

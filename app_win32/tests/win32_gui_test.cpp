@@ -701,12 +701,8 @@ TEST(Win32Gui, WindowLayoutAndLongLog) {
   const Reference ref = referenceRun(tmp.path() / "reference", legacy::Codepage::Cp850);
   desktop::StandInDragSetting drag(true);
   RunningApplication app(drag, settingsIn(tmp));
-  PostMessageW(app.frame(), WM_COMMAND, IDM_GERAR_ARQUIVO_MAGNETICO, 0);
-  HWND dialog = waitForDialog(L"Selecionar Diretório");
+  HWND dialog = selectDirectory(app, tree);
   ASSERT_TRUE(dialog);
-  const std::wstring dir = tree.wstring() + L"\\";
-  SendMessageW(GetDlgItem(dialog, IDC_DIRETORIO), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(dir.c_str()));
-  PostMessageW(GetDlgItem(dialog, IDC_SELECIONA), BM_CLICK, 0, 0);
   HWND window = waitForDialog(L"Contabilidade DOS");
   ASSERT_TRUE(window);
   EXPECT_EQ(GetWindowLongW(window, GWL_STYLE) & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
@@ -748,6 +744,24 @@ TEST(Win32Gui, WindowLayoutAndLongLog) {
   EXPECT_EQ(std::wstring(font.lfFaceName), L"Arial");
   EXPECT_EQ(font.lfWeight, FW_BOLD);
 
+  // The list's one column, 1020 dialog units wide, under a header: its divider is the column's
+  // right border line, and dragging it resizes the column.
+  HWND header = ListView_GetHeader(list);
+  ASSERT_TRUE(header && IsWindowVisible(header));
+  EXPECT_EQ(Header_GetItemCount(header), 1);
+  RECT columnWidth{0, 0, 1020, 0};
+  MapDialogRect(window, &columnWidth);
+  EXPECT_EQ(ListView_GetColumnWidth(list, 0), columnWidth.right);
+  // The divider at the column's right end, in view once the list is scrolled to its end.
+  ListView_Scroll(list, columnWidth.right, 0);
+  RECT divider{};
+  Header_GetItemRect(header, 0, &divider);
+  const int middle = (divider.top + divider.bottom) / 2;
+  SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(divider.right - 1, middle));
+  SendMessageW(header, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(divider.right - 101, middle));
+  SendMessageW(header, WM_LBUTTONUP, 0, MAKELPARAM(divider.right - 101, middle));
+  EXPECT_EQ(ListView_GetColumnWidth(list, 0), columnWidth.right - 100) << "the column was not resized";
+
   generator::Display* display = win32::generationDisplay(window);
   ASSERT_TRUE(display);
   constexpr int kLines = 100000;
@@ -787,6 +801,38 @@ TEST(Win32Gui, WindowLayoutAndLongLog) {
   EXPECT_EQ(findDialog(L"Conferência"), nullptr);
 
   closeByFechar(app, window, dialog);
+}
+
+// A table that may only be read: "Acesso Negado" comes while the window opens, over the dialog.
+// Once it is answered the window shows, and the dialog under it stays disabled with the frame:
+// what a click on its "&Selecionar" or "&Cancela" sends opens no second window and closes nothing.
+TEST(Win32Gui, ABoxAtTheOpeningKeepsTheDialogUnderTheWindow) {
+  fixtures::TempDir tmp;
+  desktop::StandInDragSetting drag(false);
+  RunningApplication app(drag, settingsIn(tmp));
+  copyTree(sampleTree(), tmp.path() / "ctb");
+  const fs::path readOnly = tmp.path() / "ctb" / "HISTOR.DBF";
+  ASSERT_TRUE(SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+  HWND dialog = selectDirectory(app, tmp.path() / "ctb");
+  ASSERT_TRUE(dialog);
+  HWND box = waitForDialog(L"Acesso Negado");
+  ASSERT_TRUE(box);
+  EXPECT_EQ(GetWindow(box, GW_OWNER), dialog);
+  PostMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+  HWND window = waitForDialog(L"Contabilidade DOS");
+  ASSERT_TRUE(window);
+  EXPECT_FALSE(IsWindowEnabled(dialog)) << "the box enabled the dialog under the window";
+  EXPECT_FALSE(IsWindowEnabled(app.frame()));
+  for (int button : {IDC_SELECIONA, IDC_CANCELA}) {
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
+  }
+  Sleep(1000);
+  EXPECT_EQ(findDialog(L"Acesso Negado"), nullptr) << "a second window is opening";
+  EXPECT_TRUE(IsWindow(dialog) && IsWindowVisible(dialog)) << "the dialog closed under the window";
+  EXPECT_EQ(findDialog(L"Contabilidade DOS"), window);
+  if (HWND second = findDialog(L"Acesso Negado")) PostMessageW(GetDlgItem(second, IDOK), BM_CLICK, 0, 0);
+  closeByFechar(app, window, dialog);
+  SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // A CONFERENCIA.csv of the user's beside CTB.TXT is never replaced: "Co&nferência" asks where to
@@ -888,12 +934,8 @@ TEST(Win32Gui, CodePageSuggestionBeforeGerar) {
   const Reference ref = referenceRun(tmp.path() / "reference", legacy::Codepage::Cp860);
   desktop::StandInDragSetting drag(true);
   RunningApplication app(drag, settingsIn(tmp));
-  PostMessageW(app.frame(), WM_COMMAND, IDM_GERAR_ARQUIVO_MAGNETICO, 0);
-  HWND dialog = waitForDialog(L"Selecionar Diretório");
+  HWND dialog = selectDirectory(app, tree);
   ASSERT_TRUE(dialog);
-  const std::wstring dir = tree.wstring() + L"\\";
-  SendMessageW(GetDlgItem(dialog, IDC_DIRETORIO), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(dir.c_str()));
-  PostMessageW(GetDlgItem(dialog, IDC_SELECIONA), BM_CLICK, 0, 0);
   HWND window = waitForDialog(L"Contabilidade DOS");
   ASSERT_TRUE(window);
 

@@ -2,9 +2,11 @@
 # The desktop program driven as an operator drives it: keystrokes only (xdotool), under a real
 # window manager, on the X display in $DISPLAY. After each way of leaving the generation window
 # (Alt+F without a run; a run, Enter on its notice and Enter on "&Fechar"; Escape in the directory
-# dialog; Tab and Space from the list) the frame must be the window manager's active window again and take Alt+C at once:
+# dialog; Tab and Space from the list; a box as the window opens, then the dialog under the window
+# brought to the front) the frame must be the window manager's active window again and take Alt+C at once:
 # without a window manager activation is the program's own affair and the fault cannot be seen.
-# Works for both views: the directory is given as the program's entry takes it.
+# Works for both views: the directory is given as the program's entry takes it. The program must
+# not run as root, which may write a table marked read-only.
 #
 #   operator_keys.sh TREE DIRECTORY-AS-TYPED PROGRAM [ARGS...]
 #
@@ -88,6 +90,32 @@ rm -f "$tree/CTB.TXT"
 keys Tab space
 wait_active "$frame" "after Tab and Space from the list, which should be on \"&Fechar\""
 [ ! -e "$tree/CTB.TXT" ] || fail "Tab and Space from the list started a run"
+
+# 5. A table that may only be read: "Acesso Negado" as the window opens, Enter, then the window.
+#    The dialog under it, brought to the front by the window manager (as a click on it would),
+#    takes no command: Alt+S opens no second window, and Escape never closes the dialog alone.
+chmod a-w "$tree/HISTOR.DBF"
+keys alt+c Return
+wait_active "$dialog" "Alt+C and Enter after Tab and Space"
+keys ctrl+a BackSpace
+xdotool type --delay 20 "$typed"
+keys Return
+wait_active "Acesso Negado" "Enter in the directory dialog on a tree with a table that may only be read"
+keys Return
+wait_active "$window" "after Enter on \"Acesso Negado\""
+shown() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l; }
+xdotool windowactivate "$(xdotool search --onlyvisible --name "^$dialog\$" | head -1)" 2>/dev/null || true
+sleep 1
+keys alt+s
+for _ in $(seq 15); do
+  [ "$(shown "$window")" -le 1 ] || fail "Alt+S in the dialog under the window opened a second \"$window\""
+  [ "$(shown "Acesso Negado")" -eq 0 ] || fail "Alt+S in the dialog under the window opened another one (its box)"
+  sleep 0.2
+done
+keys Escape
+wait_active "$frame" "after Escape with the dialog brought to the front"
+[ "$(shown "$window")" -eq 0 ] || fail "Escape closed the dialog and left \"$window\" open"
+chmod u+w "$tree/HISTOR.DBF"
 
 # The frame still has the keyboard: Alt+C and S end the program, with exit code 0.
 keys alt+c s
