@@ -12,7 +12,6 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -95,9 +94,9 @@ Gera_Texto_Contabilidade::Gera_Texto_Contabilidade(legacy::FileIo& io, const QSt
 
   gerar_ = windowButton(QStringLiteral("GERAR"), QStringLiteral("&Gerar"), generateIcon(), this);
   fechar_ = windowButton(QStringLiteral("FECHAR"), QStringLiteral("&Fechar"),
-                         style()->standardIcon(QStyle::SP_DialogCancelButton), this);
+                         cancelIcon(), this);
   help_ = windowButton(QStringLiteral("HELP"), QStringLiteral("&Ajuda"),
-                       style()->standardIcon(QStyle::SP_DialogHelpButton), this);
+                       helpIcon(), this);
 
   // The reconciliation of the tables with the CTB.TXT just written, as a report in the browser.
   conferencia_ = new QPushButton(QStringLiteral("Co&nferência"), this);

@@ -109,5 +109,8 @@ QIcon applicationIcon() { return drawn(paintApplication); }
 QIcon exitIcon() { return drawn(paintExit); }
 QIcon generateIcon() { return drawn(paintGenerate); }
 QIcon tickIcon() { return drawn(paintTick); }
+QIcon helpIcon() { return QIcon(QStringLiteral(":/icons/help.ico")); }
+QIcon cancelIcon() { return QIcon(QStringLiteral(":/icons/cancel.ico")); }
+QIcon folderIcon() { return QIcon(QStringLiteral(":/icons/folder.ico")); }
 
 }  // namespace app

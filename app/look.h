@@ -1,6 +1,7 @@
 #pragma once
 // What every window shares: the fonts, the conversion of dialog units (the measures the windows
-// were designed in) to pixels, and the icons, which we draw ourselves or take from the style.
+// were designed in) to pixels, and the icons, all our own drawings: painted here, or the icon
+// files the Windows view carries, built in as resources.
 
 #include <QFont>
 #include <QIcon>
@@ -27,5 +28,8 @@ QIcon applicationIcon();  // the frame's and every window's icon
 QIcon exitIcon();         // the toolbar's exit button
 QIcon generateIcon();     // "&Gerar"
 QIcon tickIcon();         // "&Selecionar" and the completion notice
+QIcon helpIcon();         // "&Ajuda"
+QIcon cancelIcon();       // "&Cancela" and "&Fechar"
+QIcon folderIcon();       // the folder chooser's button
 
 }  // namespace app

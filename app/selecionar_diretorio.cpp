@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -57,7 +56,7 @@ SelecionarDiretorio::SelecionarDiretorio(legacy::FileIo& io, FatalEnd fatalEnd, 
   prompt->setBuddy(diretorio_);
   pesquisa_ = new QToolButton(upper);
   pesquisa_->setObjectName(QStringLiteral("PESQUISA_DIRETORIO"));
-  pesquisa_->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+  pesquisa_->setIcon(folderIcon());
   pesquisa_->setFixedSize(dialogUnits(font(), 13, 13).expandedTo(QSize(22, 22)));
 
   auto* entryRow = new QHBoxLayout;
@@ -70,9 +69,9 @@ SelecionarDiretorio::SelecionarDiretorio(legacy::FileIo& io, FatalEnd fatalEnd, 
   auto* lower = panel(QStringLiteral("PANEL1"), this);
   seleciona_ = dialogButton(QStringLiteral("SELECIONA"), QStringLiteral("&Selecionar"), tickIcon(), lower);
   cancela_ = dialogButton(QStringLiteral("CANCELA"), QStringLiteral("&Cancela"),
-                          style()->standardIcon(QStyle::SP_DialogCancelButton), lower);
+                          cancelIcon(), lower);
   ajuda_ = dialogButton(QStringLiteral("AJUDA"), QStringLiteral("&Ajuda"),
-                        style()->standardIcon(QStyle::SP_DialogHelpButton), lower);
+                        helpIcon(), lower);
   seleciona_->setDefault(true);
   auto* buttons = new QHBoxLayout(lower);
   buttons->setContentsMargins(4, 3, 4, 3);

@@ -4,6 +4,7 @@
 // process.
 
 #include <QAction>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -149,6 +150,19 @@ RunSeen gerar(Gera_Texto_Contabilidade* window) {
   return seen;
 }
 
+// The button shows the icon file the Windows view carries too (built in as a resource), never
+// the style's or its placeholder for a missing theme icon.
+void verifyOwnIcons(QWidget* window, std::initializer_list<std::pair<const char*, const char*>> buttons) {
+  for (const auto& [name, file] : buttons) {
+    const QImage expected(QStringLiteral(":/icons/") + QString::fromLatin1(file));
+    QVERIFY2(!expected.isNull(), file);
+    auto* button = child<QAbstractButton>(window, name);
+    QVERIFY2(button, name);
+    const QImage shown = button->icon().pixmap(expected.size()).toImage();
+    QVERIFY2(shown.convertToFormat(QImage::Format_ARGB32) == expected.convertToFormat(QImage::Format_ARGB32), name);
+  }
+}
+
 void closeWindow(OpenDialog& d, Gera_Texto_Contabilidade* window) {
   QPointer<SelecionarDiretorio> dialog = d.dialog;
   child<QPushButton>(window, "FECHAR")->click();
@@ -258,6 +272,7 @@ void GuiTest::menuCommandOpensOneDialogWithTheDefault() {
   QCOMPARE(child<QPushButton>(d.dialog, "CANCELA")->text(), QStringLiteral("&Cancela"));
   QCOMPARE(child<QPushButton>(d.dialog, "AJUDA")->text(), QStringLiteral("&Ajuda"));
   QVERIFY(child<QToolButton>(d.dialog, "PESQUISA_DIRETORIO"));
+  verifyOwnIcons(d.dialog, {{"AJUDA", "help.ico"}, {"CANCELA", "cancel.ico"}, {"PESQUISA_DIRETORIO", "folder.ico"}});
 
   // A second command while the dialog is open starts nothing.
   auto* command = child<QAction>(d.frame.get(), "ARQUIVOGERARARQUIVOMAGNÉTICO");
@@ -468,6 +483,7 @@ void GuiTest::windowOpensAndClosesWithoutWriting() {
   QCOMPARE(child<QPushButton>(window, "GERAR")->text(), QStringLiteral("&Gerar"));
   QCOMPARE(child<QPushButton>(window, "FECHAR")->text(), QStringLiteral("&Fechar"));
   QCOMPARE(child<QPushButton>(window, "HELP")->text(), QStringLiteral("&Ajuda"));
+  verifyOwnIcons(window, {{"HELP", "help.ico"}, {"FECHAR", "cancel.ico"}});
   QCOMPARE(child<QComboBox>(window, "CODEPAGE")->currentData().toInt(), static_cast<int>(legacy::Codepage::None));
   // The menu command stays unavailable while the window is open over the dialog.
   QVERIFY(!child<QAction>(d.frame.get(), "ARQUIVOGERARARQUIVOMAGNÉTICO")->isEnabled());

@@ -322,6 +322,18 @@ class RunningApplication {
   int code_ = -1;
 };
 
+// The menu command, `tree` typed into the directory dialog it opens and "&Selecionar" clicked:
+// the dialog, or null when none opened.
+HWND selectDirectory(RunningApplication& app, const fs::path& tree) {
+  PostMessageW(app.frame(), WM_COMMAND, IDM_GERAR_ARQUIVO_MAGNETICO, 0);
+  HWND dialog = waitForDialog(L"Selecionar Diretório");
+  if (!dialog) return nullptr;
+  const std::wstring dir = tree.wstring() + L"\\";
+  SendMessageW(GetDlgItem(dialog, IDC_DIRETORIO), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(dir.c_str()));
+  PostMessageW(GetDlgItem(dialog, IDC_SELECIONA), BM_CLICK, 0, 0);
+  return dialog;
+}
+
 // The operator's way out: "&Fechar" on the generation window, which takes the directory dialog
 // with it, then the frame closed; the program ends with 0.
 void closeByFechar(RunningApplication& app, HWND window, HWND dialog) {
