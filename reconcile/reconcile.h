@@ -3,66 +3,20 @@
 // lines of CTB.TXT read back, per company and year of entry, down to the totals of each account.
 // Amounts are exact integers of hundredths (centavos).
 
-#include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "legacy/codepage.h"
 #include "legacy/file_io.h"
 #include "legacy/findings.h"
+#include "reconcile/account_map.h"
 #include "reconcile/line_check.h"
+#include "reconcile/texts.h"
 
 namespace reconcile {
-
-__extension__ typedef __int128 Cents;
-
-// One figure on both sides.
-template <class T>
-struct Pair {
-  T legacy{};
-  T file{};
-  bool differs() const { return legacy != file; }
-};
-
-struct AccountTotals {
-  Pair<Cents> debit;   // entries with the account as CTADEB
-  Pair<Cents> credit;  // entries with the account as CTACRE
-  Cents legacyBalance() const { return debit.legacy - credit.legacy; }
-  Cents fileBalance() const { return debit.file - credit.file; }
-  bool differs() const { return debit.differs() || credit.differs(); }
-};
-
-// The accounts of a year by code: looked up twice for every entry on each side, and walked
-// whole by every report, so they stand in one array (in the order first seen) with an open
-// table of places beside it. A line's account is looked up as a view, without a copy.
-class AccountMap {
- public:
-  using value_type = std::pair<std::string, AccountTotals>;
-  // The totals of `code`, added with zeros when it is new.
-  AccountTotals& operator[](std::string_view code);
-  const AccountTotals* find(std::string_view code) const;
-  // The totals of `code`; throws std::out_of_range when there are none.
-  const AccountTotals& at(std::string_view code) const;
-  std::size_t count(std::string_view code) const { return find(code) != nullptr ? 1 : 0; }
-  std::size_t size() const { return entries_.size(); }
-  // In the order first given; read-only, as a code changed in place would be lost to its slot.
-  std::vector<value_type>::const_iterator begin() const { return entries_.begin(); }
-  std::vector<value_type>::const_iterator end() const { return entries_.end(); }
-
- private:
-  static std::uint64_t hash(std::string_view code);
-  // The slot of `code` in places_: where it is, or the empty slot where it would go.
-  std::size_t slotOf(std::string_view code, std::uint64_t h) const;
-  void grow();
-
-  std::vector<value_type> entries_;
-  // A power of two of slots: 0 empty, else the high half of the entry's hash and 1 + its index.
-  std::vector<std::uint64_t> places_;
-};
 
 // The entries of one year: the year of the entry's date (DTALAN), which is what a 550 line carries;
 // 0 for entries without a date.
@@ -179,24 +133,5 @@ void readIntegrationFile(Reconciliation& r, const std::string& path, legacy::Fil
 
 // A finding that is a loss: a value that does not reach CTB.TXT as the tables hold it.
 bool isLoss(const legacy::Finding& f);
-
-// A time as the report shows it: "18/12/2026 21:05:03", local time.
-std::string localTimeText(std::chrono::system_clock::time_point when);
-
-// 1234567.89 as the accountant writes it: "1.234.567,89"; negative with a leading '-'.
-std::string formatCents(Cents value);
-
-// The same text held in place, without the dots when not `grouped` (a spreadsheet reads
-// "1234567,89" as a number): the reports write a few million amounts, and this one allocates
-// nothing. Views of it last as long as it does.
-class CentsText {
- public:
-  CentsText(Cents value, bool grouped);
-  operator std::string_view() const { return {text_ + start_, sizeof text_ - start_}; }
-
- private:
-  char text_[56];  // the longest amount, 39 digits with their dots and the sign, fits
-  std::size_t start_ = sizeof text_;
-};
 
 }  // namespace reconcile

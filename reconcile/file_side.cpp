@@ -1,0 +1,112 @@
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "generator/line_reader.h"
+#include "generator/records.h"
+#include "generator/walk.h"
+#include "legacy/codepage.h"
+#include "reconcile/file_facts.h"
+#include "reconcile/line_check.h"
+#include "reconcile/line_columns.h"
+#include "reconcile/reconcile.h"
+
+namespace reconcile {
+
+void readIntegrationFile(Reconciliation& r, const std::string& path, legacy::FileIo& io, ExpectedLines* lines,
+                         bool fingerprints) {
+  legacy::FileStatus status;
+  const std::unique_ptr<legacy::ReadFile> file = io.open(path, false, status);
+  std::optional<LineCheck> check;
+  if (lines != nullptr) check.emplace(*lines, r.lineDifferences);
+  if (!file) {
+    if (status.error == legacy::FileError::NotFound) {
+      r.fileMissing = true;
+    } else {
+      r.fileError = status.text;
+    }
+    // Nothing to set the tables' lines against: the report says why.
+    if (check) check->drain();
+    return;
+  }
+  // CTB.TXT's fingerprint is taken from the bytes the check reads.
+  FingerprintingFile fingerprinted(*file);
+  // The check is told each line before it is read: a line equal to the tables' line is one the
+  // generator writes, and only its values are read (the trial balance below stays the file's own).
+  generator::LineReader reader(fingerprints ? static_cast<legacy::ReadFile&>(fingerprinted) : *file,
+                               std::size_t{1} << 20, check ? &*check : nullptr);
+  generator::ReadLine line;
+  CompanyFigures* company = nullptr;
+  while (reader.next(line)) {
+    if (check) check->fileLine(line);
+    if (!line.valid()) {
+      ++r.invalidLines;
+      r.invalidSamples.push_back(generator::describeProblem(line.problems().front()));
+    }
+    // An invalid line still counts where the fields its figures need were read; a line of an
+    // unknown type or of the wrong width has no fields.
+    if (line.fields().empty()) continue;
+    const generator::RecordType type = line.type();
+    if (type == generator::RecordType::k070) {
+      ++r.chartStructure.file;
+    } else if (type == generator::RecordType::k080) {
+      ++r.history.file;
+    } else if (type == generator::RecordType::k090) {
+      ++r.chart.file;
+    } else if (type == generator::RecordType::k100) {
+      ++r.standard.file;
+    } else if (type == generator::RecordType::k500) {
+      const std::string code(at(line.text(), kCompanyCode));
+      company = &r.companies[code];
+      if (company->code.empty()) {
+        company->code = code;
+        company->name = legacy::windows1252ToUtf8(trimRight(at(line.text(), kCompanyName)));
+      }
+      ++company->companyLines.file;
+    } else if (company == nullptr) {
+      // A company's line before any 500 line belongs to no company: counted as invalid above
+      // when the reader saw it so, else here.
+      if (line.valid()) {
+        ++r.invalidLines;
+        r.invalidSamples.push_back("Linha " + std::to_string(line.number()) + ": registro " +
+                                        std::string(generator::typeCode(type)) + " antes de qualquer registro 500.");
+      }
+    } else if (type == generator::RecordType::k506) {
+      ++company->representative.file;
+    } else if (type == generator::RecordType::k520) {
+      ++company->history.file;
+    } else if (type == generator::RecordType::k530) {
+      ++company->chart.file;
+    } else if (type == generator::RecordType::k540) {
+      ++company->standard.file;
+    } else if (type == generator::RecordType::k550) {
+      const generator::ReadField* date = line.field("DTALAN");
+      const generator::ReadField* amount = line.field("VALOR");
+      const bool lost = amount->mark == generator::FormatProblem::Overflow;
+      if (!date->valid || (!amount->valid && !lost)) {
+        ++company->unreadableEntries;
+        continue;
+      }
+      YearFigures& y = company->years[date->kind == generator::ValueKind::Date ? date->date.year : 0];
+      ++y.entries.file;
+      if (lost) {
+        ++y.amountsLost.file;
+        continue;
+      }
+      y.amount.file += amount->number;
+      y.account(trimRight(at(line.text(), kDebit))).debit.file += amount->number;
+      y.account(trimRight(at(line.text(), kCredit))).credit.file += amount->number;
+    }
+  }
+  r.fileLines = static_cast<std::int64_t>(reader.lines());
+  if (check) check->finish(reader.lines());
+  r.files.insert(r.files.begin(), factsOf(io, path, std::string(generator::walk::kOutputName), *file,
+                                           fingerprints ? &fingerprinted : nullptr));
+  if (reader.readFailed()) {
+    ++r.invalidLines;
+    r.invalidSamples.push_back("Erro de leitura depois da linha " + std::to_string(reader.lines()) +
+                                  ": o restante do arquivo não foi lido.");
+  }
+}
+
+}  // namespace reconcile

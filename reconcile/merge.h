@@ -1,0 +1,14 @@
+#pragma once
+// The figures read apart put together: the legacy side of each reader's companies added by code,
+// and the file side, read on a thread of its own, moved beside the legacy side.
+
+#include "reconcile/reconcile.h"
+
+namespace reconcile {
+
+// Adds the legacy side of `from` (one part of the companies, read alone) to `into`.
+void addLegacySide(CompanyFigures& into, CompanyFigures&& from);
+// Moves the file side of `from` (read alone) into `into`.
+void mergeFileSide(Reconciliation& into, Reconciliation&& from);
+
+}  // namespace reconcile
