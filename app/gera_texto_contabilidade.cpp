@@ -2,24 +2,23 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
+#include <QButtonGroup>
 #include <QDesktopServices>
 #include <QFile>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QUrl>
-#include <QVBoxLayout>
 
 #include "app/help.h"
 #include "app/log_model.h"
 #include "app/look.h"
 #include "desktop/codepage_choice.h"
 #include "desktop/report_place.h"
+#include "desktop/window_layout.h"
 #include "generator/run.h"
 
 namespace app {
@@ -30,7 +29,6 @@ QPushButton* windowButton(const QString& name, const QString& text, const QIcon&
   b->setObjectName(name);
   b->setFont(buttonFont());
   b->setAutoDefault(false);
-  b->setMinimumSize(dialogUnits(parent->font(), 70, 28));
   b->setIconSize(QSize(24, 24));
   return b;
 }
@@ -41,8 +39,6 @@ QProgressBar* bar(const QString& name, QWidget* parent) {
   p->setRange(0, 100);
   p->setValue(0);
   p->setTextVisible(false);
-  p->setMinimumWidth(dialogUnits(parent->font(), 296, 8).width());
-  p->setFixedHeight(std::max(dialogUnits(parent->font(), 296, 8).height(), 10));
   return p;
 }
 
@@ -64,7 +60,7 @@ Gera_Texto_Contabilidade::Gera_Texto_Contabilidade(legacy::FileIo& io, const QSt
   setObjectName(QStringLiteral("Gera_Texto_Contabilidade"));
   errors_.setBeforeShow([this] { controller_.draw(); });
   setWindowTitle(QStringLiteral("Contabilidade DOS"));
-  setWindowFlags((windowFlags() | Qt::WindowMinMaxButtonsHint) & ~Qt::WindowContextHelpButtonHint);
+  setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
   setFont(windowFont());
   setWindowModality(Qt::WindowModal);
 
@@ -88,76 +84,58 @@ Gera_Texto_Contabilidade::Gera_Texto_Contabilidade(legacy::FileIo& io, const QSt
   progress1_ = bar(QStringLiteral("PROGRESS1"), this);
   arquivo_ = new QLabel(this);
   arquivo_->setObjectName(QStringLiteral("LOC:ARQUIVO"));
-  arquivo_->setMinimumWidth(dialogUnits(font(), 161, 10).width());
   arquivo_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   progress2_ = bar(QStringLiteral("PROGRESS2"), this);
 
   gerar_ = windowButton(QStringLiteral("GERAR"), QStringLiteral("&Gerar"), generateIcon(), this);
-  fechar_ = windowButton(QStringLiteral("FECHAR"), QStringLiteral("&Fechar"),
-                         cancelIcon(), this);
-  help_ = windowButton(QStringLiteral("HELP"), QStringLiteral("&Ajuda"),
-                       helpIcon(), this);
+  fechar_ = windowButton(QStringLiteral("FECHAR"), QStringLiteral("&Fechar"), cancelIcon(), this);
+  help_ = windowButton(QStringLiteral("HELP"), QStringLiteral("&Ajuda"), helpIcon(), this);
+
+  // The engine's choice of DOS code page for the legacy texts, one radio button each; "Nenhuma"
+  // keeps the bytes as they are.
+  codepagePrompt_ = new QLabel(QStringLiteral("&Página de código:"), this);
+  codepagePrompt_->setObjectName(QStringLiteral("CODEPAGE:PROMPT"));
+  codepage_ = new QButtonGroup(this);
+  for (std::size_t i = 0; i < std::size(desktop::kCodepageEntries); ++i) {
+    const desktop::CodepageEntry& e = desktop::kCodepageEntries[i];
+    auto* radio = new QRadioButton(fromUtf8(e.label), this);
+    radio->setObjectName(fromUtf8(desktop::kCodepageControls[i]));
+    // The label close to its circle, as the Windows control draws it, so that it fits its width.
+    radio->setStyleSheet(QStringLiteral("QRadioButton { spacing: 1px; }"));
+    radio->setChecked(e.codepage == legacy::Codepage::None);
+    codepage_->addButton(radio, static_cast<int>(e.codepage));
+  }
+  codepagePrompt_->setBuddy(codepage_->checkedButton());
 
   // The reconciliation of the tables with the CTB.TXT just written, as a report in the browser.
   conferencia_ = new QPushButton(QStringLiteral("Co&nferência"), this);
   conferencia_->setObjectName(QStringLiteral("CONFERENCIA"));
   conferencia_->setAutoDefault(false);
   conferencia_->setToolTip(QStringLiteral("Confere as tabelas com o CTB.TXT gerado e abre o relatório no navegador"));
-
-  // The engine's choice of DOS code page for the legacy texts; none keeps the bytes as they are.
-  auto* codepageLabel = new QLabel(QStringLiteral("Página de código"), this);
-  codepageLabel->setObjectName(QStringLiteral("CODEPAGE:PROMPT"));
-  codepage_ = new QComboBox(this);
-  codepage_->setObjectName(QStringLiteral("CODEPAGE"));
-  for (const desktop::CodepageEntry& e : desktop::kCodepageEntries) {
-    codepage_->addItem(QString::fromUtf8(e.label.data(), static_cast<qsizetype>(e.label.size())),
-                       static_cast<int>(e.codepage));
-  }
-  codepageLabel->setBuddy(codepage_);
   // What the texts of the tables look like, once surveyed; the choice stays the operator's.
   codepageSuggestion_ = new QLabel(this);
   codepageSuggestion_->setObjectName(QStringLiteral("CODEPAGE:SUGESTAO"));
 
-  // The list on top; below it the bars with their label and the caption on the left, the buttons
-  // on the right, in the order the operator reads them.
-  auto* bars = new QGridLayout;
-  bars->setContentsMargins(0, 0, 0, 0);
-  bars->setVerticalSpacing(1);
-  bars->addWidget(geral, 0, 0, Qt::AlignRight);
-  bars->addWidget(progress1_, 1, 0);
-  bars->addWidget(arquivo_, 2, 0, Qt::AlignRight);
-  bars->addWidget(progress2_, 3, 0);
+  // Every control where the window's table puts it, in dialog units of the window's font, and
+  // the window of the table's size: the Windows view's template says the same.
+  for (const desktop::PlacedControl& c : desktop::kGenerationControls) {
+    if (auto* w = findChild<QWidget*>(fromUtf8(c.name), Qt::FindDirectChildrenOnly)) w->setGeometry(dialogRect(font(), c.rect));
+  }
+  setFixedSize(dialogRect(font(), desktop::kGenerationWindowSize).size());
 
-  auto* choice = new QVBoxLayout;
-  choice->setSpacing(1);
-  choice->addWidget(codepageLabel);
-  choice->addWidget(codepage_);
-  choice->addWidget(codepageSuggestion_);
-  choice->addWidget(conferencia_);
-
-  auto* bottom = new QHBoxLayout;
-  bottom->addLayout(bars, 1);
-  bottom->addWidget(gerar_, 0, Qt::AlignBottom);
-  bottom->addWidget(fechar_, 0, Qt::AlignBottom);
-  bottom->addWidget(help_, 0, Qt::AlignBottom);
-  bottom->addLayout(choice);
-
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(2, 2, 2, 2);
-  root->setSpacing(2);
-  root->addWidget(list_, 1);
-  root->addLayout(bottom);
-
-  // The window table's order: the list, "&Fechar", "&Ajuda", then "&Gerar" (whatever the layout).
+  // The window table's order: the list, "&Fechar", "&Ajuda", then "&Gerar"; then the choice.
   setTabOrder(list_, fechar_);
   setTabOrder(fechar_, help_);
   setTabOrder(help_, gerar_);
-  setTabOrder(gerar_, codepage_);
-  setTabOrder(codepage_, conferencia_);
-  resize(dialogUnits(font(), 516, 261));
+  QWidget* previous = gerar_;
+  for (QAbstractButton* radio : codepage_->buttons()) {
+    setTabOrder(previous, radio);
+    previous = radio;
+  }
+  setTabOrder(previous, conferencia_);
 
   connect(gerar_, &QPushButton::clicked, this,
-          [this] { controller_.gerar(static_cast<legacy::Codepage>(codepage_->currentData().toInt())); });
+          [this] { controller_.gerar(static_cast<legacy::Codepage>(codepage_->checkedId())); });
   connect(conferencia_, &QPushButton::clicked, this, [this] { controller_.conferir(); });
   openReport_ = [](const QString& htmlPath) { return QDesktopServices::openUrl(QUrl::fromLocalFile(htmlPath)); };
   conferencia_->setEnabled(false);  // not before a run has ended
@@ -276,7 +254,8 @@ void Gera_Texto_Contabilidade::setInputEnabled(bool input, bool report) {
   gerar_->setEnabled(input);
   fechar_->setEnabled(input);
   help_->setEnabled(input);
-  codepage_->setEnabled(input);
+  codepagePrompt_->setEnabled(input);
+  for (QAbstractButton* radio : codepage_->buttons()) radio->setEnabled(input);
   conferencia_->setEnabled(report);
 }
 

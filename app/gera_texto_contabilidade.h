@@ -17,7 +17,7 @@
 #include "desktop/generation_state.h"
 #include "desktop/generation_worker.h"
 
-class QComboBox;
+class QButtonGroup;
 class QLabel;
 class QListView;
 class QProgressBar;
@@ -93,7 +93,8 @@ class Gera_Texto_Contabilidade : public QDialog, private desktop::GenerationView
   QPushButton* fechar_;
   QPushButton* help_;
   QPushButton* conferencia_;
-  QComboBox* codepage_;
+  QLabel* codepagePrompt_;
+  QButtonGroup* codepage_;  // the code page's radio buttons, each with its legacy::Codepage as id
   QLabel* codepageSuggestion_;
 };
 

@@ -103,6 +103,11 @@ QSize dialogUnits(const QFont& font, int x, int y) {
   return {(x * baseX + 2) / 4, (y * baseY + 4) / 8};
 }
 
+QRect dialogRect(const QFont& font, const desktop::DialogRect& r) {
+  const QSize position = dialogUnits(font, r.x, r.y);
+  return {QPoint(position.width(), position.height()), dialogUnits(font, r.width, r.height)};
+}
+
 QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QIcon applicationIcon() { return drawn(paintApplication); }

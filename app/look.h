@@ -5,9 +5,12 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <string_view>
+
+#include "desktop/window_layout.h"
 
 class QWidget;
 
@@ -20,6 +23,9 @@ QFont buttonFont();
 // Dialog units of `font`: a quarter of the average character width across, an eighth of the
 // character height down.
 QSize dialogUnits(const QFont& font, int x, int y);
+// A rectangle in dialog units in pixels, position and size each converted on its own, as the
+// Windows dialog manager places a control.
+QRect dialogRect(const QFont& font, const desktop::DialogRect& rect);
 
 // The core's texts are UTF-8.
 QString fromUtf8(std::string_view text);

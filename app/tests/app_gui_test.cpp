@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QAbstractButton>
 #include <QApplication>
-#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -19,6 +18,7 @@
 #include <QStandardPaths>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -29,11 +29,13 @@
 #include "app/application.h"
 #include "app/gera_texto_contabilidade.h"
 #include "app/help.h"
+#include "app/look.h"
 #include "app/main_frame.h"
 #include "app/message_box_reporter.h"
 #include "app/selecionar_diretorio.h"
 #include "desktop/report_place.h"
 #include "desktop/directory_rules.h"
+#include "desktop/window_layout.h"
 #include "app/tests/gui_support.h"
 
 namespace fs = std::filesystem;
@@ -484,7 +486,16 @@ void GuiTest::windowOpensAndClosesWithoutWriting() {
   QCOMPARE(child<QPushButton>(window, "FECHAR")->text(), QStringLiteral("&Fechar"));
   QCOMPARE(child<QPushButton>(window, "HELP")->text(), QStringLiteral("&Ajuda"));
   verifyOwnIcons(window, {{"HELP", "help.ico"}, {"FECHAR", "cancel.ico"}});
-  QCOMPARE(child<QComboBox>(window, "CODEPAGE")->currentData().toInt(), static_cast<int>(legacy::Codepage::None));
+  QVERIFY(child<QRadioButton>(window, "CODEPAGE_NENHUMA")->isChecked());
+  // The window of its table's size and every control where the table puts it, in dialog units of
+  // the window's font, as the Windows view's template places them; the caption reads from the left.
+  QCOMPARE(window->size(), app::dialogRect(window->font(), desktop::kGenerationWindowSize).size());
+  for (const desktop::PlacedControl& c : desktop::kGenerationControls) {
+    auto* control = child<QWidget>(window, std::string(c.name).c_str());
+    QVERIFY2(control, c.name.data());
+    QCOMPARE(control->geometry(), app::dialogRect(window->font(), c.rect));
+  }
+  QVERIFY(child<QLabel>(window, "LOC:ARQUIVO")->alignment() & Qt::AlignLeft);
   // The menu command stays unavailable while the window is open over the dialog.
   QVERIFY(!child<QAction>(d.frame.get(), "ARQUIVOGERARARQUIVOMAGNÉTICO")->isEnabled());
   // Neither the frame nor the dialog go away under the window.
@@ -668,12 +679,11 @@ void GuiTest::codePageChoiceReachesTheRun() {
   OpenDialog d = openDialog();
   Gera_Texto_Contabilidade* window = openWindow(d, qs(tmp.root()));
   QVERIFY(window);
-  auto* choice = child<QComboBox>(window, "CODEPAGE");
-  choice->setCurrentIndex(choice->findData(static_cast<int>(legacy::Codepage::Cp850)));
+  child<QRadioButton>(window, "CODEPAGE_850")->click();
   QCOMPARE(gerar(window).boxName, QStringLiteral("COMPLETION"));
   QCOMPARE(fixtures::readFile(tmp.path() / "CTB.TXT"), cp850.output);
   // The choice is taken at every run.
-  choice->setCurrentIndex(choice->findData(static_cast<int>(legacy::Codepage::None)));
+  child<QRadioButton>(window, "CODEPAGE_NENHUMA")->click();
   QCOMPARE(gerar(window).boxName, QStringLiteral("COMPLETION"));
   QCOMPARE(fixtures::readFile(tmp.path() / "CTB.TXT"), plain.output);
   closeWindow(d, window);
@@ -696,15 +706,15 @@ void GuiTest::codePageSuggestionBeforeGerar() {
   QVERIFY(suggestion->isVisible());
   QVERIFY(window->grab().toImage().save(screenshotPath("codepage.png")));
   QVERIFY2(suggestion->toolTip().contains(QStringLiteral("leem como português em cp860")), qPrintable(suggestion->toolTip()));
-  auto* choice = child<QComboBox>(window, "CODEPAGE");
-  QCOMPARE(choice->currentData().toInt(), static_cast<int>(legacy::Codepage::None));
+  QVERIFY(child<QRadioButton>(window, "CODEPAGE_NENHUMA")->isChecked());
   QVERIFY(!std::filesystem::exists(tmp.path() / "CTB.TXT"));
 
-  choice->setFocus();
-  QTRY_VERIFY(choice->hasFocus());
-  QTest::keyClick(choice, Qt::Key_Down);
-  QTest::keyClick(choice, Qt::Key_Down);
-  QCOMPARE(choice->currentText(), QStringLiteral("CP 860"));
+  // Alt+P goes to the choice, two right arrows take CP 860.
+  QTest::keyClick(window, Qt::Key_P, Qt::AltModifier);
+  QTRY_VERIFY(child<QRadioButton>(window, "CODEPAGE_NENHUMA")->hasFocus());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+  QVERIFY(child<QRadioButton>(window, "CODEPAGE_860")->isChecked());
   QCOMPARE(gerar(window).boxName, QStringLiteral("COMPLETION"));
   QCOMPARE(fixtures::readFile(tmp.path() / "CTB.TXT"), cp860.output);
   closeWindow(d, window);

@@ -32,6 +32,7 @@
 #include "desktop/generation_state.h"
 #include "desktop/operator_answer.h"
 #include "desktop/report_place.h"
+#include "desktop/window_layout.h"
 #include "legacy/codepage.h"
 #include "generator/run.h"
 #include "tests/support/fixtures.h"
@@ -719,23 +720,40 @@ TEST(Win32Gui, WindowLayoutAndLongLog) {
   ASSERT_TRUE(window);
   EXPECT_EQ(GetWindowLongW(window, GWL_STYLE) & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
 
-  // Each control where the window table puts it (x, y, width, height in dialog units).
+  // Each control where the window's table puts it (x, y, width, height in dialog units), the
+  // table the Qt view places its widgets by.
   const struct {
-    int id, x, y, w, h;
-  } layout[] = {{IDC_LIST, 1, 1, 513, 226},      {IDC_PROGRESS1, 2, 236, 296, 8}, {IDC_ARQUIVO, 137, 244, 161, 10},
-                {IDC_PROGRESS2, 2, 252, 296, 8}, {IDC_GERAR, 301, 231, 70, 28},   {IDC_FECHAR, 373, 231, 70, 28},
-                {IDC_HELP_GERA, 445, 231, 70, 28}};
-  for (const auto& c : layout) {
+    std::string_view name;
+    int id;
+  } ids[] = {{"LIST", IDC_LIST},
+             {"PROMPT1", IDC_PROMPT1},
+             {"PROGRESS1", IDC_PROGRESS1},
+             {"LOC:ARQUIVO", IDC_ARQUIVO},
+             {"PROGRESS2", IDC_PROGRESS2},
+             {"FECHAR", IDC_FECHAR},
+             {"HELP", IDC_HELP_GERA},
+             {"GERAR", IDC_GERAR},
+             {"CODEPAGE:PROMPT", IDC_CODEPAGE_PROMPT},
+             {"CODEPAGE_NENHUMA", IDC_CODEPAGE_NENHUMA},
+             {"CODEPAGE_850", IDC_CODEPAGE_850},
+             {"CODEPAGE_860", IDC_CODEPAGE_860},
+             {"CODEPAGE_437", IDC_CODEPAGE_437},
+             {"CONFERENCIA", IDC_CONFERENCIA},
+             {"CODEPAGE:SUGESTAO", IDC_CODEPAGE_SUGESTAO}};
+  ASSERT_EQ(std::size(ids), std::size(desktop::kGenerationControls));
+  for (std::size_t i = 0; i < std::size(ids); ++i) {
+    const desktop::PlacedControl& c = desktop::kGenerationControls[i];
+    ASSERT_EQ(ids[i].name, c.name);
     // As the dialog manager places a control: position and size converted each on its own.
-    RECT position{c.x, c.y, c.w, c.h};
+    RECT position{c.rect.x, c.rect.y, c.rect.width, c.rect.height};
     MapDialogRect(window, &position);
     RECT expected{position.left, position.top, position.left + position.right, position.top + position.bottom};
     RECT actual;
-    GetWindowRect(GetDlgItem(window, c.id), &actual);
+    GetWindowRect(GetDlgItem(window, ids[i].id), &actual);
     MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&actual), 2);
-    EXPECT_TRUE(EqualRect(&expected, &actual)) << "control " << c.id;
+    EXPECT_TRUE(EqualRect(&expected, &actual)) << "control " << c.name;
   }
-  RECT client{0, 0, 516, 261};
+  RECT client{0, 0, desktop::kGenerationWindowSize.width, desktop::kGenerationWindowSize.height};
   MapDialogRect(window, &client);
   RECT actual;
   GetClientRect(window, &actual);
