@@ -23,7 +23,7 @@ std::string columnsText(int first, int width) {
 
 std::string shownValue(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return legacy::windows1252ToUtf8(text);
+  return legacy::visibleText(legacy::windows1252ToUtf8(text));
 }
 
 std::string typeText(const generator::ReadLine& line) {

@@ -17,7 +17,8 @@ namespace cli {
 std::string fieldName(const generator::ReadField& field);
 // "4-8", or "109" for a field of one column.
 std::string columnsText(int first, int width);
-// Windows-1252 bytes as UTF-8, without trailing blanks.
+// Windows-1252 bytes as UTF-8, without trailing blanks, control characters escaped as the log
+// escapes them (\x1B): a text from the file never moves the terminal or ends a sentence.
 std::string shownValue(std::string_view text);
 // The record type of columns 1-3, or those columns in parentheses when they are none.
 std::string typeText(const generator::ReadLine& line);

@@ -12,6 +12,8 @@
 namespace cli {
 
 inline constexpr int kExitUsage = 2;
+// A file that cannot be read to its end: the code of one that cannot be opened.
+inline constexpr int kExitUnreadable = 2;
 
 // CLI11 speaks English; the operator reads Portuguese: labels, help flag and error messages, for
 // the generation's own grammar and for each read-back command.

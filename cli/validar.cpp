@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "cli/line_fields.h"
+#include "cli/validation.h"
 #include "cli/readback_commands.h"
 #include "cli/console_display.h"
 #include "cli/table_output.h"
@@ -59,6 +60,13 @@ std::string companyLabel(const generator::ReadLine& line) {
 }
 
 std::string count(std::uint64_t n) { return std::to_string(n); }
+
+// Text held or made for the report goes out byte for byte: fwrite, which no byte ends.
+void write(std::FILE* out, std::string_view text) { std::fwrite(text.data(), 1, text.size(), out); }
+void writeLine(std::FILE* out, std::string_view text) {
+  write(out, text);
+  std::fputc('\n', out);
+}
 
 std::size_t typeIndex(generator::RecordType type) {
   const auto& types = generator::kRecordTypes;
@@ -200,13 +208,13 @@ struct SecondHalf {
 
 // Lists the losses of the file. A second reading, only when the first found more than it holds:
 // the list stays apart from the invalid lines without being held in memory.
-bool listLosses(const std::string& path, legacy::FileIo& io) {
+bool listLosses(const std::string& path, legacy::FileIo& io, std::FILE* out) {
   const auto file = openIntegrationFile(path, io);
   if (!file) return false;
   generator::LineReader reader(*file);
   generator::ReadLine line;
   while (reader.next(line))
-    for (const generator::LineLoss& l : line.losses()) std::printf("%s\n", generator::describeLoss(l).c_str());
+    for (const generator::LineLoss& l : line.losses()) writeLine(out, generator::describeLoss(l));
   return !reader.readFailed();
 }
 
@@ -235,7 +243,10 @@ int validar(int argc, char** argv, legacy::FileIo& io) {
       "\n"
       "Exemplo: ctbgen --validar /dados/ctb/CTB.TXT\n");
   if (const int code = parseArguments(app, argc, argv); code >= 0) return code;
-  const std::string filePath = integrationFilePath(path, io);
+  return validateFile(integrationFilePath(path, io), io, stdout);
+}
+
+int validateFile(const std::string& filePath, legacy::FileIo& io, std::FILE* out, Halves halves) {
   const auto file = openIntegrationFile(filePath, io);
   if (!file) return kExitUsage;
 
@@ -247,7 +258,7 @@ int validar(int argc, char** argv, legacy::FileIo& io) {
     legacy::FileStatus status;
     std::unique_ptr<legacy::ReadFile> again = io.open(filePath, false, status);
     const std::int64_t size = again ? again->size() : -1;
-    if (size >= static_cast<std::int64_t>(4 * kLineBytes)) {
+    if (halves == Halves::WhenLarge && size >= static_cast<std::int64_t>(4 * kLineBytes)) {
       second = std::make_unique<SecondHalf>(std::move(again), static_cast<std::uint64_t>(size) / 2);
       helper = std::thread([&] { second->read(); });
     }
@@ -264,9 +275,8 @@ int validar(int argc, char** argv, legacy::FileIo& io) {
   HeldLosses losses;
   const auto readOn = [&] {
     readLines(reader, tallies, losses, [&](const generator::ReadLine& invalid) {
-      if (tallies.all.invalid == 1) std::printf("Linhas inválidas:\n");
-      for (const generator::LineProblem& p : invalid.problems())
-        std::printf("%s\n", generator::describeProblem(p).c_str());
+      if (tallies.all.invalid == 1) write(out, "Linhas inválidas:\n");
+      for (const generator::LineProblem& p : invalid.problems()) writeLine(out, generator::describeProblem(p));
       return true;
     });
   };
@@ -279,8 +289,8 @@ int validar(int argc, char** argv, legacy::FileIo& io) {
   if (split) {
     helper.join();
     if (second->complete && !readFailed && reader.offset() == second->stop && reader.lines() == second->companyLine) {
-      if (tallies.all.invalid == 0 && second->tallies.all.invalid > 0) std::printf("Linhas inválidas:\n");
-      std::fputs(second->problems.c_str(), stdout);
+      if (tallies.all.invalid == 0 && second->tallies.all.invalid > 0) write(out, "Linhas inválidas:\n");
+      write(out, second->problems);
       tallies.add(second->tallies);
       lines = second->lines;
       laterLosses = &second->losses;
@@ -296,39 +306,39 @@ int validar(int argc, char** argv, legacy::FileIo& io) {
   const Tally& all = tallies.all;
   const auto& byType = tallies.byType;
   const auto& byCompany = tallies.byCompany;
-  std::fflush(stdout);
+  std::fflush(out);
 
   if (all.withLosses > 0) {
-    std::printf("%sPerdas (valores das tabelas que a geração gravou com a sua marca):\n", all.invalid > 0 ? "\n" : "");
+    std::fprintf(out, "%sPerdas (valores das tabelas que a geração gravou com a sua marca):\n", all.invalid > 0 ? "\n" : "");
     if (losses.overflowed || (laterLosses != nullptr && laterLosses->overflowed)) {
-      if (!listLosses(filePath, io)) readFailed = true;
+      if (!listLosses(filePath, io, out)) readFailed = true;
     } else {
-      std::fputs(losses.text.c_str(), stdout);
-      if (laterLosses != nullptr) std::fputs(laterLosses->text.c_str(), stdout);
+      write(out, losses.text);
+      if (laterLosses != nullptr) write(out, laterLosses->text);
     }
   }
 
-  const bool terminal = isTerminal(stdout);
-  std::printf("%sResumo por tipo de registro:\n", all.invalid + all.withLosses > 0 ? "\n" : "");
+  const bool terminal = isTerminal(out);
+  std::fprintf(out, "%sResumo por tipo de registro:\n", all.invalid + all.withLosses > 0 ? "\n" : "");
   {
-    TableOutput out(stdout, terminal, {"Tipo", "Linhas", "Inválidas", "Com perdas"});
-    for (const auto& [type, t] : byType) out.add({type, count(t.lines), count(t.invalid), count(t.withLosses)});
+    TableOutput table(out, terminal, {"Tipo", "Linhas", "Inválidas", "Com perdas"});
+    for (const auto& [type, t] : byType) table.add({type, count(t.lines), count(t.invalid), count(t.withLosses)});
   }
-  std::printf("\nResumo por empresa:\n");
+  std::fprintf(out, "\nResumo por empresa:\n");
   {
-    TableOutput out(stdout, terminal, {"Empresa", "Linha do 500", "Linhas", "Inválidas", "Com perdas"});
+    TableOutput table(out, terminal, {"Empresa", "Linha do 500", "Linhas", "Inválidas", "Com perdas"});
     for (const auto& [at, c] : byCompany)
-      out.add({c.label, at == 0 ? "" : count(at), count(c.tally.lines), count(c.tally.invalid),
+      table.add({c.label, at == 0 ? "" : count(at), count(c.tally.lines), count(c.tally.invalid),
                count(c.tally.withLosses)});
   }
-  if (readFailed) std::printf("\nErro de leitura em %s: as linhas seguintes não foram conferidas.\n", filePath.c_str());
+  if (readFailed) std::fprintf(out, "\nErro de leitura em %s: as linhas seguintes não foram conferidas.\n", filePath.c_str());
   const bool valid = all.invalid == 0 && !readFailed;
-  std::printf("\n%s linha(s), %s inválida(s), %s com perdas: %s\n", count(lines).c_str(),
+  std::fprintf(out, "\n%s linha(s), %s inválida(s), %s com perdas: %s\n", count(lines).c_str(),
               count(all.invalid).c_str(), count(all.withLosses).c_str(),
               !valid                 ? "o arquivo tem problemas."
               : all.withLosses > 0 ? "o arquivo é válido, mas há valores das tabelas que não chegaram a ele como estão."
                                    : "o arquivo é válido.");
-  std::fflush(stdout);
+  std::fflush(out);
   if (!valid) return kExitInvalid;
   return all.withLosses > 0 ? kExitLosses : 0;
 }

@@ -57,7 +57,8 @@ bool holdsHundredths(std::span<const Field> layout, const Field& f) {
   return repeated != nullptr && repeated->rule.kind == RuleKind::Hundredths;
 }
 
-// A shown text: Windows-1252 as UTF-8, line breaks made visible, cut to 40 characters.
+// A shown text: Windows-1252 as UTF-8, line breaks and control characters made visible, cut to 40
+// characters.
 std::string shown(std::string_view text) {
   constexpr std::size_t kShown = 40;
   const bool cut = text.size() > kShown;
@@ -67,8 +68,9 @@ std::string shown(std::string_view text) {
     else if (c == '\n') bytes += "\\n";
     else bytes += c;
   }
+  // Escaped as the log is: a NUL never ends the sentence, an ESC never reaches a terminal.
   std::string r(1, '"');
-  r += legacy::windows1252ToUtf8(bytes);
+  r += legacy::visibleText(legacy::windows1252ToUtf8(bytes));
   r += cut ? "...\"" : "\"";
   return r;
 }
@@ -252,6 +254,9 @@ std::string describeOrder(const LineProblem& p, const std::string& line) {
              "; a geração grava 070, 080, 090 e 100, e por empresa 500, 506, 520, 530, 540 e 550, nessa ordem.";
     case LineFault::BeforeCompany: return line + ": registro " + type + " antes de qualquer registro 500.";
     case LineFault::CompanyOrder:
+      if (p.found == std::string_view(p.otherCode.data(), p.otherCode.size()))
+        return line + ": empresa " + shown(p.found) + " repetida (a da linha " +
+               countText(static_cast<std::int64_t>(p.otherLine)) + "); a geração grava cada código de empresa uma vez.";
       return line + ": empresa " + shown(p.found) + " depois da empresa " + codeText(p.otherCode) + " (linha " +
              countText(static_cast<std::int64_t>(p.otherLine)) +
              "); a geração grava as empresas em ordem crescente de código.";
@@ -450,7 +455,8 @@ void LineReader::checkOrder(ReadLine& line) {
       const ReadField* f = line.field("CODEMP");
       const bool known = f != nullptr && f->valid;
       const bool overflow = f != nullptr && f->mark == FormatProblem::Overflow;
-      if (known && (codeOrder_ == CodeOrder::HighOverflow || (codeOrder_ == CodeOrder::Known && f->number < lastCode_))) {
+      // The run writes each code once (a later row of a code is left out), in ascending order.
+      if (known && (codeOrder_ == CodeOrder::HighOverflow || (codeOrder_ == CodeOrder::Known && f->number <= lastCode_))) {
         LineProblem* p = problem(LineFault::CompanyOrder, 4, code);
         p->otherLine = lastCodeLine_;
         p->otherCode = lastCodeText_;

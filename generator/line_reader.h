@@ -85,7 +85,7 @@ enum class LineFault : std::uint8_t {
   Another070,      // a 070 line after the first line
   OutOfOrder,      // a record type after one that the writer writes later (`after`)
   BeforeCompany,   // a company's line (506, 520, 530, 540, 550) before any 500 line
-  CompanyOrder,    // a 500 line whose code is lower than the previous company's (`otherCode`, `otherLine`)
+  CompanyOrder,    // a 500 line whose code is not above the previous company's (`otherCode`, `otherLine`)
   OtherCompany,    // a 506 line whose code differs from its 500 line's (`otherCode`, `otherLine`)
   GeneralPlan,     // a 520, 530 or 540 line of a company of general plan (its 500 line, `otherLine`, column 586 is 1)
 };

@@ -240,8 +240,8 @@ TEST(RoundTrip, EveryFieldOfEveryLayoutReadsBackAsItsValueOrItsLossMark) {
   }
 }
 
-// Files in the run's order, with companies of any code (negative, too large, given twice) in
-// ascending order: no line is invalid, and every line belongs to the 500 line before it.
+// Files in the run's order, with companies of any code (negative, too large, given twice and kept
+// once) in ascending order: no line is invalid, and every line belongs to the 500 line before it.
 TEST(RoundTrip, FilesInTheRunsOrderReadBackWithoutAnInvalidLine) {
   RandomRows random(7);
   for (int file = 0; file < 300; ++file) {
@@ -269,7 +269,10 @@ TEST(RoundTrip, FilesInTheRunsOrderReadBackWithoutAnInvalidLine) {
     group(general, build100);
     std::vector<QueEmpresa> companies;
     for (int i = random.pick(6); i > 0; --i) companies.push_back(entryFromRow(random.row<legacy::EMPDOS>()));
-    if (!companies.empty() && random.pick(2) == 0) companies.push_back(companies.front());  // a code given twice
+    // A code given twice is written once, as the run keeps the first row of a code.
+    if (!companies.empty() && random.pick(2) == 0) companies.push_back(companies.front());
+    FirstOfCode firstOfCode;
+    std::erase_if(companies, [&](const QueEmpresa& e) { return firstOfCode.add(e, 0).has_value(); });
     std::stable_sort(companies.begin(), companies.end(), [](const QueEmpresa& a, const QueEmpresa& b) {
       return Decimal::compare(a.CODEMP, b.CODEMP) < 0;
     });

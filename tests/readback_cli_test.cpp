@@ -346,10 +346,23 @@ TEST(ReadbackCli, ValidarAcceptsOnlyWhatTheGeneratorWrites) {
   const auto copyLine = [&](std::size_t from, std::size_t to) -> Edit {
     return [=, &original](std::string& f) { putAt(f, to, 1, lineText(original, from)); };
   };
+  // A company's code in its 500 line and in its 506, when it has one.
+  const auto codeOf = [](std::size_t line500, std::string code) -> Edit {
+    return [=](std::string& f) {
+      putAt(f, line500, 4, code);
+      if (lineText(f, line500 + 1).compare(0, 3, "506") == 0) putAt(f, line500 + 1, 4, code);
+    };
+  };
+  const auto both = [](Edit first, Edit second) -> Edit {
+    return [=](std::string& f) {
+      first(f);
+      second(f);
+    };
+  };
   struct Case {
     std::string name;
     Edit edit;
-    std::set<std::size_t> flagged;
+    std::set<std::size_t> flagged;  // none: a file the generator writes, with the losses of its marks
     std::string sentence;  // in the sentence of the first line flagged
   };
   const std::vector<Case> cases = {
@@ -373,6 +386,11 @@ TEST(ReadbackCli, ValidarAcceptsOnlyWhatTheGeneratorWrites) {
       {"a second 506", copyLine(r506, j550), {j550}, "registro 506 depois de um registro 506"},
       {"companies out of order", put(third500, 4, "00019"), {third500},
        "empresa \"00019\" depois da empresa \"00021\" (linha " + std::to_string(second500) + ")"},
+      {"a company's code twice in a row", codeOf(second500, "00020"), {second500},
+       "empresa \"00020\" repetida (a da linha " + std::to_string(c500) + "); a geração grava cada código"},
+      {"a code after a code too large", codeOf(second500, "#####"), {third500},
+       "empresa \"00027\" depois da empresa \"#####\" (linha " + std::to_string(second500) + ")"},
+      {"codes too large or too small first", both(codeOf(c500, "#####"), codeOf(second500, "#####")), {}, ""},
       {"tables of a company of general plan", put(third500, 586, "1"), tablesOfThird,
        "de uma empresa de plano geral (coluna 586 do registro 500 da linha " + std::to_string(third500) + " é 1)"},
   };
@@ -382,8 +400,12 @@ TEST(ReadbackCli, ValidarAcceptsOnlyWhatTheGeneratorWrites) {
     c.edit(file);
     fixtures::writeFile(ctb, file);
     const Outcome o = ctbgen(work, {"--validar", tree});
-    EXPECT_EQ(o.exitCode, 1);
     EXPECT_EQ(listedIn(o.out, kInvalid), c.flagged) << o.out;
+    if (c.flagged.empty()) {
+      EXPECT_EQ(o.exitCode, 3) << o.out;
+      continue;
+    }
+    EXPECT_EQ(o.exitCode, 1);
     const std::size_t said = o.out.find("Linha " + std::to_string(*c.flagged.begin()));
     ASSERT_NE(said, std::string::npos) << o.out;
     EXPECT_NE(o.out.substr(said, o.out.find('\n', said) - said).find(c.sentence), std::string::npos) << o.out;
