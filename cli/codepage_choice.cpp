@@ -5,23 +5,34 @@
 
 namespace cli {
 
-CodepageChoice chooseCodepage(const std::string& option, const std::string& directory, legacy::FileIo& io) {
+CodepageChoice choiceFrom(const std::string& option, const legacy::CodepageGuess& guess) {
   CodepageChoice c;
+  if (!option.empty()) {
+    c.page = generator::codepagePlan(guess);
+    c.choice = "Página de código (--codepage auto): " + guess.reason;
+    if (!guess.tables.empty()) c.choice += "; cada tabela é lida na página que os seus textos mostram";
+    return c;
+  }
+  // The default stays the bytes as stored: the operator decides.
+  if (!guess.tables.empty()) {
+    c.suggestion = "Aviso: as tabelas parecem estar em mais de uma página de código (" + guess.reason +
+                   ") e foram gravadas sem conversão: use --codepage auto para converter cada uma pela sua página";
+  } else if (guess.dos()) {
+    const std::string name(legacy::codepageName(guess.page));
+    c.suggestion = "Aviso: os textos das tabelas parecem estar em " + name + " (" + legacy::evidenceText(guess) +
+                   ") e foram gravados sem conversão: use --codepage " + name +
+                   " (ou --codepage auto) para convertê-los";
+  }
+  return c;
+}
+
+CodepageChoice chooseCodepage(const std::string& option, const std::string& directory, legacy::FileIo& io) {
   if (!option.empty() && !legacy::equalsIgnoringAsciiCase(option, kAutoCodepage)) {
+    CodepageChoice c;
     c.page = *legacy::parseCodepage(option);
     return c;
   }
-  const legacy::CodepageGuess guess = generator::surveyCodepage(io, directory);
-  if (!option.empty()) {
-    c.page = guess.page;
-    c.choice = "Página de código (--codepage auto): " + guess.reason;
-  } else if (guess.dos()) {
-    // The default stays the bytes as stored: the operator decides.
-    const std::string name(legacy::codepageName(guess.page));
-    c.suggestion = "Aviso: os textos das tabelas parecem estar em " + name + " e foram gravados sem conversão: use "
-                   "--codepage " + name + " (ou --codepage auto) para convertê-los";
-  }
-  return c;
+  return choiceFrom(option, generator::surveyCodepage(io, directory));
 }
 
 void tellBeforeRun(const CodepageChoice& choice, std::FILE* err) {

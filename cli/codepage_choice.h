@@ -1,12 +1,13 @@
 #pragma once
-// The code page a console run uses, from the --codepage option: a page named, "auto" (the page
-// the texts show), or none given (the bytes as stored, with a suggestion when the texts look
-// DOS-encoded).
+// The code page a console run uses, from the --codepage option: a page named, "auto" (the pages
+// the texts show, table by table), or none given (the bytes as stored, with a suggestion when the
+// texts look DOS-encoded).
 
 #include <cstdio>
 #include <string>
 
 #include "legacy/codepage.h"
+#include "legacy/codepage_detector.h"
 #include "legacy/file_io.h"
 
 namespace cli {
@@ -14,12 +15,15 @@ namespace cli {
 inline constexpr std::string_view kAutoCodepage = "auto";
 
 struct CodepageChoice {
-  legacy::Codepage page = legacy::Codepage::None;
+  legacy::CodepagePlan page;
   // The line for stderr, before the run and again at its end (empty when there is nothing to say).
   std::string suggestion;
-  // The line for stderr before the run with "auto": the page chosen and why.
+  // The line for stderr before the run with "auto": the pages chosen, how sure, and why.
   std::string choice;
 };
+
+// What a survey's answer makes of the option ("" when it was not given, "auto" otherwise).
+CodepageChoice choiceFrom(const std::string& option, const legacy::CodepageGuess& guess);
 
 // `option`: the option's value, already validated ("" when it was not given). `directory` with
 // its trailing separator. Surveys the tables (read-only) unless a page is named.

@@ -51,7 +51,7 @@ int conferir(int argc, char** argv, legacy::FileIo& io) {
   if (!admitted) return kExitUsage;
   const CodepageChoice choice = chooseCodepage(codepageName, *admitted, io);
   tellBeforeRun(choice);
-  const legacy::Codepage codepage = choice.page;
+  const legacy::CodepagePlan& codepage = choice.page;
   if (run && generateOnConsole(*admitted, generator::RunOptions{codepage}, io) == kExitFailed) {
     std::fprintf(stderr, "ctbgen --conferir: a geração não foi concluída; a conferência mostra o que foi gravado.\n");
   }

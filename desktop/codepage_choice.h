@@ -25,7 +25,9 @@ inline constexpr CodepageEntry kCodepageEntries[] = {
 
 std::string_view entryLabel(legacy::Codepage cp);
 
-// The short text beside the choice, naming the entry to choose ("Sugestão: CP 850").
+// The short text beside the choice: the entry to choose, how sure and on how many words
+// ("Sugestão: CP 850 (certeza alta, 412 palavras)"), or why there is none; and how many tables
+// look to be in another page.
 std::string suggestionText(const legacy::CodepageGuess& guess);
 // The longer one for the tooltip: the survey's reason.
 std::string suggestionDetail(const legacy::CodepageGuess& guess);

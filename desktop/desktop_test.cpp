@@ -439,9 +439,9 @@ TEST(GenerationWorker, SurveysTheTextsCodepageOnceTheTablesAreOpen) {
       const legacy::CodepageGuess g = detected.get_future().get();
       EXPECT_GT(io.opens.size(), opensBeforeSurvey) << "the survey reads through the worker's file layer";
       EXPECT_EQ(g.page, stored) << g.reason;
-      EXPECT_EQ(suggestionText(g), stored == legacy::Codepage::Cp860
-                                       ? "Sugestão: CP 860 (pelos textos)"
-                                       : "Sugestão: Nenhuma (Windows-1252)");
+      const std::string words = std::to_string(g.evidence) + " palavras)";
+      EXPECT_EQ(suggestionText(g), stored == legacy::Codepage::Cp860 ? "Sugestão: CP 860 (certeza alta, " + words
+                                                                     : "Sugestão: Nenhuma (certeza alta, " + words);
       EXPECT_EQ(suggestionDetail(g), "Página de código " + g.reason);
       w.close();
     }
@@ -456,10 +456,26 @@ TEST(CodepageChoice, EntriesAndTheSuggestionForTextsWithoutAPage) {
   }
   legacy::CodepageGuess ascii;
   EXPECT_EQ(suggestionText(ascii), "Sugestão: Nenhuma (sem acentos)");
-  legacy::CodepageGuess foreign;
-  foreign.upperBytes = 10;
-  foreign.portuguese = false;
-  EXPECT_EQ(suggestionText(foreign), "Sugestão: Nenhuma (não é português)");
+  // Below the floor, and where the words contradict each other, no entry is named.
+  legacy::CodepageGuess few;
+  few.upperBytes = 4;
+  few.evidence = legacy::kEvidenceFloor - 1;
+  EXPECT_EQ(suggestionText(few), "Sem sugestão: textos de menos para dizer a página (2 palavras)");
+  legacy::CodepageGuess split = few;
+  split.evidence = 9;
+  split.against = 5;
+  EXPECT_EQ(suggestionText(split), "Sem sugestão: os textos não dizem a página (9 palavras e 5 contrárias)");
+  legacy::CodepageGuess foreign = few;
+  foreign.latin = false;
+  EXPECT_EQ(suggestionText(foreign), "Sem sugestão: os textos não leem como português em nenhuma página");
+  // A sure answer with tables apart says how many.
+  legacy::CodepageGuess mixed = few;
+  mixed.page = legacy::Codepage::Cp850;
+  mixed.certainty = legacy::Certainty::Medium;
+  mixed.evidence = 40;
+  mixed.tables.resize(2);
+  EXPECT_EQ(suggestionText(mixed),
+            "Sugestão: CP 850 (certeza média, 40 palavras); 2 tabelas parecem estar em outras páginas");
 }
 
 TEST(DirectoryRules, TheTrailingSeparator) {

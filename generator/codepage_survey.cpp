@@ -1,7 +1,9 @@
 #include "generator/codepage_survey.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "generator/company.h"
@@ -21,98 +23,283 @@ std::vector<std::string_view> textColumns(const legacy::TableDecl& decl) {
   return names;
 }
 
+// One table of the walk, and what has been read of it.
+struct Surveyed {
+  std::string path;  // as the run opens it
+  const legacy::TableDecl* decl;
+  legacy::TableSample sample;
+  bool whole = false;
+};
+
 class Survey {
  public:
   Survey(legacy::FileIo& io, const std::string& directory, SurveyLimits limits)
-      : io_(io), directory_(directory), limits_(limits) {}
+      : io_(io), root_(legacy::withTrailingSeparator(directory)), limits_(limits) {}
 
-  // The table at `relative` (below the directory, matched as the run matches it), or nothing when
-  // it is missing or cannot be read as a table.
-  std::unique_ptr<legacy::DbfFile> open(const std::string& relative, const std::string& below = {}) {
+  // The tables of the walk that are there, in its order.
+  void walk() {
+    std::vector<QueEmpresa> entries;
+    if (auto file = open(walk::rootTable(root_, legacy::EMPDOS::kDecl))) {
+      add(file->path(), legacy::EMPDOS::kDecl, "");
+      entries = companies(*file);
+    }
+    for (const legacy::TableDecl* decl : {&legacy::HISDOS::kDecl, &legacy::PLCDOS::kDecl}) {
+      const std::string path = locate(walk::rootTable(root_, *decl));
+      if (isTable(path)) add(path, *decl, "");
+    }
+    for (const QueEmpresa& e : entries) {
+      // A company without its directory costs one look-up, not one per table.
+      if (!io_.isDirectory(locate(walk::companyDirectory(root_, e)))) continue;
+      const std::string place = companyDirectoryName(e);
+      if (walk::keepsOwnChart(e)) {
+        const std::string path = locate(walk::companyTable(root_, e, legacy::PLCDOS::kDecl));
+        if (isTable(path)) add(path, legacy::PLCDOS::kDecl, place);
+      }
+      for (int year = kFirstJournalYear; year >= kLastJournalYear; --year) {
+        const std::string path = locate(walk::journal(root_, e, year));
+        if (isTable(path)) add(path, legacy::DIADOS::kDecl, place);
+      }
+    }
+  }
+
+  // Rows spread along every table, within the limits.
+  void spread() {
+    const std::uint64_t share = limits_.spreadBytes / std::max<std::size_t>(1, tables_.size());
+    for (Surveyed& t : tables_) read(t, share);
+  }
+
+  // The tables still unsure read whole: all of them when the directory is.
+  void readOnWhereUnsure() {
+    if (!limits_.wholeWhenUnsure) return;
+    const legacy::CodepageGuess guess = legacy::decideCodepages(samples());
+    // No byte above 127 in part of the texts says nothing of the rest.
+    const bool directoryUnsure = guess.certainty < legacy::Certainty::High || guess.upperBytes == 0;
+    for (Surveyed& t : tables_) {
+      if (t.whole) continue;
+      if (directoryUnsure || (!t.sample.sample.words().empty() &&
+                              legacy::decideCodepage(t.sample.sample).certainty < legacy::Certainty::High)) {
+        read(t, UINT64_MAX);
+      }
+    }
+  }
+
+  std::vector<legacy::TableSample> samples() const {
+    std::vector<legacy::TableSample> out;
+    out.reserve(tables_.size());
+    for (const Surveyed& t : tables_) out.push_back(t.sample);
+    return out;
+  }
+  const std::vector<Surveyed>& tables() const { return tables_; }
+
+ private:
+  std::string locate(const std::string& path) { return legacy::resolvePath(io_, "", path); }
+  bool isTable(const std::string& path) {
+    const legacy::Presence p = io_.probe(path).presence;
+    return p != legacy::Presence::Missing && p != legacy::Presence::Directory;
+  }
+
+  std::unique_ptr<legacy::DbfFile> open(const std::string& path) {
     legacy::FileStatus status;
-    return legacy::DbfFile::open(io_, legacy::resolvePath(io_, below.empty() ? directory_ : below, relative), false,
-                                 status);
+    return legacy::DbfFile::open(io_, locate(path), false, status);
   }
 
-  void sample(legacy::DbfFile& file, const legacy::TableDecl& decl) {
-    const std::vector<std::string_view> columns = textColumns(decl);
-    sample_.addTable(file, limits_.rowsPerTable, columns);
+  void add(std::string path, const legacy::TableDecl& decl, std::string place) {
+    Surveyed t{std::move(path), &decl, {}, false};
+    t.sample.file = t.path;
+    t.sample.place = std::move(place);
+    tables_.push_back(std::move(t));
   }
 
-  void sample(const std::string& relative, const legacy::TableDecl& decl) {
-    if (auto file = open(relative)) sample(*file, decl);
+  // Up to `bytes` of the table's records, spread along it in windows; the whole table when they
+  // hold it. Rows read twice add no word twice.
+  void read(Surveyed& t, std::uint64_t bytes) {
+    legacy::FileStatus status;
+    auto file = legacy::DbfFile::open(io_, t.path, false, status);
+    if (!file) {
+      t.whole = true;  // gone since the walk: nothing more to read of it
+      return;
+    }
+    legacy::CodepageSample& sample = t.sample.sample;
+    if (sample.tables() == 0) {
+      // The table counted once, and its header's witness with it.
+      legacy::CodepageSample first;
+      first.addTable(*file, 0);
+      sample.merge(first);
+    }
+    std::vector<const legacy::DbfColumn*> texts;
+    for (std::string_view name : textColumns(*t.decl)) {
+      const int found = file->findColumn(name);
+      if (found >= 0 && file->columns()[static_cast<std::size_t>(found)].type == 'C') {
+        texts.push_back(&file->columns()[static_cast<std::size_t>(found)]);
+      }
+    }
+    if (texts.empty()) {
+      t.whole = true;
+      return;
+    }
+    const std::uint64_t rows = std::min<std::uint64_t>(file->count(), file->recordsInFile());
+    const auto length = static_cast<std::uint64_t>(std::max(1, file->recordLength()));
+    const std::uint64_t window = std::max<std::size_t>(1, limits_.windowRows);
+    const std::uint64_t wanted = bytes / length;
+    const std::uint64_t windows = wanted >= rows ? 1 : std::max<std::uint64_t>(1, wanted / window);
+    const std::uint64_t perWindow = wanted >= rows ? rows : window;
+    file->setStreaming(true);
+    for (std::uint64_t k = 0; k < windows; ++k) {
+      file->seek(windows == 1 ? 0 : k * (rows - perWindow) / (windows - 1));
+      for (std::uint64_t n = 0; n < perWindow && file->next(nullptr); ++n) {
+        sample.addRow();
+        for (const legacy::DbfColumn* c : texts) {
+          sample.addText(std::string_view(file->record() + c->offset, static_cast<std::size_t>(c->width)));
+        }
+      }
+    }
+    t.whole = t.whole || windows * perWindow >= rows;
   }
 
-  // The register's rows as the run reads them, within the row limit.
+  // The register's rows as the run reads them.
   std::vector<QueEmpresa> companies(legacy::DbfFile& file) {
     std::vector<QueEmpresa> entries;
     legacy::RowDecoder decoder(legacy::EMPDOS::kDecl, file, legacy::Codepage::None);
     if (!decoder.missingColumn().empty()) return entries;
     legacy::EMPDOS row{};
+    file.setStreaming(true);
     file.rewind();
-    for (std::size_t n = 0; n < limits_.rowsPerTable && file.next(nullptr); ++n) {
+    std::set<std::string> seen;
+    while (file.next(nullptr)) {
       decoder.decode(row, file.record(), file.recordNumber(), nullptr);
       QueEmpresa e = entryFromRow(row);
-      if (companyCodeFits(e)) entries.push_back(e);
+      // A code given twice names one directory: its tables are read once.
+      if (companyCodeFits(e) && seen.insert(companyDirectoryName(e)).second) entries.push_back(e);
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const QueEmpresa& a, const QueEmpresa& b) {
-      return a.CODEMP.rounded(0).magnitude < b.CODEMP.rounded(0).magnitude;
-    });
+    std::stable_sort(entries.begin(), entries.end(), walk::comesBefore);
     return entries;
   }
 
-  void companyTables(const std::vector<QueEmpresa>& entries) {
-    std::size_t opened = 0, visited = 0;
-    for (const QueEmpresa& e : entries) {
-      if (opened >= limits_.companyTables || visited++ >= limits_.companies) break;
-      // A company without its directory costs one look-up, not one per table.
-      const std::string dir =
-          legacy::withTrailingSeparator(legacy::resolvePath(io_, directory_, companyDirectoryName(e)));
-      if (!io_.isDirectory(dir)) continue;
-      const auto take = [&](const std::string& relative, const legacy::TableDecl& decl) {
-        if (opened >= limits_.companyTables) return;
-        if (auto file = open(relative, dir)) {
-          ++opened;
-          sample(*file, decl);
-        }
-      };
-      if (walk::keepsOwnChart(e)) take(std::string(legacy::PLCDOS::kDecl.fileName), legacy::PLCDOS::kDecl);
-      for (int year = kFirstJournalYear; year >= kLastJournalYear; --year) {
-        take(legacy::joinPath(journalYearName(year), legacy::DIADOS::kDecl.fileName), legacy::DIADOS::kDecl);
+  legacy::FileIo& io_;
+  std::string root_;
+  SurveyLimits limits_;
+  std::vector<Surveyed> tables_;
+};
+
+std::string relativeTo(const std::string& root, const std::string& path) {
+  return path.compare(0, root.size(), root) == 0 ? path.substr(root.size()) : path;
+}
+
+std::string listText(const std::vector<std::string>& items) {
+  std::string out;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += i + 1 == items.size() ? " e " : ", ";
+    out += items[i];
+  }
+  return out;
+}
+
+// The sentence for a directory whose tables are not all in one page: "a raiz e 118 empresas
+// parecem cp850; EMP00012 e EMP00044 parecem cp860".
+std::string mixedReason(const legacy::CodepageGuess& guess, const std::vector<Surveyed>& tables,
+                        const std::string& root) {
+  std::set<std::string> differing;
+  for (const legacy::TableGuess& t : guess.tables) differing.insert(t.file);
+  // Where every table with words of a place differs alike, the place is named; else the tables.
+  std::set<std::string> agreeingPlaces;
+  bool rootAgrees = false;
+  for (const Surveyed& t : tables) {
+    if (differing.count(t.path) == 0) {
+      if (t.sample.place.empty()) {
+        rootAgrees = true;
+      } else {
+        agreeingPlaces.insert(t.sample.place);
       }
     }
   }
-
-  legacy::CodepageSample& result() { return sample_; }
-
- private:
-  legacy::FileIo& io_;
-  const std::string& directory_;
-  SurveyLimits limits_;
-  legacy::CodepageSample sample_;
-};
+  std::map<std::string, std::vector<std::string>> named;
+  for (const legacy::TableGuess& t : guess.tables) {
+    bool wholePlace = !t.place.empty() && agreeingPlaces.count(t.place) == 0;
+    for (const legacy::TableGuess& u : guess.tables) {
+      if (u.place == t.place && u.page != t.page) wholePlace = false;
+    }
+    std::vector<std::string>& list = named[std::string(legacy::codepageLabel(t.page))];
+    const std::string item = wholePlace ? t.place : relativeTo(root, t.file);
+    if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+  }
+  // A company with some tables in the directory's page still counts among those that seem to be in it.
+  std::string agreeing;
+  if (rootAgrees) agreeing = "a raiz";
+  if (!agreeingPlaces.empty()) {
+    agreeing += (agreeing.empty() ? "" : " e ") + std::to_string(agreeingPlaces.size()) +
+                (agreeingPlaces.size() == 1 ? " empresa" : " empresas");
+  }
+  const std::size_t groups = (rootAgrees ? 1 : 0) + agreeingPlaces.size();
+  std::string out;
+  if (guess.sure()) {
+    out = (agreeing.empty() ? std::string("as demais tabelas") : agreeing) + (groups == 1 ? " parece " : " parecem ") +
+          std::string(legacy::codepageLabel(guess.page)) + " (" + legacy::evidenceText(guess) + ")";
+  } else {
+    out = "no resto, " + guess.reason;
+  }
+  for (const auto& [page, items] : named) {
+    std::size_t evidence = 0;
+    for (const legacy::TableGuess& t : guess.tables) {
+      if (legacy::codepageLabel(t.page) == page) evidence += t.evidence;
+    }
+    out += "; " + listText(items) + (items.size() == 1 ? " parece " : " parecem ") + page + " (pelos textos: " +
+           std::to_string(evidence) + (evidence == 1 ? " palavra" : " palavras") + ")";
+  }
+  return out;
+}
 
 }  // namespace
 
-std::string codepageDisagreement(legacy::Codepage used, const legacy::CodepageGuess& guess) {
-  if (used == guess.page || std::find(guess.sameText.begin(), guess.sameText.end(), used) != guess.sameText.end()) {
-    return {};
-  }
-  return "Atenção: os textos foram lidos em " + std::string(legacy::codepageLabel(used)) + ", mas parecem estar em " +
-         std::string(legacy::codepageLabel(guess.page)) + " (página de código " + guess.reason + ")";
-}
-
 legacy::CodepageGuess surveyCodepage(legacy::FileIo& io, const std::string& directory, SurveyLimits limits) {
   Survey survey(io, directory, limits);
-  std::vector<QueEmpresa> entries;
-  if (auto file = survey.open(std::string(legacy::EMPDOS::kDecl.fileName))) {
-    survey.sample(*file, legacy::EMPDOS::kDecl);
-    entries = survey.companies(*file);
+  survey.walk();
+  survey.spread();
+  survey.readOnWhereUnsure();
+  legacy::CodepageGuess guess = legacy::decideCodepages(survey.samples());
+  const auto& tables = survey.tables();
+  if (guess.upperBytes == 0 && std::any_of(tables.begin(), tables.end(), [](const Surveyed& t) { return !t.whole; })) {
+    guess.certainty = legacy::Certainty::Unsure;
+    guess.reason = "nenhum caractere acima de 127 nas linhas lidas, mas as tabelas não foram lidas até o fim; os "
+                   "textos ficam como estão";
   }
-  survey.sample(std::string(legacy::HISDOS::kDecl.fileName), legacy::HISDOS::kDecl);
-  survey.sample(std::string(legacy::PLCDOS::kDecl.fileName), legacy::PLCDOS::kDecl);
-  survey.companyTables(entries);
-  return legacy::decideCodepage(survey.result());
+  if (!guess.tables.empty()) {
+    guess.reason = mixedReason(guess, survey.tables(), legacy::withTrailingSeparator(directory));
+  }
+  return guess;
+}
+
+legacy::CodepagePlan codepagePlan(const legacy::CodepageGuess& guess) {
+  legacy::CodepagePlan plan(guess.page);
+  for (const legacy::TableGuess& t : guess.tables) plan.tables.emplace_back(t.file, t.page);
+  return plan;
+}
+
+std::string planText(const legacy::CodepagePlan& plan, const std::string& root) {
+  std::string out = plan.page == legacy::Codepage::None ? std::string("nenhuma (Windows-1252, bytes como estão)")
+                                                        : std::string(legacy::codepageName(plan.page));
+  std::map<legacy::Codepage, std::vector<std::string>> byPage;
+  for (const auto& [file, cp] : plan.tables) byPage[cp].push_back(relativeTo(legacy::withTrailingSeparator(root), file));
+  for (const auto& [cp, files] : byPage) {
+    out += "; " + listText(files) + " em " + std::string(legacy::codepageLabel(cp));
+  }
+  return out;
+}
+
+std::string codepageDisagreement(const legacy::CodepagePlan& used, const legacy::CodepageGuess& guess) {
+  if (!guess.sure() && guess.tables.empty()) return {};
+  const legacy::CodepagePlan found = codepagePlan(guess);
+  const auto alike = [&](legacy::Codepage a, legacy::Codepage b) {
+    return a == b || (b == guess.page && std::find(guess.sameText.begin(), guess.sameText.end(), a) != guess.sameText.end());
+  };
+  bool agrees = !guess.sure() || alike(used.page, guess.page);
+  for (const auto& [file, cp] : found.tables) agrees = agrees && used.pageOf(file) == cp;
+  for (const auto& [file, cp] : used.tables) agrees = agrees && alike(cp, found.pageOf(file));
+  if (agrees) return {};
+  const std::string usedText = used.tables.empty() ? std::string(legacy::codepageLabel(used.page))
+                                                   : planText(used, {});
+  return "Atenção: os textos foram lidos em " + usedText + ", mas parecem estar em " +
+         (guess.tables.empty() ? std::string(legacy::codepageLabel(guess.page)) : std::string("outras páginas")) +
+         " (página de código " + guess.reason + ")";
 }
 
 }  // namespace generator

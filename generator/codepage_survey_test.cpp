@@ -53,32 +53,75 @@ TEST(CodepageSurvey, TreeWithoutUpperBytesIsNone) {
   EXPECT_FALSE(fs::exists(tmp.path() / "PLCONTAS.DBF"));
 }
 
-// The company tables count: with the accents only in a journal, the journal decides; the limits
-// bound what is read, companies looked for in ascending code.
-TEST(CodepageSurvey, CompanyTablesWithinTheLimits) {
-  fixtures::TempDir tmp;
-  fixtures::writeTable(tmp.path() / "EMPRESAS.DBF", legacy::EMPDOS::kDecl,
-                       {{{"CODEMP", "7"}, {"RAZAO", "PADARIA"}, {"PLANO", "G"}},
-                        {{"CODEMP", "3"}, {"RAZAO", "SEM DIRETORIO"}, {"PLANO", "I"}}});
+// A company's journal in another page than the rest of the directory.
+void writeMixedTree(const fs::path& root, Codepage other) {
+  fixtures::writePortugueseTree(root, Codepage::Cp850);
   std::vector<fixtures::Row> journal;
   for (std::string_view t : fixtures::kTildePortuguese) {
-    journal.push_back({{"DTALAN", "20100101"}, {"COMPLE", fixtures::encodeIn(Codepage::Cp860, t)}});
+    journal.push_back({{"DTALAN", "20090101"}, {"COMPLE", fixtures::encodeIn(other, t)}});
   }
-  fixtures::writeTable(tmp.path() / "EMP00007" / "2010" / "DIARIO.DBF", legacy::DIADOS::kDecl, journal);
+  fixtures::writeTable(root / "EMP00002" / "2009" / "DIARIO.DBF", legacy::DIADOS::kDecl, journal);
+}
+
+// Accents far down a table and in the last company are found: rows are taken along every table
+// of the walk, and a directory left unsure is read on to the end.
+TEST(CodepageSurvey, SparseAccentsAnywhereInTheWalk) {
+  fixtures::TempDir tmp;
+  std::vector<fixtures::Row> companies;
+  for (int code = 1; code <= 40; ++code) companies.push_back({{"CODEMP", std::to_string(code)}, {"RAZAO", "EMPRESA"}});
+  fixtures::writeTable(tmp.path() / "EMPRESAS.DBF", legacy::EMPDOS::kDecl, companies);
+  std::vector<fixtures::Row> journal(3000, fixtures::Row{{"DTALAN", "20100101"}, {"COMPLE", "PAGAMENTO"}});
+  for (std::size_t i = 0; i < fixtures::kTildePortuguese.size(); ++i) {
+    journal[2600 + i * 20]["COMPLE"] = fixtures::encodeIn(Codepage::Cp860, fixtures::kTildePortuguese[i]);
+  }
+  fixtures::writeTable(tmp.path() / "EMP00040" / "2003" / "DIARIO.DBF", legacy::DIADOS::kDecl, journal);
   const struct {
     SurveyLimits limits;
-    Codepage expected;
+    bool found;
   } cases[] = {
-      {SurveyLimits{}, Codepage::Cp860},
-      {SurveyLimits{2000, 0}, Codepage::None},  // no company table
-      {SurveyLimits{2000, 24, 1}, Codepage::None},  // only company 3, which has no directory
-      {SurveyLimits{2000, 24, 2}, Codepage::Cp860},
-      {SurveyLimits{0, 24}, Codepage::None},    // no row, so no company either
+      {SurveyLimits{}, true},
+      {SurveyLimits{1, 1, true}, true},         // one row at first, then the whole table
+      {SurveyLimits{1, 1, false}, false},       // one row, and no more
+      {SurveyLimits{1u << 30, 256, false}, true},  // a share that holds every table
   };
   for (const auto& c : cases) {
     const legacy::CodepageGuess g = surveyCodepage(legacy::systemFileIo(), tmp.root(), c.limits);
-    EXPECT_EQ(g.page, c.expected) << g.reason;
-    EXPECT_EQ(g.upperBytes == 0, c.expected == Codepage::None) << g.reason;
+    EXPECT_EQ(g.page, c.found ? Codepage::Cp860 : Codepage::None) << g.reason;
+    EXPECT_EQ(g.sure(), c.found) << g.reason;
+  }
+}
+
+// A directory whose tables are in two pages: the directory's page for the rest, the other for the
+// company's journal, both named; with the second company in the same page, one page for all.
+TEST(CodepageSurvey, EachTableItsOwnPage) {
+  const struct {
+    Codepage other;
+    std::size_t apart;
+    const char* reason;
+  } cases[] = {
+      {Codepage::Cp860, 1, "a raiz e 1 empresa parecem cp850 (certeza alta, pelos textos: "},
+      {Codepage::None, 1, "; EMP00002 parece Windows-1252 (pelos textos: "},
+      {Codepage::Cp850, 0, "cp850 (certeza alta, pelos textos: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(legacy::codepageLabel(c.other)));
+    fixtures::TempDir tmp;
+    writeMixedTree(tmp.path(), c.other);
+    const legacy::CodepageGuess g = surveyCodepage(legacy::systemFileIo(), tmp.root());
+    EXPECT_EQ(g.page, Codepage::Cp850) << g.reason;
+    EXPECT_EQ(g.certainty, legacy::Certainty::High) << g.reason;
+    ASSERT_EQ(g.tables.size(), c.apart) << g.reason;
+    EXPECT_NE(g.reason.find(c.reason), std::string::npos) << g.reason;
+    const legacy::CodepagePlan plan = codepagePlan(g);
+    const std::string journal = (tmp.path() / "EMP00002" / "2009" / "DIARIO.DBF").string();
+    EXPECT_EQ(plan.pageOf(journal), c.other);
+    EXPECT_EQ(plan.pageOf((tmp.path() / "HISTOR.DBF").string()), Codepage::Cp850);
+    if (c.apart == 1) {
+      EXPECT_EQ(g.tables[0].file, journal);
+      EXPECT_EQ(planText(plan, tmp.root()), "cp850; EMP00002/2009/DIARIO.DBF em " + std::string(legacy::codepageLabel(c.other)));
+      EXPECT_NE(codepageDisagreement(Codepage::Cp850, g), "") << "one page for all is not what the texts show";
+      EXPECT_EQ(codepageDisagreement(plan, g), "");
+    }
   }
 }
 
@@ -99,6 +142,7 @@ TEST(CodepageSurvey, HeaderThatDisagreesIsNamed) {
 TEST(CodepageSurvey, DisagreementWithThePageUsed) {
   legacy::CodepageGuess guess;
   guess.page = Codepage::Cp850;
+  guess.certainty = legacy::Certainty::Medium;
   guess.sameText = {Codepage::Cp437};
   guess.reason = "cp850: os 3 caracteres";
   for (Codepage same : {Codepage::Cp850, Codepage::Cp437}) EXPECT_EQ(codepageDisagreement(same, guess), "");
@@ -106,6 +150,9 @@ TEST(CodepageSurvey, DisagreementWithThePageUsed) {
             "Atenção: os textos foram lidos em Windows-1252, mas parecem estar em cp850 (página de código cp850: os 3 "
             "caracteres)");
   EXPECT_NE(codepageDisagreement(Codepage::Cp860, guess).find("lidos em cp860"), std::string::npos);
+  // A survey that cannot tell disagrees with nothing.
+  guess.certainty = legacy::Certainty::Unsure;
+  EXPECT_EQ(codepageDisagreement(Codepage::Cp860, guess), "");
 }
 
 }  // namespace

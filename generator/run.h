@@ -30,8 +30,9 @@ inline constexpr std::size_t kDirectoryMaxLength = 299;
 bool directoryFits(std::string_view directory);
 
 struct RunOptions {
-  // The DOS code page the legacy texts are stored in; None writes them byte for byte.
-  legacy::Codepage codepage = legacy::Codepage::None;
+  // The DOS code page the legacy texts are stored in (for the directory, and the tables whose own
+  // texts are in another); None writes them byte for byte.
+  legacy::CodepagePlan codepage;
 };
 
 struct RunResult {

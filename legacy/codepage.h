@@ -5,12 +5,29 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace legacy {
 
 // Code page of the legacy tables' texts. None: texts are taken byte for byte.
 enum class Codepage { None, Cp850, Cp860, Cp437 };
 inline constexpr Codepage kDosCodepages[] = {Codepage::Cp850, Codepage::Cp860, Codepage::Cp437};
+
+// The page each table's texts are read in: one for the directory, and the tables (by the path they
+// are opened with) whose own texts are in another.
+struct CodepagePlan {
+  CodepagePlan(Codepage page = Codepage::None) : page(page) {}  // NOLINT: one page for every table
+  Codepage page;
+  std::vector<std::pair<std::string, Codepage>> tables;
+
+  Codepage pageOf(std::string_view path) const {
+    for (const auto& [table, cp] : tables) {
+      if (table == path) return cp;
+    }
+    return page;
+  }
+};
 
 // "cp850", "cp860", "cp437" (case-insensitive); nothing for any other name.
 std::optional<Codepage> parseCodepage(std::string_view name);

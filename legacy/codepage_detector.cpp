@@ -8,126 +8,113 @@ namespace legacy {
 
 namespace {
 
-constexpr char32_t kPortuguese[] = {U'á', U'à', U'â', U'ã', U'é', U'ê', U'í', U'ó', U'ô', U'õ', U'ú', U'ç',
-                                    U'Á', U'À', U'Â', U'Ã', U'É', U'Ê', U'Í', U'Ó', U'Ô', U'Õ', U'Ú', U'Ç'};
-// Also met in Portuguese texts: the diaeresis of the old spelling and the ordinal signs of "Nº",
-// "1ª" (and the degree sign typed for them).
-constexpr char32_t kAlsoPortuguese[] = {U'ü', U'Ü', U'ª', U'º', U'°'};
-// Punctuation that a text typed in Windows may hold.
-constexpr char32_t kWindowsPunctuation[] = {U'‘', U'’', U'“', U'”', U'–', U'—', U'•', U'…'};
+// The scoring table, per byte above 127 of a word as a page reads it (docs/desenvolvimento.md
+// shows it with examples).
+constexpr int kPortugueseInPlace = 4;    // ç before a, o, u; ã/õ ending a syllable; á, ê, ... in a word
+constexpr int kPortugueseOutOfPlace = -2;
+constexpr int kLatinInPlace = 2;         // ñ, ü, è, ä, ... after a letter of the word
+constexpr int kLatinOutOfPlace = -1;
+constexpr int kOrdinal = 2;              // ª, º, ° after a digit or a letter: "Nº", "1ª"
+constexpr int kSymbol = -5;              // £, §, ±, Greek, mathematics
+constexpr int kDrawingOrControl = -8;    // line and box drawing, blocks, control characters, undefined
+
+// Also read in typed texts, and no sign of any page: the no-break space and the punctuation of
+// Windows and of Spanish.
+constexpr char32_t kNeutral[] = {0xA0, U'‘', U'’', U'“', U'”', U'–', U'—', U'…', U'•', U'¿', U'¡', U'«', U'»', U'·'};
 
 template <std::size_t N>
 bool in(const char32_t (&set)[N], char32_t u) {
   return std::find(std::begin(set), std::end(set), u) != std::end(set);
 }
 
-bool isPortugueseLetter(char32_t u) { return in(kPortuguese, u); }
+bool isAsciiLetter(unsigned char b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
+
+bool isUpperLetter(char32_t u) {
+  return (u >= U'A' && u <= U'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7) || u == U'Š' || u == U'Ž' ||
+         u == U'Œ' || u == U'Ÿ';
+}
+bool isLowerLetter(char32_t u) {
+  return (u >= U'a' && u <= U'z') || (u >= 0xDF && u <= 0xFF && u != 0xF7) || u == U'š' || u == U'ž' ||
+         u == U'œ' || u == U'ı';
+}
+bool isLetter(char32_t u) { return isUpperLetter(u) || isLowerLetter(u); }
+
+// Letters of Latin alphabets that neither Portuguese nor its neighbours write (Icelandic,
+// Turkish, the Slavic ones that Windows-1252 holds): another page's letter read wrongly.
+constexpr char32_t kRareLetters[] = {U'ð', U'Ð', U'þ', U'Þ', U'ý', U'Ý', U'ı', U'Š', U'š', U'Ž', U'ž', U'ÿ', U'Ÿ'};
 
 char32_t lower(char32_t u) {
   if ((u >= U'A' && u <= U'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7)) return u + 0x20;
   return u;
 }
 
-bool isLetter(char32_t u) {
-  return (u >= U'a' && u <= U'z') || (u >= U'A' && u <= U'Z') || (u >= 0xC0 && u <= 0xFF && u != 0xD7 && u != 0xF7) ||
-         u == U'ƒ' || u == U'Š' || u == U'š' || u == U'Ž' || u == U'ž' || u == U'Œ' || u == U'œ' || u == U'Ÿ' ||
-         u == U'ı';
+bool isDrawingOrControl(char32_t u) {
+  return u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0xFFFD || (u >= 0x2500 && u <= 0x25A0);
 }
 
+constexpr char32_t kAccentedVowels[] = {U'á', U'à', U'â', U'ã', U'é', U'ê', U'í', U'ó', U'ô', U'õ', U'ú'};
+bool isAccentedVowel(char32_t u) { return in(kAccentedVowels, lower(u)); }
 bool isVowel(char32_t u) {
   const char32_t l = lower(u);
-  return l == U'a' || l == U'e' || l == U'i' || l == U'o' || l == U'u' || l == U'á' || l == U'à' || l == U'â' ||
-         l == U'ã' || l == U'é' || l == U'ê' || l == U'í' || l == U'ó' || l == U'ô' || l == U'õ' || l == U'ú' ||
-         l == U'ü';
+  return l == U'a' || l == U'e' || l == U'i' || l == U'o' || l == U'u' || isAccentedVowel(l) || l == U'ü';
 }
 
-// How likely one character is in a Portuguese text of the legacy system, as a small log-odds.
-int weight(char32_t u) {
-  if (isPortugueseLetter(u)) return 2;
-  if (in(kAlsoPortuguese, u)) return 0;
-  if (isLetter(u)) return -3;
-  if (u == 0xA0) return -2;  // no-break space: some tools pad with it
-  if (in(kWindowsPunctuation, u)) return -3;
-  if (u >= 0xA1 && u <= 0xBF) return -4;  // Latin-1 signs: £, §, ½, ...
-  return -8;                              // box drawing, Greek, mathematics, undefined
-}
-
-// Portuguese spelling around the letters that carry the most weight: ç stands after a vowel or
-// l, n, r and before a, o, u; ã and õ end a syllable inside a word (ão, ãe, ões, ãs). A reading
-// that puts them elsewhere ("PÇO" for "PÃO") is the wrong page.
-int context(char32_t prev, char32_t u, char32_t next) {
-  const char32_t l = lower(u);
-  int score = 0;
-  if (l == U'ç') {
-    const char32_t p = lower(prev);
-    if (!isVowel(prev) && p != U'l' && p != U'n' && p != U'r') score -= 4;
-    const char32_t n = lower(next);
-    if (n != U'a' && n != U'o' && n != U'u' && n != U'ã' && n != U'õ' && n != U'á' && n != U'ó' && n != U'ú' &&
-        n != U'â' && n != U'ô') {
-      score -= 4;
-    }
-  } else if (l == U'ã' || l == U'õ') {
-    if (!isLetter(prev)) score -= 4;
-    const char32_t n = lower(next);
-    if (isLetter(next) && n != U'o' && n != U'e' && n != U's') score -= 3;
-  }
-  return score;
-}
-
-std::int64_t score(const CodepageSample& sample, Codepage cp) {
-  std::int64_t total = 0;
-  for (const auto& [key, count] : sample.contexts()) {
-    const char32_t u = toUnicode(cp, static_cast<unsigned char>(key >> 8));
-    int s = weight(u);
-    if (isPortugueseLetter(u)) {
-      s += context(toUnicode(cp, static_cast<unsigned char>(key >> 16)), u,
-                   toUnicode(cp, static_cast<unsigned char>(key)));
-    }
-    total += s * static_cast<std::int64_t>(count);
-  }
-  return total;
-}
-
-// Whether two pages write every sampled byte alike into the integration file.
-bool sameText(const CodepageSample& sample, Codepage a, Codepage b) {
-  for (int i = 0; i < 128; ++i) {
-    if (sample.byteCounts()[i] == 0) continue;
-    const auto byte = static_cast<unsigned char>(0x80 + i);
-    char x = 0, y = 0;
-    if (dosToWindows1252(a, byte, x) != dosToWindows1252(b, byte, y) || x != y) return false;
-  }
+// Whether the letter at `i` has the case its neighbours give it: upper in an upper-case word, lower
+// in a lower-case one, and a capital only at a word's start ("Ação", "JOSÉ", not "cafÚ").
+bool caseFits(const std::vector<char32_t>& c, std::size_t i) {
+  const bool upper = isUpperLetter(c[i]);
+  const std::size_t first = 1;
+  if (isLetter(c[i - 1]) && isUpperLetter(c[i - 1]) != upper && !(i - 1 == first && !upper)) return false;
+  if (isLetter(c[i + 1]) && isUpperLetter(c[i + 1]) != upper && !(i == first && upper)) return false;
   return true;
 }
 
-// Occurrences of sampled bytes that a page reads as something no Portuguese text holds.
-std::uint64_t foreignCount(const CodepageSample& sample, Codepage cp) {
-  std::uint64_t n = 0;
-  for (int i = 0; i < 128; ++i) {
-    const char32_t u = toUnicode(cp, static_cast<unsigned char>(0x80 + i));
-    if (!isPortugueseLetter(u) && !in(kAlsoPortuguese, u)) n += sample.byteCounts()[i];
+bool isAsciiLetter32(char32_t u) { return (u >= U'A' && u <= U'Z') || (u >= U'a' && u <= U'z'); }
+
+// Portuguese spelling around the letters with accents: ç after a vowel or l, n, r and before a, o,
+// u (or ã, õ, á, ó, ú, â, ô); ã and õ after a letter or ç, ending the word or before o, e, s; an
+// acute, circumflex or grave vowel beside plain letters or ç (é and à also alone).
+bool inPlaceInPortuguese(char32_t prev, char32_t l, char32_t next) {
+  const char32_t p = lower(prev), n = lower(next);
+  if (l == U'ç') {
+    const bool before = p == U'a' || p == U'e' || p == U'i' || p == U'o' || p == U'u' || p == U'l' || p == U'n' ||
+                        p == U'r';
+    const bool after = n == U'a' || n == U'o' || n == U'u' || n == U'ã' || n == U'õ' || n == U'á' || n == U'ó' ||
+                       n == U'ú' || n == U'â' || n == U'ô';
+    return before && after;
   }
-  return n;
+  if (l == U'ã' || l == U'õ') {
+    return (isAsciiLetter32(prev) || p == U'ç') && (!isLetter(next) || n == U'o' || n == U'e' || n == U's');
+  }
+  const auto fits = [](char32_t c) { return !isLetter(c) || isAsciiLetter32(c) || lower(c) == U'ç'; };
+  if (!fits(prev) || !fits(next)) return false;
+  return isLetter(prev) || isLetter(next) || l == U'é' || l == U'à';
+}
+
+int points(const std::vector<char32_t>& c, std::size_t i) {
+  const char32_t u = c[i], prev = c[i - 1], next = c[i + 1];
+  if (isDrawingOrControl(u)) return kDrawingOrControl;
+  if (in(kNeutral, u)) return 0;
+  if (u == U'ª' || u == U'º' || u == U'°') {
+    return (prev >= U'0' && prev <= U'9') || isLetter(prev) ? kOrdinal : 0;
+  }
+  if (!isLetter(u)) return kSymbol;
+  const char32_t l = lower(u);
+  const bool fits = caseFits(c, i);
+  if (isAccentedVowel(l) || l == U'ç') {
+    return fits && inPlaceInPortuguese(prev, l, next) ? kPortugueseInPlace : kPortugueseOutOfPlace;
+  }
+  if (l == U'ü' && (lower(prev) == U'g' || lower(prev) == U'q') && isLetter(next) && fits) return kPortugueseInPlace;
+  if (in(kRareLetters, u)) return kLatinOutOfPlace;
+  // Another language's letter stands after a plain one and before a plain one or the word's end
+  // ("ESPAÑA", "MUÑOZ"); letters of that kind side by side are another script read as Latin-1.
+  return fits && isAsciiLetter32(prev) && (!isLetter(next) || isAsciiLetter32(next)) ? kLatinInPlace
+                                                                                     : kLatinOutOfPlace;
 }
 
 std::size_t candidateIndex(Codepage cp) {
-  return static_cast<std::size_t>(std::find(std::begin(kCandidates), std::end(kCandidates), cp) - std::begin(kCandidates));
-}
-
-// The most frequent sampled characters as the page reads them, for the reason.
-std::string examples(const CodepageSample& sample, Codepage cp) {
-  std::vector<std::pair<std::uint64_t, int>> order;
-  for (int i = 0; i < 128; ++i) {
-    if (sample.byteCounts()[i] > 0) order.emplace_back(sample.byteCounts()[i], i);
-  }
-  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  std::string out;
-  for (std::size_t k = 0; k < order.size() && k < 6; ++k) {
-    char c = 0;
-    dosToWindows1252(cp, static_cast<unsigned char>(0x80 + order[k].second), c);
-    if (!out.empty()) out += ' ';
-    out += windows1252ToUtf8(std::string_view(&c, 1));
-  }
-  return out;
+  return static_cast<std::size_t>(std::find(std::begin(kCandidates), std::end(kCandidates), cp) -
+                                  std::begin(kCandidates));
 }
 
 std::string hexByte(int b) {
@@ -135,9 +122,13 @@ std::string hexByte(int b) {
   return std::string("0x") + kHex[(b >> 4) & 0xF] + kHex[b & 0xF];
 }
 
+std::string plural(std::uint64_t n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
 std::string whereSampled(const CodepageSample& sample) {
-  return std::to_string(sample.rows()) + (sample.rows() == 1 ? " linha de " : " linhas de ") +
-         std::to_string(sample.tables()) + (sample.tables() == 1 ? " tabela" : " tabelas");
+  if (sample.tables() == 0) return plural(sample.rows(), "texto", "textos");
+  return plural(sample.rows(), "linha", "linhas") + " de " + plural(static_cast<std::uint64_t>(sample.tables()), "tabela", "tabelas");
 }
 
 std::string pageList(const std::vector<Codepage>& pages) {
@@ -147,6 +138,13 @@ std::string pageList(const std::vector<Codepage>& pages) {
     out += codepageLabel(pages[i]);
   }
   return out;
+}
+
+Certainty certaintyOf(std::size_t evidence, std::size_t against) {
+  if (evidence < kEvidenceFloor || against * 2 >= evidence) return Certainty::Unsure;
+  if (evidence >= 12 && against * 20 <= evidence) return Certainty::High;
+  if (evidence >= 6 && against * 8 <= evidence) return Certainty::Medium;
+  return Certainty::Low;
 }
 
 }  // namespace
@@ -163,23 +161,89 @@ std::optional<Codepage> declaredCodepage(int languageDriver) {
 
 std::string_view codepageLabel(Codepage cp) { return cp == Codepage::None ? "Windows-1252" : codepageName(cp); }
 
+std::string_view certaintyName(Certainty c) {
+  switch (c) {
+    case Certainty::High: return "alta";
+    case Certainty::Medium: return "média";
+    case Certainty::Low: return "baixa";
+    case Certainty::Unsure: break;
+  }
+  return "nenhuma";
+}
+
+std::string evidenceText(const CodepageGuess& guess) {
+  if (guess.upperBytes == 0) return "pelos textos: nenhum caractere acima de 127";
+  const std::string words = "pelos textos: " + plural(guess.evidence, "palavra", "palavras");
+  if (!guess.sure()) return words;
+  return "certeza " + std::string(certaintyName(guess.certainty)) + ", " + words;
+}
+
 void CodepageSample::addText(std::string_view stored) {
-  for (std::size_t i = 0; i < stored.size(); ++i) {
-    // Most of a text is ASCII: eight bytes at a time past it.
-    while (i + 8 <= stored.size()) {
-      std::uint64_t word;
-      std::memcpy(&word, stored.data() + i, 8);
-      if (word & 0x8080808080808080ULL) break;
-      i += 8;
+  // Most of a text is ASCII: eight bytes at a time past it.
+  std::size_t i = 0;
+  while (i + 8 <= stored.size()) {
+    std::uint64_t word;
+    std::memcpy(&word, stored.data() + i, 8);
+    if (word & 0x8080808080808080ULL) break;
+    i += 8;
+  }
+  while (i < stored.size() && static_cast<unsigned char>(stored[i]) < 0x80) ++i;
+  if (i == stored.size()) return;
+
+  // A byte repeated three times or more (a separator, a row of one letter) is no part of a word.
+  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(stored[k]); };
+  std::vector<bool> run(stored.size());
+  for (std::size_t k = 0; k < stored.size();) {
+    std::size_t end = k + 1;
+    while (end < stored.size() && at(end) == at(k)) ++end;
+    if (end - k >= 3) std::fill(run.begin() + static_cast<std::ptrdiff_t>(k), run.begin() + static_cast<std::ptrdiff_t>(end), true);
+    k = end;
+  }
+  const auto inRun = [&](std::size_t k) { return static_cast<bool>(run[k]); };
+  const auto inWord = [&](std::size_t k) { return (at(k) >= 0x80 || isAsciiLetter(at(k))) && !inRun(k); };
+  for (std::size_t k = 0; k < stored.size(); ++k) upperBytes_ += at(k) >= 0x80;
+
+  // Words start at most a few letters before the first upper byte: step back to its start.
+  while (i > 0 && inWord(i - 1)) --i;
+  while (i < stored.size()) {
+    if (!inWord(i)) {
+      ++i;
+      continue;
     }
-    if (i >= stored.size()) break;
-    const auto b = static_cast<unsigned char>(stored[i]);
-    if (b < 0x80) continue;
-    const auto prev = static_cast<unsigned char>(i > 0 ? stored[i - 1] : ' ');
-    const auto next = static_cast<unsigned char>(i + 1 < stored.size() ? stored[i + 1] : ' ');
-    ++byteCounts_[b - 0x80];
-    ++contexts_[static_cast<std::uint32_t>(prev) << 16 | static_cast<std::uint32_t>(b) << 8 | next];
-    ++upperBytes_;
+    std::size_t end = i;
+    bool upper = false;
+    for (; end < stored.size() && inWord(end); ++end) upper = upper || at(end) >= 0x80;
+    if (upper) {
+      std::string w;
+      w.reserve(end - i + 2);
+      w += i > 0 && !inRun(i - 1) ? stored[i - 1] : ' ';
+      w.append(stored.substr(i, end - i));
+      w += end < stored.size() && !inRun(end) ? stored[end] : ' ';
+      addWord(w);
+    }
+    i = end;
+  }
+}
+
+void CodepageSample::addWord(std::string_view withContext) {
+  const std::string_view inner = withContext.substr(1, withContext.size() - 2);
+  // A word of line-drawing characters alone in some page (a separator) is no word of any text.
+  if (std::none_of(inner.begin(), inner.end(), [](char b) { return isAsciiLetter(static_cast<unsigned char>(b)); })) {
+    for (Codepage cp : kCandidates) {
+      if (std::all_of(inner.begin(), inner.end(), [cp](char b) {
+            const char32_t u = toUnicode(cp, static_cast<unsigned char>(b));
+            return u >= 0x2500 && u <= 0x25A0;
+          })) {
+        return;
+      }
+    }
+  }
+  if (words_.size() >= kMaxWords) return;
+  if (words_.emplace(withContext).second) {
+    for (char b : inner) {
+      const auto u = static_cast<unsigned char>(b);
+      if (u >= 0x80) bytes_.set(u - 0x80);
+    }
   }
 }
 
@@ -187,6 +251,18 @@ void CodepageSample::addHeader(std::string file, int languageDriver) {
   if (const auto declared = declaredCodepage(languageDriver)) {
     headers_.push_back(HeaderWitness{std::move(file), languageDriver, *declared});
   }
+}
+
+void CodepageSample::merge(const CodepageSample& other) {
+  for (const std::string& w : other.words_) {
+    if (words_.size() >= kMaxWords) break;
+    words_.insert(w);
+  }
+  bytes_ |= other.bytes_;
+  headers_.insert(headers_.end(), other.headers_.begin(), other.headers_.end());
+  upperBytes_ += other.upperBytes_;
+  rows_ += other.rows_;
+  tables_ += other.tables_;
 }
 
 void CodepageSample::addTable(DbfFile& file, std::size_t maxRows, std::span<const std::string_view> columns) {
@@ -216,48 +292,80 @@ void CodepageSample::addTable(DbfFile& file, std::size_t maxRows, std::span<cons
   }
 }
 
+int wordScore(std::string_view withContext, Codepage cp) {
+  std::vector<char32_t> c;
+  c.reserve(withContext.size());
+  for (char b : withContext) c.push_back(toUnicode(cp, static_cast<unsigned char>(b)));
+  int score = 0;
+  for (std::size_t i = 1; i + 1 < c.size(); ++i) {
+    if (static_cast<unsigned char>(withContext[i]) >= 0x80) score += points(c, i);
+  }
+  return std::clamp(score, -kWordBound, kWordBound);
+}
+
+bool sameText(const std::bitset<128>& bytes, Codepage a, Codepage b) {
+  for (int i = 0; i < 128; ++i) {
+    if (!bytes.test(static_cast<std::size_t>(i))) continue;
+    const auto byte = static_cast<unsigned char>(0x80 + i);
+    char x = 0, y = 0;
+    if (dosToWindows1252(a, byte, x) != dosToWindows1252(b, byte, y) || x != y) return false;
+  }
+  return true;
+}
+
 CodepageGuess decideCodepage(const CodepageSample& sample) {
   CodepageGuess guess;
   guess.upperBytes = sample.upperBytes();
-  for (Codepage cp : kCandidates) guess.scores[candidateIndex(cp)] = score(sample, cp);
-
-  const auto declaredByHeader = [&](Codepage cp) {
-    return std::any_of(sample.headers().begin(), sample.headers().end(),
-                       [cp](const HeaderWitness& h) { return h.declared == cp; });
-  };
-  // The best score; among equals a page a header declares, then the order of kCandidates (the
-  // bytes as stored first: with nothing to choose, nothing changes).
-  Codepage best = Codepage::None;
-  for (Codepage cp : kCandidates) {
-    const std::int64_t s = guess.scores[candidateIndex(cp)], b = guess.scores[candidateIndex(best)];
-    if (s > b || (s == b && declaredByHeader(cp) && !declaredByHeader(best))) best = cp;
-  }
-
+  guess.words = sample.words().size();
   const std::string sampled = whereSampled(sample);
   if (sample.upperBytes() == 0) {
-    guess.page = Codepage::None;
+    guess.certainty = Certainty::High;
     guess.reason = "nenhuma: nenhum texto de " + sampled + " tem caractere acima de 127, e assim todas as páginas "
                    "dão o mesmo texto";
     return guess;
   }
 
-  // Texts that read as Portuguese in no page (another language, or not text at all) are left as
-  // stored: converting them would only change one wrong reading for another.
-  const std::uint64_t foreign = foreignCount(sample, best);
-  if (foreign * 2 > sample.upperBytes()) {
-    guess.page = Codepage::None;
-    guess.portuguese = false;
-    guess.reason = "nenhuma: dos " + std::to_string(sample.upperBytes()) + " caracteres acima de 127 de " + sampled +
-                   ", " + std::to_string(foreign) + " não são letras do português em nenhuma página (a mais próxima, " +
-                   std::string(codepageLabel(best)) + ", lê " + examples(sample, best) +
-                   "); os textos ficam como estão";
-    return guess;
+  // Each word's score in each page, and which pages read it alike (bit p of `alike[q]`).
+  struct Scored {
+    std::array<int, 4> score{};
+    std::array<unsigned, 4> alike{};
+  };
+  std::vector<Scored> scores;
+  scores.reserve(sample.words().size());
+  for (const std::string& w : sample.words()) {
+    Scored s;
+    for (std::size_t p = 0; p < 4; ++p) {
+      s.score[p] = wordScore(w, kCandidates[p]);
+      guess.scores[p] += s.score[p];
+    }
+    for (std::size_t p = 0; p < 4; ++p) {
+      for (std::size_t q = 0; q < 4; ++q) {
+        bool same = true;
+        for (char c : w) {
+          const auto b = static_cast<unsigned char>(c);
+          same = same && (b < 0x80 || toUnicode(kCandidates[p], b) == toUnicode(kCandidates[q], b));
+        }
+        if (same) s.alike[p] |= 1u << q;
+      }
+    }
+    scores.push_back(s);
   }
 
-  // Among the pages that write the same text, prefer the one a header declares, else the first.
+  const auto declaredByHeader = [&](Codepage cp) {
+    return std::any_of(sample.headers().begin(), sample.headers().end(),
+                       [cp](const HeaderWitness& h) { return h.declared == cp; });
+  };
+  // The best sum; among equals a page a header declares, then the order of kCandidates (the bytes
+  // as stored first: with nothing to choose, nothing changes).
+  Codepage best = Codepage::None;
+  for (Codepage cp : kCandidates) {
+    const std::int64_t s = guess.scores[candidateIndex(cp)], b = guess.scores[candidateIndex(best)];
+    if (s > b || (s == b && declaredByHeader(cp) && !declaredByHeader(best))) best = cp;
+  }
+  // Among the pages that write the same text, the one a header declares.
   std::vector<Codepage> alike;
   for (Codepage cp : kCandidates) {
-    if (cp != best && sameText(sample, best, cp)) alike.push_back(cp);
+    if (cp != best && sameText(sample.bytes(), best, cp)) alike.push_back(cp);
   }
   if (!declaredByHeader(best)) {
     for (Codepage cp : alike) {
@@ -268,6 +376,41 @@ CodepageGuess decideCodepage(const CodepageSample& sample) {
       }
     }
   }
+
+  // Evidence: the words that read better in `best` than in every page that gives another text.
+  const std::size_t b = candidateIndex(best);
+  for (const Scored& s : scores) {
+    bool better = s.score[b] > 0, worse = false;
+    for (std::size_t p = 0; p < 4; ++p) {
+      if ((s.alike[b] >> p & 1u) != 0) continue;  // the same characters: nothing to tell
+      better = better && s.score[b] > s.score[p];
+      worse = worse || s.score[p] > s.score[b];
+    }
+    // A word that every page reads alike tells nothing.
+    guess.evidence += better && s.alike[b] != 0xFu;
+    guess.against += worse;
+  }
+  guess.leading = best;
+  guess.latin = guess.scores[b] > 0 && guess.evidence > 0;
+  guess.certainty = guess.latin ? certaintyOf(guess.evidence, guess.against) : Certainty::Unsure;
+
+  if (!guess.latin) {
+    guess.reason = "os textos não leem como português nem como outra língua de letras latinas em nenhuma página (" +
+                   plural(guess.words, "palavra", "palavras") + " com caracteres acima de 127 em " + sampled +
+                   "); ficam como estão";
+    return guess;
+  }
+  if (!guess.sure()) {
+    guess.reason = guess.evidence < kEvidenceFloor
+                       ? "textos de menos para dizer a página de código (" + evidenceText(guess) +
+                             " que a indicam, em " + sampled + "; são precisas " + std::to_string(kEvidenceFloor) +
+                             "); os textos ficam como estão"
+                       : "os textos não dizem a página de código: " + plural(guess.evidence, "palavra lê", "palavras leem") +
+                             " melhor em " + std::string(codepageLabel(best)) + ", " + std::to_string(guess.against) +
+                             " em outra (em " + sampled + "); os textos ficam como estão";
+    return guess;
+  }
+
   guess.page = best;
   guess.sameText = alike;
   for (const HeaderWitness& h : sample.headers()) {
@@ -275,36 +418,51 @@ CodepageGuess decideCodepage(const CodepageSample& sample) {
       guess.disagreeing.push_back(h);
     }
   }
-
-  std::string reason = std::string(best == Codepage::None ? "nenhuma" : codepageName(best)) + ": os " +
-                       std::to_string(sample.upperBytes()) + " caracteres acima de 127 de " + sampled +
-                       " leem como português em " + std::string(codepageLabel(best)) + " (" + examples(sample, best) +
-                       ")";
-  // The runner-up that writes another text, and how it fares.
-  std::optional<Codepage> second;
-  for (Codepage cp : kCandidates) {
-    if (cp == best || std::find(alike.begin(), alike.end(), cp) != alike.end()) continue;
-    if (!second || guess.scores[candidateIndex(cp)] > guess.scores[candidateIndex(*second)]) second = cp;
-  }
-  if (second) {
-    const std::uint64_t wrong = foreignCount(sample, *second);
-    reason += "; em " + std::string(codepageLabel(*second)) + ", a segunda, " +
-              (wrong > 0 ? std::to_string(wrong) + " deles não seriam letras do português"
-                         : std::string("seriam outras letras, em lugares onde o português não as põe"));
-  }
-  if (!alike.empty()) {
-    reason += "; " + pageList(alike) + (alike.size() == 1 ? " dá" : " dão") + " o mesmo texto";
-  }
+  std::string reason = std::string(best == Codepage::None ? "nenhuma" : codepageName(best)) + " (" +
+                       evidenceText(guess) + " que leem como texto em " + std::string(codepageLabel(best)) +
+                       " e pior nas outras, em " + sampled;
+  if (guess.against > 0) reason += "; " + plural(guess.against, "lê", "leem") + " melhor em outra";
+  if (!alike.empty()) reason += "; " + pageList(alike) + (alike.size() == 1 ? " dá" : " dão") + " o mesmo texto";
   if (!guess.disagreeing.empty()) {
     const HeaderWitness& h = guess.disagreeing.front();
     reason += "; o cabeçalho de " + h.file + " declara " + std::string(codepageLabel(h.declared)) + " (byte 29 = " +
               hexByte(h.languageDriver) + ")";
-    if (guess.disagreeing.size() > 1) {
-      reason += " (e o de mais " + std::to_string(guess.disagreeing.size() - 1) + ")";
-    }
+    if (guess.disagreeing.size() > 1) reason += " (e o de mais " + std::to_string(guess.disagreeing.size() - 1) + ")";
     reason += ", que os textos desmentem";
   }
-  guess.reason = std::move(reason);
+  guess.reason = reason + ")";
+  return guess;
+}
+
+CodepageGuess decideCodepages(const std::vector<TableSample>& tables) {
+  std::vector<CodepageGuess> own;
+  own.reserve(tables.size());
+  for (const TableSample& t : tables) own.push_back(decideCodepage(t.sample));
+  // A table goes its own way when its words are sure enough of a page that reads them otherwise.
+  const auto differs = [&](std::size_t k, Codepage directory) {
+    return own[k].certainty >= Certainty::Medium && !sameText(tables[k].sample.bytes(), own[k].page, directory);
+  };
+  const auto directoryWithout = [&](const std::vector<bool>& out) {
+    CodepageSample all;
+    for (std::size_t k = 0; k < tables.size(); ++k) {
+      if (!out[k]) all.merge(tables[k].sample);
+    }
+    return decideCodepage(all);
+  };
+  // The tables sure of another page than the one all the words lean to are set apart once (the
+  // words of a minority in another page make the whole unsure); the rest answer again.
+  std::vector<bool> out(tables.size(), false);
+  const CodepageGuess all = directoryWithout(out);
+  for (std::size_t k = 0; k < tables.size(); ++k) out[k] = differs(k, all.sure() ? all.page : all.leading);
+  CodepageGuess guess = std::find(out.begin(), out.end(), true) == out.end() ? all : directoryWithout(out);
+  for (std::size_t k = 0; k < tables.size(); ++k) {
+    if (!out[k] || !differs(k, guess.page)) continue;
+    guess.tables.push_back(
+        TableGuess{tables[k].file, tables[k].place, own[k].page, own[k].certainty, own[k].evidence});
+    // A table's header is set against the page its own words gave.
+    std::erase_if(guess.disagreeing, [&](const HeaderWitness& h) { return h.file == tables[k].file; });
+    guess.disagreeing.insert(guess.disagreeing.end(), own[k].disagreeing.begin(), own[k].disagreeing.end());
+  }
   return guess;
 }
 

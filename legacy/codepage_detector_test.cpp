@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bitset>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,7 +32,8 @@ bool contains(const std::vector<Codepage>& pages, Codepage cp) {
   return std::find(pages.begin(), pages.end(), cp) != pages.end();
 }
 
-// Portuguese stored in each page is read back in that page; the others are told apart.
+// Portuguese stored in each page is read back in that page, with high certainty once the words
+// are many; the others are told apart.
 TEST(CodepageDetector, TellsEachPageFromItsTexts) {
   for (Codepage stored : {Codepage::None, Codepage::Cp850, Codepage::Cp860}) {
     for (int repeat : {1, 20}) {
@@ -38,29 +41,104 @@ TEST(CodepageDetector, TellsEachPageFromItsTexts) {
       const CodepageGuess g = decideCodepage(sampleOf(stored, true, repeat));
       EXPECT_EQ(g.page, stored) << g.reason;
       EXPECT_TRUE(g.sameText.empty()) << g.reason;
+      EXPECT_EQ(g.certainty, Certainty::High) << g.reason;
       EXPECT_EQ(g.dos(), stored != Codepage::None);
       EXPECT_NE(g.reason.find(std::string(codepageLabel(stored))), std::string::npos) << g.reason;
+      // A word counts once, however often it is met.
+      EXPECT_EQ(g.evidence, decideCodepage(sampleOf(stored, true, 1)).evidence);
     }
   }
 }
 
-// One register row is enough where its words are Portuguese only in one page; "PÃO" in 850 is
-// "PÇO" in Windows-1252, a letter that Portuguese never puts there.
-TEST(CodepageDetector, FewBytesStillDecide) {
+// The shapes of texts that offices really have, each in a few rows, and the answer wanted: the
+// page (or one that writes the same text), or no answer when the texts cannot tell.
+TEST(CodepageDetector, ShapesOfRealDirectories) {
+  const std::string doubleRule(60, '\xCD');   // cp850 "═" (Windows-1252 "Í")
+  const std::string singleRule(60, '\xC4');   // cp850 "─" (Windows-1252 "Ä")
+  const std::string boxes = "\xC9\xCD\xCD\xBB \xC8\xCD\xCD\xBC";  // cp850 "╔══╗ ╚══╝"
   const struct {
-    const char* text;
+    const char* shape;
     Codepage stored;
+    std::vector<std::string> texts;  // UTF-8, stored in `stored`
+    std::vector<std::string> raw;    // bytes as they stand in the table
+    std::optional<Codepage> wanted;  // nothing: not sure
   } cases[] = {
-      {"PADARIA PÃO", Codepage::Cp850},  {"SÃO PAULO", Codepage::Cp850},   {"PADARIA PÃO", Codepage::Cp860},
-      {"PADARIA PÃO", Codepage::None},   {"AÇÃO", Codepage::Cp850},        {"AÇÃO", Codepage::Cp860},
-      {"MÃE", Codepage::Cp850},          {"Ações", Codepage::Cp850},       {"CAFÉ", Codepage::None},
+      {"three separator rows outvote nothing", Codepage::Cp850,
+       {"PADARIA PÃO DE AÇÚCAR", "Devolução de mercadorias", "SÃO PAULO", "Férias a pagar"},
+       {doubleRule, singleRule, boxes, doubleRule + "x"},
+       Codepage::Cp850},
+      {"a long row of one letter", Codepage::None,
+       {"Depósito bancário", "PAGAMENTO DE SERVIÇOS", "Previdência social", "Licitações"},
+       {doubleRule, std::string(180, '\xC7'), std::string(40, '\xE3')},
+       Codepage::None},
+      {"Spanish names with ñ", Codepage::Cp850,
+       {"ESPAÑA", "MUÑOZ Y PEÑA", "Año fiscal", "NIÑOS", "CAMIÓN", "ÁLVAREZ"},
+       {},
+       Codepage::Cp850},
+      {"Spanish in Windows-1252", Codepage::None,
+       {"ESPAÑA", "MUÑOZ Y PEÑA", "Año fiscal", "Compañía"},
+       {},
+       Codepage::None},
+      {"Spanish in cp860", Codepage::Cp860,
+       {"ESPAÑA", "ÁLVAREZ", "MUÑOZ", "Ángel", "GÓMEZ"},
+       {},
+       Codepage::Cp860},
+      {"sparse accents, few but enough", Codepage::Cp850,
+       {"PAGAMENTO", "SÃO PAULO", "CAIXA", "AÇÕES", "JUROS", "Crédito"},
+       {},
+       Codepage::Cp850},
+      {"one accented word is too little", Codepage::Cp850, {"SÃO", "PAGAMENTO", "CAIXA"}, {}, std::nullopt},
+      {"one word many times is one word", Codepage::Cp850, {"SÃO", "SÃO", "SÃO", "SÃO", "SÃO"}, {}, std::nullopt},
+      {"lower case Windows-1252, where cp850 reads capitals", Codepage::None,
+       {"café", "água", "serviço", "ações", "pão"},
+       {},
+       Codepage::None},
+      {"only separators", Codepage::Cp850, {}, {doubleRule, singleRule, boxes}, std::nullopt},
+      {"Cyrillic (Windows-1251)", Codepage::None, {},
+       {"\xCF\xF0\xE8\xE2\xE5\xF2 \xEC\xE8\xF0", "\xC1\xE0\xED\xEA \xD0\xEE\xF1\xF1\xE8\xE8"},
+       std::nullopt},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.text) + " in " + std::string(codepageName(c.stored)));
+    SCOPED_TRACE(c.shape);
     CodepageSample s;
-    s.addText(encodeIn(c.stored, c.text));
+    for (const std::string& t : c.texts) s.addText(encodeIn(c.stored, t));
+    for (const std::string& r : c.raw) s.addText(r);
     const CodepageGuess g = decideCodepage(s);
-    EXPECT_TRUE(g.page == c.stored || contains(g.sameText, c.stored)) << g.reason;
+    if (!c.wanted) {
+      EXPECT_FALSE(g.sure()) << g.reason;
+      EXPECT_EQ(g.page, Codepage::None) << "not sure: the bytes as stored";
+      continue;
+    }
+    EXPECT_TRUE(g.sure()) << g.reason;
+    EXPECT_TRUE(g.page == *c.wanted || contains(g.sameText, *c.wanted)) << g.reason;
+    EXPECT_GE(g.evidence, kEvidenceFloor) << g.reason;
+  }
+}
+
+// The scoring table at work on single words: the page a word was written in reads it better than
+// every page that shows other characters.
+TEST(CodepageDetector, AWordReadsBestInItsOwnPage) {
+  const struct {
+    const char* word;
+    Codepage stored;
+  } cases[] = {
+      {"PÃO", Codepage::Cp850},     {"PÃO", Codepage::Cp860},       {"PÃO", Codepage::None},
+      {"AÇÚCAR", Codepage::Cp850},  {"CONSTRUÇÕES", Codepage::Cp860}, {"Brasília", Codepage::None},
+      {"MÁQUINAS", Codepage::Cp850}, {"GOIÂNIA", Codepage::Cp860},   {"ÔNIBUS", Codepage::None},
+      {"LINGÜIÇA", Codepage::Cp437}, {"Nº", Codepage::Cp850},       {"ESPAÑA", Codepage::Cp850},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.word) + " in " + std::string(codepageLabel(c.stored)));
+    const std::string stored = " " + encodeIn(c.stored, c.word) + " ";
+    std::bitset<128> bytes;
+    for (char b : stored) {
+      if (static_cast<unsigned char>(b) >= 0x80) bytes.set(static_cast<unsigned char>(b) - 0x80);
+    }
+    const int own = wordScore(stored, c.stored);
+    EXPECT_GT(own, 0);
+    for (Codepage other : kCandidates) {
+      if (!sameText(bytes, other, c.stored)) EXPECT_LT(wordScore(stored, other), own) << codepageLabel(other);
+    }
   }
 }
 
@@ -71,6 +149,7 @@ TEST(CodepageDetector, NothingAbove127IsNone) {
   const CodepageGuess g = decideCodepage(s);
   EXPECT_EQ(g.page, Codepage::None);
   EXPECT_FALSE(g.dos());
+  EXPECT_TRUE(g.sure()) << "every page gives the same text";
   EXPECT_EQ(g.upperBytes, 0u);
   EXPECT_TRUE(g.disagreeing.empty());
 }
@@ -121,20 +200,29 @@ TEST(CodepageDetector, HeadersAreWitnessesNotJudges) {
   }
 }
 
-// Texts that are Portuguese in no page (Cyrillic as Windows-1251 stores it, and every upper byte
-// thrice) are left as they are stored.
-TEST(CodepageDetector, TextsOfAnotherLanguageStayAsStored) {
-  CodepageSample cyrillic;
-  cyrillic.addText("\xCF\xF0\xE8\xE2\xE5\xF2 \xEC\xE8\xF0");  // Windows-1251 "Привет мир"
-  cyrillic.addText("\xC1\xE0\xED\xEA \xD0\xEE\xF1\xF1\xE8\xE8");
-  CodepageSample noise;
-  for (int b = 0x80; b < 0x100; ++b) noise.addText(std::string(3, static_cast<char>(b)));
-  for (const CodepageSample* s : {&cyrillic, &noise}) {
-    const CodepageGuess g = decideCodepage(*s);
-    EXPECT_EQ(g.page, Codepage::None) << g.reason;
-    EXPECT_FALSE(g.portuguese);
-    EXPECT_NE(g.reason.find("não são letras do português"), std::string::npos) << g.reason;
-  }
+// Tables of one directory in two pages: each answers for itself, the directory for the rest; a
+// table with too few words of its own takes the directory's page.
+TEST(CodepageDetector, TablesInAnotherPageAreSetApart) {
+  const auto table = [](std::string file, std::string place, Codepage cp, std::size_t texts) {
+    TableSample t{std::move(file), std::move(place), {}};
+    for (std::size_t i = 0; i < texts; ++i) {
+      const auto& all = fixtures::kTildePortuguese;
+      t.sample.addText(encodeIn(cp, all[i % all.size()]));
+    }
+    return t;
+  };
+  const std::vector<TableSample> tables = {
+      table("HISTOR.DBF", "", Codepage::Cp850, 17), table("EMP00001/2009/DIARIO.DBF", "EMP00001", Codepage::Cp850, 17),
+      table("EMP00002/2009/DIARIO.DBF", "EMP00002", Codepage::Cp860, 17),
+      table("EMP00003/2009/DIARIO.DBF", "EMP00003", Codepage::Cp860, 1)};
+  const CodepageGuess g = decideCodepages(tables);
+  EXPECT_EQ(g.page, Codepage::Cp850) << g.reason;
+  EXPECT_TRUE(g.sure()) << g.reason;
+  ASSERT_EQ(g.tables.size(), 1u) << g.reason;
+  EXPECT_EQ(g.tables[0].file, "EMP00002/2009/DIARIO.DBF");
+  EXPECT_EQ(g.tables[0].place, "EMP00002");
+  EXPECT_EQ(g.tables[0].page, Codepage::Cp860);
+  EXPECT_GE(g.tables[0].certainty, Certainty::Medium);
 }
 
 // The real tables of the test data, in the encodings their sources document: none is Portuguese
@@ -176,7 +264,7 @@ TEST(CodepageDetector, RealTablesOfOtherProgramsStayAsStored) {
         for (std::int64_t dos : {g.scores[1], g.scores[2], g.scores[3]}) EXPECT_GT(g.scores[0], dos) << g.reason;
         break;
       case Kind::Foreign:
-        EXPECT_NE(g.reason.find("não são letras do português"), std::string::npos) << g.reason;
+        EXPECT_FALSE(g.sure()) << g.reason;
         break;
     }
   }

@@ -229,6 +229,11 @@ void DbfFile::rewind() {
   ended_ = false;
 }
 
+void DbfFile::seek(std::uint64_t record) {
+  rewind();
+  position_ = std::min(record, limit_);
+}
+
 void DbfFile::setStreaming(bool on) {
   if (!on) bufferRecords_ = 0;  // what a block held is not read again without streaming
   streaming_ = on;

@@ -55,6 +55,9 @@ class DbfFile {
   const std::vector<Finding>& headerWarnings() const { return headerWarnings_; }
 
   void rewind();
+  // Positions the table before the record of index `record` (from 0), as rewind does before the
+  // first: next() then reads on from there.
+  void seek(std::uint64_t record);
   // Reads the next live record. On true, record() points at its bytes (flag byte first) and
   // recordNumber() gives its physical number from 1. False at the end and on any read error.
   bool next(WarningReporter* reporter);

@@ -314,7 +314,7 @@ bool TableBase::openFile(ErrorReporter& errors) {
       dbf = DbfFile::open(io_, path, writable_, status);
     }
     if (dbf) {
-      auto decoder = std::make_unique<RowDecoder>(decl_, *dbf, codepage_);
+      auto decoder = std::make_unique<RowDecoder>(decl_, *dbf, plan_.pageOf(dbf->path()));
       if (!decoder->missingColumn().empty()) {
         show(errors, table_errors::kOpenFailed, file, missingColumnText(decoder->missingColumn()));
         return false;

@@ -217,10 +217,11 @@ class TableBase {
   // than at the end of the table: the rows after it were not read.
   bool readFailed() const { return file_ && file_->readFailed(); }
 
-  // Takes effect at once, also on an open table: the desktop lets the operator change it between runs.
-  void setCodepage(Codepage cp) {
-    codepage_ = cp;
-    if (decoder_) decoder_->setCodepage(cp);
+  // Takes effect at once, also on an open table: the desktop lets the operator change it between
+  // runs. Each file opened afterwards is read in the plan's page for its path.
+  void setCodepage(const CodepagePlan& plan) {
+    plan_ = plan;
+    if (decoder_) decoder_->setCodepage(plan_.pageOf(file_->path()));
   }
   void setWarningReporter(WarningReporter* r) { reporter_ = r; }
 
@@ -241,7 +242,7 @@ class TableBase {
   bool writable_ = true;  // shared read/write until access is denied
   std::unique_ptr<DbfFile> file_;
   std::unique_ptr<RowDecoder> decoder_;
-  Codepage codepage_ = Codepage::None;
+  CodepagePlan plan_;
   WarningReporter* reporter_ = nullptr;
 };
 

@@ -41,7 +41,7 @@ legacy::FileStatus refusal(const legacy::FileStatus& cause, const std::string& t
 
 }  // namespace
 
-ConferenciaResult writeConferencia(const std::string& directory, legacy::Codepage codepage,
+ConferenciaResult writeConferencia(const std::string& directory, const legacy::CodepagePlan& codepage,
                                    const std::string& reportDirectory, legacy::FileIo& io) {
   return writeReportFiles(reconcileDirectory(generator::withTrailingSeparator(directory), codepage, io), reportDirectory,
                           io);

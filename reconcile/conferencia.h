@@ -39,7 +39,7 @@ struct ConferenciaResult {
 // directory: the chosen root directory (with or without its trailing separator); codepage: the
 // one the run used, so that texts are compared as the run wrote them; reportDirectory: where the
 // reports go, the root directory when empty.
-ConferenciaResult writeConferencia(const std::string& directory, legacy::Codepage codepage,
+ConferenciaResult writeConferencia(const std::string& directory, const legacy::CodepagePlan& codepage,
                                    const std::string& reportDirectory = {}, legacy::FileIo& io = legacy::systemFileIo());
 
 }  // namespace reconcile

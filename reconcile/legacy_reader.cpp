@@ -44,7 +44,7 @@ void merge(Warnings& into, Warnings&& from) {
                        std::make_move_iterator(from.findings.end()));
 }
 
-LegacyReader::LegacyReader(Reconciliation& r, const std::string& directory, legacy::Codepage codepage,
+LegacyReader::LegacyReader(Reconciliation& r, const std::string& directory, const legacy::CodepagePlan& codepage,
                            legacy::FileIo& io, ExpectedLines* lines, ExpectedLines::Segment* out,
                            TablesRead& tablesRead)
     : r_(r),

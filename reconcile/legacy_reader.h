@@ -84,7 +84,7 @@ class WarningSorter : public legacy::WarningReporter {
 // line is built by the run's builders and, when asked, written for the line check.
 class LegacyReader {
  public:
-  LegacyReader(Reconciliation& r, const std::string& directory, legacy::Codepage codepage, legacy::FileIo& io,
+  LegacyReader(Reconciliation& r, const std::string& directory, const legacy::CodepagePlan& codepage, legacy::FileIo& io,
                ExpectedLines* lines, ExpectedLines::Segment* out, TablesRead& tablesRead);
 
   struct Entry {

@@ -24,7 +24,7 @@ struct SegmentEnd {
 
 }  // namespace
 
-void readLegacy(Reconciliation& r, const std::string& directory, legacy::Codepage codepage, legacy::FileIo& io,
+void readLegacy(Reconciliation& r, const std::string& directory, const legacy::CodepagePlan& codepage, legacy::FileIo& io,
                 ExpectedLines* lines, bool fingerprints) {
   struct AllAdded {
     ExpectedLines* lines;

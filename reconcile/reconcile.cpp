@@ -15,14 +15,13 @@
 
 namespace reconcile {
 
-Reconciliation reconcileDirectory(const std::string& directory, legacy::Codepage codepage, legacy::FileIo& io,
+Reconciliation reconcileDirectory(const std::string& directory, const legacy::CodepagePlan& codepage, legacy::FileIo& io,
                                   bool fingerprints) {
   Reconciliation r;
   r.directory = generator::withTrailingSeparator(directory);
   r.checkedAt = localTimeText(std::chrono::system_clock::now());
   r.programVersion = std::string("ctbgen ") + CTB_VERSION;
-  r.codepageName = codepage == legacy::Codepage::None ? std::string("nenhuma (Windows-1252, bytes como estão)")
-                                                      : std::string(legacy::codepageName(codepage));
+  r.codepageName = generator::planText(codepage, r.directory);
   // The two sides share nothing until they are set side by side: CTB.TXT is read meanwhile.
   Reconciliation fileSide;
   ExpectedLines lines;
@@ -30,7 +29,9 @@ Reconciliation reconcileDirectory(const std::string& directory, legacy::Codepage
       [&] { readIntegrationFile(fileSide, generator::walk::outputPath(r.directory), io, &lines, fingerprints); });
   readLegacy(r, r.directory, codepage, io, &lines, fingerprints);
   r.codepage = codepage;
-  r.codepageNote = generator::codepageDisagreement(codepage, generator::surveyCodepage(io, r.directory));
+  const legacy::CodepageGuess found = generator::surveyCodepage(io, r.directory);
+  r.codepageFound = found.reason;
+  r.codepageNote = generator::codepageDisagreement(codepage, found);
   reader.join();
   mergeFileSide(r, std::move(fileSide));
   for (const LineDifference& d : r.lineDifferences)

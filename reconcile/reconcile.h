@@ -79,7 +79,7 @@ struct Reconciliation {
   std::string directory;
   std::string checkedAt;       // local time the reconciliation began
   std::string programVersion;  // "ctbgen 1.0.0"
-  std::string codepageName;    // as --codepage names it, or "nenhuma"
+  std::string codepageName;    // as --codepage names it, or "nenhuma"; and each table read in another
   std::vector<FileFacts> files;  // CTB.TXT, then every table read, in the order first read
   Pair<std::int64_t> chartStructure;  // 070: 1 expected
   Pair<std::int64_t> history;         // HISTOR rows / 080 lines
@@ -97,9 +97,11 @@ struct Reconciliation {
   bool fileMissing = false;
   std::string fileError;  // CTB.TXT is there but could not be opened: the system's reason
   bool legacyFailed = false;  // a table could not be read to its end
-  // The code page the tables' texts were read in, and, when the texts look to be in another one,
-  // the sentence that says so at the report's head.
-  legacy::Codepage codepage = legacy::Codepage::None;
+  // The code pages the tables' texts were read in; what the texts themselves show (the page, its
+  // certainty and evidence); and, when they look to be in another one, the sentence that says so
+  // at the report's head.
+  legacy::CodepagePlan codepage;
+  std::string codepageFound;
   std::string codepageNote;
   std::vector<std::string> legacyErrors;
 
@@ -120,13 +122,13 @@ struct Reconciliation {
 // where CTB.TXT is. Tables are only read: a missing table counts as empty and is not created.
 // fingerprints: the SHA-256 of CTB.TXT and of every table at the report's head; a whole read of
 // each file more, which on a file of a gigabyte costs more than the check itself.
-Reconciliation reconcileDirectory(const std::string& directory, legacy::Codepage codepage,
+Reconciliation reconcileDirectory(const std::string& directory, const legacy::CodepagePlan& codepage,
                                   legacy::FileIo& io = legacy::systemFileIo(), bool fingerprints = true);
 
 // The two halves, for tests and for comparing a CTB.TXT kept elsewhere. With `lines`, the legacy
 // side also writes the lines the tables give, in file order, and the file side sets each line
 // against them (the two must then run at once).
-void readLegacy(Reconciliation& r, const std::string& directory, legacy::Codepage codepage, legacy::FileIo& io,
+void readLegacy(Reconciliation& r, const std::string& directory, const legacy::CodepagePlan& codepage, legacy::FileIo& io,
                 ExpectedLines* lines = nullptr, bool fingerprints = true);
 void readIntegrationFile(Reconciliation& r, const std::string& path, legacy::FileIo& io = legacy::systemFileIo(),
                          ExpectedLines* lines = nullptr, bool fingerprints = true);

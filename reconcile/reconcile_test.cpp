@@ -914,7 +914,7 @@ TEST(ReconcileReport, CodepageUsedAndTheOneTheTextsShow) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.named);
     const Reconciliation r = reconcile::reconcileDirectory(dir.root(), c.used);
-    EXPECT_EQ(r.codepage, c.used);
+    EXPECT_EQ(r.codepage.page, c.used);
     const std::string html = reconcile::htmlReport(r);
     EXPECT_NE(html.find("Página de código</th><td class=\"t\">" + std::string(c.named) + "</td>"), std::string::npos);
     const std::size_t note = html.find("mas parecem estar em cp850");

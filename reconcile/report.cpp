@@ -174,6 +174,7 @@ void factsTable(std::string& h, const Reconciliation& r) {
   h += "<table class=\"wide\"><tr><th class=\"t\">Conferido em</th><td class=\"t\">" + escape(r.checkedAt) +
        "</td></tr><tr><th class=\"t\">Programa</th><td class=\"t\">" + escape(r.programVersion) +
        "</td></tr><tr><th class=\"t\">Página de código</th><td class=\"t\">" + escape(r.codepageName) +
+       "</td></tr><tr><th class=\"t\">Página dos textos</th><td class=\"t\">" + escape(r.codepageFound) +
        "</td></tr></table>\n";
   h += "<table class=\"facts\"><tr><th class=\"t\">Arquivo lido</th><th>Tamanho (bytes)</th><th class=\"t\">"
        "Modificado em</th><th class=\"t\">SHA-256</th></tr>";
@@ -534,6 +535,7 @@ std::string csvReport(const Reconciliation& r) {
   row("cabeçalho", {"Conferido em", csvField(r.checkedAt), "", "", ""});
   row("cabeçalho", {"Programa", csvField(r.programVersion), "", "", ""});
   row("cabeçalho", {"Página de código", csvField(r.codepageName), "", "", ""});
+  row("cabeçalho", {"Página dos textos", csvField(r.codepageFound), "", "", ""});
   if (!r.codepageNote.empty()) row("cabeçalho", {"Página de código dos textos", csvField(r.codepageNote), "", "", ""});
   row("cabeçalho", {"Resultado", verdict(r), "", "", ""});
   for (const FileFacts& f : r.files)

@@ -387,11 +387,13 @@ TEST(Ctbgen, CodepageSuggestionAndAuto) {
     const std::string stored = fixtures::encodeIn(c.stored, fixtures::kCommonPortuguese[0]);
     EXPECT_NE(plainFile.find(stored), std::string::npos) << "the bytes as stored";
     if (c.suggested != nullptr) {
-      const std::string line = "parecem estar em " + std::string(c.suggested) + " e foram gravados sem conversão: use "
-                               "--codepage " + c.suggested;
+      const std::string line = " e foram gravados sem conversão: use --codepage " + std::string(c.suggested) +
+                               " (ou --codepage auto) para convertê-los\n";
       EXPECT_EQ(occurrences(p.err, line), 2u) << p.err;
-      EXPECT_EQ(p.err.find("Aviso: os textos das tabelas " + line + " (ou --codepage auto) para convertê-los\n"), 0u)
-          << "the first line of stderr";
+      EXPECT_EQ(p.err.find("Aviso: os textos das tabelas parecem estar em " + std::string(c.suggested) +
+                           " (certeza alta, pelos textos: "),
+                0u)
+          << "the first line of stderr, with the certainty and its evidence";
     } else {
       EXPECT_EQ(p.err, "");
     }
@@ -415,6 +417,46 @@ TEST(Ctbgen, CodepageSuggestionAndAuto) {
       EXPECT_NE(autoFile.find(fixtures::encodeIn(legacy::Codepage::None, fixtures::kTildePortuguese[0])), std::string::npos);
     }
   }
+}
+
+// A company whose journal came from another machine, in another page: auto reads each table in
+// its own page, which gives the file of the same tree written in one page and named; the message
+// names both. Explicit pages are left as they were: every table in the page named.
+TEST(Ctbgen, AutoReadsEachTableInItsOwnPage) {
+  const auto journalOf = [](legacy::Codepage cp) {
+    std::vector<fixtures::Row> rows;
+    for (std::string_view t : fixtures::kTildePortuguese) {
+      rows.push_back({{"DTALAN", "20090101"}, {"CTADEB", "1"}, {"CTACRE", "2"}, {"COMPLE", fixtures::encodeIn(cp, t)}});
+    }
+    return rows;
+  };
+  TempDir mixed, single, named;
+  for (const TempDir* d : {&mixed, &single, &named}) fixtures::writePortugueseTree(d->path(), legacy::Codepage::Cp850);
+  fixtures::writeTable(mixed.path() / "EMP00002" / "2009" / "DIARIO.DBF", legacy::DIADOS::kDecl,
+                       journalOf(legacy::Codepage::Cp860));
+  fixtures::writeTable(named.path() / "EMP00002" / "2009" / "DIARIO.DBF", legacy::DIADOS::kDecl,
+                       journalOf(legacy::Codepage::Cp860));
+  fixtures::writeTable(single.path() / "EMP00002" / "2009" / "DIARIO.DBF", legacy::DIADOS::kDecl,
+                       journalOf(legacy::Codepage::Cp850));
+
+  const Outcome a = ctbgen({"--codepage", "auto", mixed.root()});
+  EXPECT_EQ(a.exitCode, 0) << a.err;
+  EXPECT_NE(a.err.find("a raiz e 1 empresa parecem cp850 (certeza alta, pelos textos: "), std::string::npos) << a.err;
+  EXPECT_NE(a.err.find("; EMP00002 parece cp860 (pelos textos: "), std::string::npos) << a.err;
+  EXPECT_EQ(ctbgen({"--codepage", "cp850", single.root()}).exitCode, 0);
+  EXPECT_EQ(fixtures::readFile(mixed.path() / "CTB.TXT"), fixtures::readFile(single.path() / "CTB.TXT"));
+
+  // Without the option the bytes stay as stored, and the suggestion is auto.
+  const Outcome p = ctbgen({named.root()});
+  EXPECT_NE(p.err.find("Aviso: as tabelas parecem estar em mais de uma página de código ("), std::string::npos) << p.err;
+  EXPECT_NE(p.err.find("use --codepage auto para converter cada uma pela sua página"), std::string::npos) << p.err;
+  const std::string asStored = fixtures::readFile(named.path() / "CTB.TXT");
+  EXPECT_NE(asStored.find(fixtures::encodeIn(legacy::Codepage::Cp860, fixtures::kTildePortuguese[1])), std::string::npos);
+  fs::remove(named.path() / "CTB.TXT");
+  // Read in cp860, some cp850 letters of the other tables have no Windows-1252 letter: warnings.
+  EXPECT_EQ(ctbgen({"--codepage", "cp860", named.root()}).exitCode, 3);
+  const std::string all860 = fixtures::readFile(named.path() / "CTB.TXT");
+  EXPECT_NE(all860, fixtures::readFile(mixed.path() / "CTB.TXT")) << "a named page is every table's";
 }
 
 // A run that writes no file (here the old CTB.TXT is a directory and cannot be removed) does not

@@ -702,10 +702,12 @@ void GuiTest::codePageSuggestionBeforeGerar() {
   QVERIFY(window);
   auto* suggestion = child<QLabel>(window, "CODEPAGE:SUGESTAO");
   QVERIFY(suggestion);
-  QTRY_COMPARE(suggestion->text(), QStringLiteral("Sugestão: CP 860 (pelos textos)"));
+  QTRY_VERIFY2(suggestion->text().startsWith(QStringLiteral("Sugestão: CP 860 (certeza alta, ")) &&
+                   suggestion->text().endsWith(QStringLiteral(" palavras)")),
+               qPrintable(suggestion->text()));
   QVERIFY(suggestion->isVisible());
   QVERIFY(window->grab().toImage().save(screenshotPath("codepage.png")));
-  QVERIFY2(suggestion->toolTip().contains(QStringLiteral("leem como português em cp860")), qPrintable(suggestion->toolTip()));
+  QVERIFY2(suggestion->toolTip().contains(QStringLiteral("leem como texto em cp860")), qPrintable(suggestion->toolTip()));
   QVERIFY(child<QRadioButton>(window, "CODEPAGE_NENHUMA")->isChecked());
   QVERIFY(!std::filesystem::exists(tmp.path() / "CTB.TXT"));
 

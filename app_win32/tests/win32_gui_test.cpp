@@ -970,7 +970,7 @@ TEST(Win32Gui, CodePageSuggestionBeforeGerar) {
   ASSERT_TRUE(window);
 
   HWND suggestion = GetDlgItem(window, IDC_CODEPAGE_SUGESTAO);
-  ASSERT_TRUE(waitFor([&] { return textOf(suggestion) == L"Sugestão: CP 860 (pelos textos)"; }))
+  ASSERT_TRUE(waitFor([&] { return textOf(suggestion).starts_with(L"Sugestão: CP 860 (certeza alta, "); }))
       << narrow(textOf(suggestion));
   EXPECT_TRUE(IsWindowVisible(suggestion));
   EXPECT_EQ(IsDlgButtonChecked(window, IDC_CODEPAGE_NENHUMA), BST_CHECKED);
