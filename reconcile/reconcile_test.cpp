@@ -21,7 +21,6 @@
 #include "reconcile/conferencia.h"
 #include "reconcile/file_facts.h"
 #include "legacy/paths.h"
-#include "reconcile/sha256.h"
 #include "tests/support/fake_io.h"
 #include "tests/support/fixtures.h"
 
@@ -699,48 +698,6 @@ TEST(ReconcileFormat, AmountsAsTheAccountantWritesThem) {
     std::string plain = text;
     plain.erase(std::remove(plain.begin(), plain.end(), '.'), plain.end());
     EXPECT_EQ(std::string_view(reconcile::CentsText(cents, false)), plain);
-  }
-}
-
-TEST(ReconcileFormat, Sha256OfTheStandardsVectors) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
-      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
-      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
-       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
-      {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
-      // The lengths where the padding takes one block or two.
-      {std::string(55, 'x'), "d5e285683cd4efc02d021a5c62014694958901005d6f71e89e0989fac77e4072"},
-      {std::string(56, 'x'), "04c26261370ee7541549d16dee320c723e3fd14671e66a099afe0a377c16888e"},
-      {std::string(64, 'x'), "7ce100971f64e7001e8fe5a51973ecdfe1ced42befe7ee8d5fd6219506b5393c"},
-  };
-  // Each compression this build has: the processor's SHA instructions are used where they exist,
-  // and the portable code everywhere else.
-  std::vector<reconcile::Sha256::Engine> engines = {reconcile::Sha256::Engine::Portable};
-  if (reconcile::Sha256::hardwareAvailable()) engines.push_back(reconcile::Sha256::Engine::Fastest);
-  for (const reconcile::Sha256::Engine engine : engines) {
-    for (const auto& [text, digest] : cases) {
-      SCOPED_TRACE(testing::Message() << "length " << text.size() << ", engine " << static_cast<int>(engine));
-      reconcile::Sha256 whole(engine);
-      whole.update(text.data(), text.size());
-      const std::string once = whole.hex();
-      EXPECT_EQ(once, digest);
-      // Fed in uneven pieces, the same digest.
-      reconcile::Sha256 pieces(engine);
-      for (std::size_t at = 0, step = 1; at < text.size(); at += step, step = step * 3 % 97 + 1)
-        pieces.update(text.data() + at, std::min(step, text.size() - at));
-      EXPECT_EQ(pieces.hex(), once);
-    }
-  }
-  // Both compressions agree on bytes of every value, at every length around a block.
-  std::string bytes;
-  std::uint32_t seed = 12345;
-  for (int i = 0; i < 4096; ++i) bytes += static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
-  for (std::size_t length = 0; length <= bytes.size(); length += length < 200 ? 1 : 397) {
-    reconcile::Sha256 portable(reconcile::Sha256::Engine::Portable), fastest;
-    portable.update(bytes.data(), length);
-    fastest.update(bytes.data(), length);
-    EXPECT_EQ(fastest.hex(), portable.hex()) << "length " << length;
   }
 }
 

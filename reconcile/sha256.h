@@ -1,35 +1,34 @@
 #pragma once
-// SHA-256 (FIPS 180-4), for the fingerprints at the head of the reconciliation's report: an
-// auditor can tell later whether CTB.TXT and each table are still the files the report speaks
-// of, with any sha256sum. Written by hand: the program links no crypto library.
+// SHA-256, for the fingerprints at the head of the reconciliation's report: an auditor can tell
+// later whether CTB.TXT and each table are still the files the report speaks of, with any
+// sha256sum. The system's own hash does the work, one file per system under this interface:
+// libcrypto (which uses the processor's SHA instructions where it has them), CNG on Windows.
 
-#include <array>
 #include <cstddef>
-#include <cstdint>
+#include <memory>
 #include <string>
 
 namespace reconcile {
 
 class Sha256 {
  public:
-  // Which compression is used: the processor's SHA instructions where it has them (x86-64), or
-  // the portable code. Both give the same digest; Portable is there so tests check each.
-  enum class Engine { Fastest, Portable };
-  explicit Sha256(Engine engine = Engine::Fastest);
-  // True when this processor has the SHA instructions that Fastest then uses.
-  static bool hardwareAvailable();
+  Sha256();
+  ~Sha256();
+  Sha256(const Sha256&) = delete;
+  Sha256& operator=(const Sha256&) = delete;
   void update(const void* data, std::size_t size);
-  // The digest in lower-case hex. Ends the hash: update() must not follow.
+  // The digest in lower-case hex, or empty when the system could not hash. Ends the hash: update()
+  // must not follow.
   std::string hex();
 
  private:
-  void blocks(const unsigned char* p, std::size_t count);
+  static constexpr std::size_t kDigestSize = 32;
+  // The system's part: ends the hash into digest; false when it could not hash.
+  bool finish(unsigned char (&digest)[kDigestSize]);
 
-  std::array<std::uint32_t, 8> h_;
-  bool hardware_ = false;
-  std::array<unsigned char, 64> pending_{};
-  std::size_t pendingSize_ = 0;
-  std::uint64_t length_ = 0;  // bytes
+  struct State;  // the system's hash
+  std::unique_ptr<State> state_;
+  bool ended_ = false;
 };
 
 }  // namespace reconcile

@@ -13,7 +13,7 @@ jobs=$(nproc)
 # shellcheck source=packages.sh
 source "$root/scripts/packages.sh"
 
-packages=(build-essential cmake ninja-build libgtest-dev libgmock-dev libcli11-dev clang libclang-rt-14-dev)
+packages=(build-essential cmake ninja-build libgtest-dev libgmock-dev libcli11-dev libssl-dev clang libclang-rt-14-dev)
 
 sanitized_tests() {
   local build=$root/build-asan

@@ -23,7 +23,7 @@ source "$root/scripts/packages.sh"
 
 packages=(
   build-essential cmake ninja-build
-  libgtest-dev libgmock-dev libcli11-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libcli11-dev libbenchmark-dev libssl-dev
   qt6-base-dev qt6-translations-l10n fonts-liberation xvfb xauth time openbox xdotool
   chromium
 )

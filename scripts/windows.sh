@@ -63,7 +63,7 @@ check_system_dlls() {
   for dll in $(x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p'); do
     case "$(printf '%s' "$dll" | tr '[:upper:]' '[:lower:]')" in
       kernel32.dll | msvcrt.dll | user32.dll | advapi32.dll | shell32.dll | ws2_32.dll | gdi32.dll | \
-        comctl32.dll | ole32.dll) ;;
+        comctl32.dll | ole32.dll | bcrypt.dll) ;;
       *) fail "$(basename "$1") needs $dll; it should be linked statically" ;;
     esac
   done
