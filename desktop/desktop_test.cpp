@@ -27,6 +27,7 @@
 #include "desktop/program_life.h"
 #include "desktop/settings_file.h"
 #include "desktop/codepage_choice.h"
+#include "generator/directory_admission.h"
 #include "generator/display.h"
 #include "legacy/codepage.h"
 #include "legacy/tables.h"
@@ -524,8 +525,8 @@ TEST(DirectoryRules, SelectRefusesWhatDoesNotFitOrDoesNotExistAndNeverCuts) {
   }
 
   // Characters, not bytes: 299 accented characters fit although they take more bytes.
-  EXPECT_TRUE(fitsDirectory(repeat("\xc3\xa7", kDirectoryChars - 1)));
-  EXPECT_FALSE(fitsDirectory(repeat("\xc3\xa7", kDirectoryChars)));
+  EXPECT_TRUE(generator::directoryFits(repeat("\xc3\xa7", kDirectoryChars - 1)));
+  EXPECT_FALSE(generator::directoryFits(repeat("\xc3\xa7", kDirectoryChars)));
 }
 
 TEST(DirectoryRules, TheChoosersResultIsTakenWholeOrRefused) {
@@ -678,7 +679,6 @@ TEST(DragSetting, SwitchedOffOnlyWhenFoundOnAndBackOnce) {
   StandInDragSetting on(true);
   DragSuspension s(on);
   s.begin();
-  EXPECT_TRUE(s.wasOn());
   EXPECT_FALSE(on.fullWindows());
   s.end();
   s.end();
@@ -689,7 +689,6 @@ TEST(DragSetting, SwitchedOffOnlyWhenFoundOnAndBackOnce) {
   DragSuspension t(off);
   t.begin();
   t.end();
-  EXPECT_FALSE(t.wasOn());
   EXPECT_FALSE(off.fullWindows());
   EXPECT_TRUE(off.changes().empty());
 }

@@ -2,8 +2,6 @@
 
 namespace desktop {
 
-bool fitsDirectory(std::string_view directory) { return generator::directoryFits(directory); }
-
 DirectoryChoice selectDirectory(std::string_view typed, legacy::FileIo& io) {
   generator::DirectoryAdmission admission = generator::admitDirectory(typed, io);
   return {std::move(admission.directory), std::move(admission.refusal)};

@@ -46,9 +46,6 @@ struct DirectoryChoice {
   bool accepted() const { return !refusal; }
 };
 
-// Whether `directory` fits GLO:DIRETORIO once its separator is added.
-bool fitsDirectory(std::string_view directory);
-
 // "&Selecionar" on the entry's text (UTF-8): the run's admission. Refused when it does not fit
 // (kTooLongText), is not an existing directory (kNotFoundText) or cannot be used for another
 // reason the refusal names; otherwise the directory with its trailing separator. The existence

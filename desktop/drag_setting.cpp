@@ -3,8 +3,7 @@
 namespace desktop {
 
 void DragSuspension::begin() {
-  wasOn_ = setting_.fullWindows();
-  if (wasOn_) {
+  if (setting_.fullWindows()) {
     setting_.setFullWindows(false);
     suspended_ = true;
   }

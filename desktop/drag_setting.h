@@ -45,11 +45,9 @@ class DragSuspension {
   // Switches it on again if begin() switched it off. Idempotent, so a fatal end and the normal
   // shutdown may both call it.
   void end();
-  bool wasOn() const { return wasOn_; }
 
  private:
   DragSetting& setting_;
-  bool wasOn_ = false;
   bool suspended_ = false;
 };
 

@@ -2,6 +2,7 @@
 // ftruncate/close/unlink for CTB.TXT, written by hand in place of the platform's file access.
 // One system call per call: an interrupted one is made again above, in file_io.cpp.
 #include "legacy/file_io.h"
+#include "legacy/written_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -120,14 +121,10 @@ class PosixFileIo : public FileIo {
   FileStatus createOnce(const std::string& path, std::string_view content) override {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) return failure(errno);
-    int code = writeAll(fd, content);
-    if (::close(fd) != 0 && code == 0) code = errno;
-    if (code != 0) {
-      // A half-written table would be read as a broken one at the next open: leave none behind.
-      std::remove(path.c_str());
-      return failure(code);
-    }
-    return FileStatus{};
+    const int code = closeWritten(
+        writeAll(fd, content), true, [fd] { return ::close(fd) == 0 ? 0 : errno; },
+        [&path] { std::remove(path.c_str()); });
+    return code != 0 ? failure(code) : FileStatus{};
   }
 
   Probe probe(const std::string& path) override {
@@ -175,8 +172,8 @@ class PosixFileIo : public FileIo {
   FileStatus rewriteOnce(const std::string& path, std::string_view content) override {
     const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return failure(errno);
-    int code = writeAll(fd, content);
-    if (::close(fd) != 0 && code == 0) code = errno;
+    const int code = closeWritten(
+        writeAll(fd, content), false, [fd] { return ::close(fd) == 0 ? 0 : errno; }, [] {});
     return code != 0 ? failure(code) : FileStatus{};
   }
 

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #endif
 
+#include "legacy/written_file.h"
 #include "tests/support/fixtures.h"
 
 namespace legacy {
@@ -111,6 +112,32 @@ TEST(SystemFileIo, CreateWritesTheContentAndNeverReplacesAFile) {
   const FileStatus noDir = systemFileIo().create((dir.path() / "none" / "X.DBF").string(), "x");
   EXPECT_EQ(noDir.error, FileError::NotFound);
   EXPECT_EQ(noDir.text, "Arquivo ou diretório não encontrado (2)");
+}
+
+// The end of a create or a rewrite on either system: the file closed always, the first failure
+// of the write and the close given back (one of the close alone too: the system may say only then
+// that the bytes never reached the disk), a created file deleted again after either.
+TEST(ClosingAWrittenFile, AFailedWriteOrCloseFailsTheCallAndUndoesACreate) {
+  struct Case {
+    int written, closed;
+    bool created;
+    int code;
+    bool removed;
+  };
+  const Case cases[] = {
+      {0, 0, true, 0, false},   {0, EIO, true, EIO, true},   {ENOSPC, EIO, true, ENOSPC, true},
+      {ENOSPC, 0, false, ENOSPC, false}, {0, EIO, false, EIO, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "write " << c.written << ", close " << c.closed << ", created " << c.created);
+    int closes = 0;
+    bool removed = false;
+    const int code = closeWritten(
+        c.written, c.created, [&] { return ++closes, c.closed; }, [&] { removed = true; });
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(removed, c.removed);
+  }
 }
 
 #ifdef __linux__

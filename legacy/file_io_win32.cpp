@@ -12,6 +12,7 @@
 
 #include "legacy/file_io.h"
 #include "legacy/windows_text.h"
+#include "legacy/written_file.h"
 
 namespace legacy {
 
@@ -279,14 +280,10 @@ class Win32FileIo : public FileIo {
     // CREATE_NEW: only a missing file is made; a file that appeared meanwhile is left alone.
     HANDLE handle = CreateFileW(wide->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return failureOf(*wide, GetLastError());
-    DWORD code = writeAll(handle, content);
-    if (!CloseHandle(handle) && code == ERROR_SUCCESS) code = GetLastError();
-    if (code != ERROR_SUCCESS) {
-      // A half-written table would be read as a broken one at the next open: leave none behind.
-      DeleteFileW(wide->c_str());
-      return failureOf(*wide, code);
-    }
-    return FileStatus{};
+    const DWORD code = closeWritten(
+        writeAll(handle, content), true, [handle] { return CloseHandle(handle) ? ERROR_SUCCESS : GetLastError(); },
+        [&wide] { DeleteFileW(wide->c_str()); });
+    return code != ERROR_SUCCESS ? failureOf(*wide, code) : FileStatus{};
   }
 
   Probe probe(const std::string& path) override {
@@ -371,8 +368,9 @@ class Win32FileIo : public FileIo {
     HANDLE handle =
         CreateFileW(wide->c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return failureOf(*wide, GetLastError());
-    DWORD code = writeAll(handle, content);
-    if (!CloseHandle(handle) && code == ERROR_SUCCESS) code = GetLastError();
+    const DWORD code = closeWritten(
+        writeAll(handle, content), false, [handle] { return CloseHandle(handle) ? ERROR_SUCCESS : GetLastError(); },
+        [] {});
     return code != ERROR_SUCCESS ? failureOf(*wide, code) : FileStatus{};
   }
 

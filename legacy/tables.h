@@ -201,7 +201,6 @@ class TableBase {
   void close();
   bool isOpen() const { return file_ != nullptr; }
   int openCount() const { return openCount_; }
-  bool readOnly() const { return !writable_; }
   // The path of the file really open (after case-insensitive resolution), or empty.
   const std::string& openPath() const;
 

@@ -179,7 +179,6 @@ TEST_F(TableTest, AMissingTableIsCreatedEmptyWithTheDeclaredColumns) {
   ASSERT_TRUE(t.open(errors));
   EXPECT_TRUE(errors.messages.empty());
   EXPECT_TRUE(t.isOpen());
-  EXPECT_FALSE(t.readOnly());
   EXPECT_EQ(t.count(), 0);
   EXPECT_TRUE(t.headerWarnings().empty());
   t.rewind();
@@ -298,7 +297,6 @@ TEST_F(TableTest, AccessDeniedFallsBackToReadOnlyWithOneNotice) {
   EXPECT_EQ(errors.messages[0].kind, "notice");
   EXPECT_EQ(errors.messages[0].title, "Acesso Negado");
   EXPECT_EQ(errors.messages[0].text, "Não pôde adquirir acesso para " + path("HISTOR.DBF") + " somente leitura.");
-  EXPECT_TRUE(t.readOnly());
   ASSERT_EQ(io.opens.size(), 3u);  // read/write, its lock-recovery retry, then read-only
   EXPECT_TRUE(io.opens[0].writable);
   EXPECT_TRUE(io.opens[1].writable);
@@ -477,9 +475,12 @@ TEST_F(TableTest, ARecordCountAtTheLimitOpensReadOnlyWithNotice32) {
   EXPECT_EQ(m.title, "Limite de registro Excedeu");
   EXPECT_EQ(m.text, "Não será permitido incluir registros para arquivar " + path("HISTOR.DBF") +
                         ". Será aberto como somente-leitura");
-  EXPECT_TRUE(t.readOnly());
   EXPECT_EQ(readAll(t).size(), 2u);
   EXPECT_EQ(t.headerWarnings().size(), 1u);  // the count disagrees with the size
+  // Opened again, it is read-only at once: no second notice.
+  t.close();
+  ASSERT_TRUE(t.open(errors));
+  EXPECT_EQ(errors.messages.size(), 1u);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -638,23 +639,38 @@ TEST_F(TableTest, RowNumbersInWarningsCountDeletedRows) {
 }
 
 TEST_F(TableTest, NulPaddedTextsReadAsBlanks) {
-  // A NUL in the last byte of the last text, rows without any before and after it, and a NUL in a
-  // number only: each row's texts as stored but for their NULs.
-  const std::string descr("Conta\0\0\0", 8), tail(std::string(29, 'x') + '\0');
-  write<HISDOS>("HISTOR.DBF", {{{"CODHIS", "1"}, {"DESCR", descr}},
-                              {{"CODHIS", "2"}, {"DESCR", "Caixa"}},
-                              {{"CODHIS", "3"}, {"DESCR", tail}},
-                              {{"CODHIS", std::string("\0\0""4", 3)}, {"DESCR", "Banco"}}});
-  Table<HISDOS> t(io);
-  t.bind(path("HISTOR.DBF"));
-  ASSERT_TRUE(t.open(errors));
-  const auto rows = readAll(t);
-  ASSERT_EQ(rows.size(), 4u);
-  EXPECT_EQ(rows[0].DESCR.trimmed(), "Conta");
-  EXPECT_EQ(rows[1].DESCR.trimmed(), "Caixa");
-  EXPECT_EQ(rows[2].DESCR.view(), std::string(29, 'x') + ' ');
-  EXPECT_EQ(rows[3].DESCR.trimmed(), "Banco");
-  EXPECT_EQ(rows[3].CODHIS, Decimal::fromInteger(4));
+  // A text column wider in the file (36) than declared (30). NULs inside texts, in the last
+  // declared byte, past the declared width (padding, not a text cut), rows without any, and in a
+  // number only: each row's texts as stored but for their NULs, with or without a code page.
+  const std::vector<DbfColumn> columns = {DbfColumn{"CODHIS", 'N', 5, 0, 0}, DbfColumn{"DESCR", 'C', 36, 0, 0},
+                                          DbfColumn{"SIGNAT", 'N', 2, 0, 0}};
+  const std::string nuls(36, '\0');
+  const auto row = [](std::string code, std::string text) {
+    text.resize(36, ' ');
+    return code + text + " 0";
+  };
+  fixtures::writeFile(dir.path() / "HISTOR.DBF",
+                      DbfFile::image(columns, {row("    1", std::string("Conta\0\0\0", 8)), row("    2", "Caixa"),
+                                               row("    3", std::string(29, 'x') + nuls.substr(0, 7)),
+                                               row(std::string("\0\0  4", 5), "Banco" + nuls.substr(0, 31))}));
+  const std::string blanks(30, ' ');
+  for (const Codepage cp : {Codepage::None, Codepage::Cp850}) {
+    SCOPED_TRACE(std::string(codepageName(cp)));
+    Table<HISDOS> t(io);
+    t.setCodepage(cp);
+    RecordingFindings found;
+    t.setWarningReporter(&found);
+    t.bind(path("HISTOR.DBF"));
+    ASSERT_TRUE(t.open(errors));
+    const auto rows = readAll(t);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].DESCR.view(), "Conta" + blanks.substr(5));
+    EXPECT_EQ(rows[1].DESCR.view(), "Caixa" + blanks.substr(5));
+    EXPECT_EQ(rows[2].DESCR.view(), std::string(29, 'x') + ' ');
+    EXPECT_EQ(rows[3].DESCR.view(), "Banco" + blanks.substr(5));
+    EXPECT_EQ(rows[3].CODHIS, Decimal::fromInteger(4));
+    EXPECT_TRUE(found.findings.empty());
+  }
 }
 
 TEST_F(TableTest, Cp850TextsBecomeWindows1252WithAQuestionMarkForTheRest) {

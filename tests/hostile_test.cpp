@@ -164,6 +164,8 @@ Outcome generate(const fs::path& root) {
   if (fs::exists(root / "CTB.TXT")) {
     const std::string bytes = fixtures::readFile(root / "CTB.TXT");
     EXPECT_EQ(bytes.size() % 1202, 0u);
+    // Whatever a table holds, the file holds no NUL: a receiving system would cut the line there.
+    EXPECT_EQ(bytes.find('\0'), std::string::npos) << "a NUL byte at " << bytes.find('\0');
     for (std::size_t at = 0; at + 1202 <= bytes.size(); at += 1202) {
       EXPECT_EQ(bytes.compare(at + 1200, 2, "\r\n"), 0);
       o.lines.push_back(bytes.substr(at, 1200));
