@@ -42,12 +42,24 @@ class TableTest : public ::testing::Test {
     while (t.next()) rows.push_back(t.row());
     return rows;
   }
+  // The rows of the table in `file` read under `cp`, what the reader found in `found` (emptied first).
+  template <class Rec>
+  std::vector<Rec> readFinding(const char* file, Codepage cp = Codepage::None) {
+    found.findings.clear();
+    Table<Rec> t(io);
+    t.setCodepage(cp);
+    t.setWarningReporter(&found);
+    t.bind(path(file));
+    EXPECT_TRUE(t.open(errors));
+    return readAll(t);
+  }
 
   fixtures::TempDir dir;
   // The real file system, with access denied or creation failing on request, and opens counted.
   testkit::FaultyFileIo io{systemFileIo()};
   fixtures::RecordingErrors errors;
   fixtures::RecordingWarnings warnings;
+  RecordingFindings found;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -604,12 +616,7 @@ TEST_F(TableTest, JournalRowsDecoded) {
 TEST_F(TableTest, BadNumbersAndDatesAreWarnedAbout) {
   write<DIADOS>("DIARIO.DBF", {{{"DTALAN", "20230229"}, {"VALOR", "12,50"}, {"LOTE", "*****"}, {"SIGNAT", "xx"}},
                               {{"DTALAN", "00000000"}, {"VALOR", "\xE9"}}});
-  Table<DIADOS> t(io);
-  RecordingFindings found;
-  t.setWarningReporter(&found);
-  t.bind(path("DIARIO.DBF"));
-  ASSERT_TRUE(t.open(errors));
-  const auto rows = readAll(t);
+  const auto rows = readFinding<DIADOS>("DIARIO.DBF");
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_TRUE(rows[0].DTALAN.empty());
   EXPECT_TRUE(rows[0].VALOR.isZero());
@@ -656,13 +663,7 @@ TEST_F(TableTest, NulPaddedTextsReadAsBlanks) {
   const std::string blanks(30, ' ');
   for (const Codepage cp : {Codepage::None, Codepage::Cp850}) {
     SCOPED_TRACE(std::string(codepageName(cp)));
-    Table<HISDOS> t(io);
-    t.setCodepage(cp);
-    RecordingFindings found;
-    t.setWarningReporter(&found);
-    t.bind(path("HISTOR.DBF"));
-    ASSERT_TRUE(t.open(errors));
-    const auto rows = readAll(t);
+    const auto rows = readFinding<HISDOS>("HISTOR.DBF", cp);
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0].DESCR.view(), "Conta" + blanks.substr(5));
     EXPECT_EQ(rows[1].DESCR.view(), "Caixa" + blanks.substr(5));
@@ -676,13 +677,7 @@ TEST_F(TableTest, NulPaddedTextsReadAsBlanks) {
 TEST_F(TableTest, Cp850TextsBecomeWindows1252WithAQuestionMarkForTheRest) {
   // "Associação" in cp850, then a box-drawing line.
   write<HISDOS>("HISTOR.DBF", {{{"CODHIS", "1"}, {"DESCR", "Associa\x87\xC6o"}}, {{"CODHIS", "2"}, {"DESCR", "a\xC4\xC4z"}}});
-  Table<HISDOS> t(io);
-  t.setCodepage(Codepage::Cp850);
-  RecordingFindings found;
-  t.setWarningReporter(&found);
-  t.bind(path("HISTOR.DBF"));
-  ASSERT_TRUE(t.open(errors));
-  const auto rows = readAll(t);
+  const auto rows = readFinding<HISDOS>("HISTOR.DBF", Codepage::Cp850);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].DESCR.trimmed(), "Associa\xE7\xE3o");
   EXPECT_EQ(rows[1].DESCR.trimmed(), "a??z");
