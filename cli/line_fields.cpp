@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "generator/run.h"
+#include "generator/walk.h"
 #include "legacy/codepage.h"
 
 namespace cli {
@@ -36,7 +37,7 @@ std::string typeText(const generator::ReadLine& line) {
 
 std::string integrationFilePath(const std::string& fileOrDirectory, legacy::FileIo& io) {
   if (io.isDirectory(fileOrDirectory))
-    return generator::withTrailingSeparator(fileOrDirectory) + "CTB.TXT";
+    return generator::walk::outputPath(fileOrDirectory);
   return fileOrDirectory;
 }
 

@@ -29,10 +29,10 @@ bool isDriveLetter(std::string_view component) {
 }
 
 // The paths a run forms below its directory, the longest among them: what the run will reach.
+// Every company directory and every year's name is as long as another, so any stands for them all.
 std::array<std::string, 2> pathsOfARun(const std::string& directory) {
-  const std::string company = legacy::withTrailingSeparator(legacy::joinPath(directory, "EMP00000"));
-  const std::string year = legacy::withTrailingSeparator(legacy::joinPath(company, "2000"));
-  return {legacy::joinPath(directory, "CTB.TXT"), legacy::joinPath(year, "DIARIO.DBF")};
+  const QueEmpresa anyCompany{};
+  return {walk::outputPath(directory), walk::journal(directory, anyCompany, kFirstJournalYear)};
 }
 
 }  // namespace
@@ -74,7 +74,7 @@ std::optional<DirectoryRefusal> refusalOfText(std::string_view directory) {
 DirectoryAdmission admitDirectory(std::string_view typed, legacy::FileIo& io) {
   if (typed.empty()) return {{}, refusal(std::string(kDirectoryNotFoundText))};
   if (auto refused = refusalOfText(typed)) return {{}, std::move(refused)};
-  std::string directory = withTrailingSeparator(std::string(typed));
+  std::string directory = legacy::withTrailingSeparator(std::string(typed));
 
   // The exact text, trailing separator included: a file of that name is no directory.
   const legacy::Probe itself = io.probe(directory);

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "generator/run.h"
+#include "generator/walk.h"
 #include "legacy/file_io.h"
 
 namespace generator {

@@ -21,10 +21,6 @@ namespace generator {
 using legacy::Table;
 using legacy::TableBase;
 
-bool directoryFits(std::string_view directory) {
-  return legacy::utf8Length(withTrailingSeparator(std::string(directory))) <= kDirectoryMaxLength;
-}
-
 namespace {
 
 constexpr std::string_view kErrorTitle = "Erro na geração";
@@ -158,9 +154,7 @@ class GenerationSession::Impl : public legacy::WarningReporter {
 };
 
 bool GenerationSession::Impl::open() {
-  legacy::LegacyTables& t = tables_;
-  TableBase* order[] = {&t.DIARIO_DOS, &t.EMPRESAS_DOS, &t.HISTORICO_DOS, &t.LANCAMENTO_PADRAO_DOS,
-                        &t.PLANO_CONTAS};
+  const auto order = walk::rootTables(tables_);
   for (TableBase* table : order) table->bind(rootPath(*table));
   for (TableBase* table : order) {
     if (!table->open(errors_)) {
@@ -174,10 +168,7 @@ bool GenerationSession::Impl::open() {
 
 void GenerationSession::Impl::close() {
   if (!opened_) return;
-  legacy::LegacyTables& t = tables_;
-  TableBase* order[] = {&t.DIARIO_DOS, &t.EMPRESAS_DOS, &t.HISTORICO_DOS, &t.LANCAMENTO_PADRAO_DOS,
-                        &t.PLANO_CONTAS};
-  for (TableBase* table : order) table->close();
+  for (TableBase* table : walk::rootTables(tables_)) table->close();
   opened_ = false;
 }
 
@@ -398,7 +389,7 @@ RunResult GenerationSession::Impl::run() {
   lines_ = 0;
   warnedOnce_.clear();
   legacy::LegacyTables& t = tables_;
-  TableBase* all[] = {&t.DIARIO_DOS, &t.EMPRESAS_DOS, &t.HISTORICO_DOS, &t.LANCAMENTO_PADRAO_DOS, &t.PLANO_CONTAS};
+  const auto all = walk::rootTables(t);
   for (TableBase* table : all) {
     table->setCodepage(options_.codepage);
     table->setWarningReporter(this);

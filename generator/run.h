@@ -21,14 +21,6 @@ namespace generator {
 using legacy::kPathSeparator;
 using legacy::withTrailingSeparator;
 
-// The longest directory a run takes, in characters, its trailing separator included (the
-// legacy system's GLO:DIRETORIO). A longer one is refused, never cut: a cut path names another
-// directory, where tables would be created and CTB.TXT written.
-inline constexpr std::size_t kDirectoryMaxLength = 299;
-// True when the directory, with its trailing separator, fits in kDirectoryMaxLength characters
-// (UTF-8 code points).
-bool directoryFits(std::string_view directory);
-
 struct RunOptions {
   // The DOS code page the legacy texts are stored in (for the directory, and the tables whose own
   // texts are in another); None writes them byte for byte.

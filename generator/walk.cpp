@@ -1,6 +1,15 @@
 #include "generator/walk.h"
 
+#include "legacy/codepage.h"
 #include "legacy/paths.h"
+
+namespace generator {
+
+bool directoryFits(std::string_view directory) {
+  return legacy::utf8Length(legacy::withTrailingSeparator(std::string(directory))) <= kDirectoryMaxLength;
+}
+
+}  // namespace generator
 
 namespace generator::walk {
 
@@ -8,6 +17,10 @@ std::string outputPath(std::string_view root) { return legacy::joinPath(root, kO
 
 std::string rootTable(std::string_view root, const legacy::TableDecl& table) {
   return legacy::joinPath(root, table.fileName);
+}
+
+std::array<legacy::TableBase*, 5> rootTables(legacy::LegacyTables& t) {
+  return {&t.DIARIO_DOS, &t.EMPRESAS_DOS, &t.HISTORICO_DOS, &t.LANCAMENTO_PADRAO_DOS, &t.PLANO_CONTAS};
 }
 
 bool keepsOwnChart(const QueEmpresa& entry) { return entry.PLANO.view() == "I"; }

@@ -4,11 +4,25 @@
 // company and each journal year is, which companies keep their own chart, and the register's
 // order. Built on the company directory rules of company.h.
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "generator/company.h"
 #include "legacy/tables.h"
+
+namespace generator {
+
+// The longest directory a run takes, in characters, its trailing separator included (the
+// legacy system's GLO:DIRETORIO). A longer one is refused, never cut: a cut path names another
+// directory, where tables would be created and CTB.TXT written.
+inline constexpr std::size_t kDirectoryMaxLength = 299;
+// True when the directory, with its trailing separator, fits in kDirectoryMaxLength characters
+// (UTF-8 code points).
+bool directoryFits(std::string_view directory);
+
+}  // namespace generator
 
 namespace generator::walk {
 
@@ -17,6 +31,8 @@ inline constexpr std::string_view kOutputName = "CTB.TXT";
 // root: the chosen directory, with or without its trailing separator.
 std::string outputPath(std::string_view root);
 std::string rootTable(std::string_view root, const legacy::TableDecl& table);
+// The five tables bound at the root, in the order a window opens them.
+std::array<legacy::TableBase*, 5> rootTables(legacy::LegacyTables& tables);
 
 // A company of plan type "I" (upper case only) gets the 520 lines, and its own chart and standard
 // entries (530, 540) when its directory holds a chart.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "generator/walk.h"
+
 namespace reconcile {
 
 namespace {
@@ -407,7 +409,7 @@ std::string htmlReport(const Reconciliation& r) {
   h += "</head>\n<body>\n<h1>Conferência da migração</h1>\n";
   if (!r.codepageNote.empty()) h += "<p class=\"banner diff\">" + escape(r.codepageNote) + ".</p>\n";
   h += "<p>Tabelas do sistema antigo em <b>" + escape(r.directory) + "</b> comparadas com o arquivo <b>" +
-       escape(r.directory + "CTB.TXT") + "</b> lido de volta, linha por linha e campo por campo.</p>\n";
+       escape(generator::walk::outputPath(r.directory)) + "</b> lido de volta, linha por linha e campo por campo.</p>\n";
   const bool ok = r.allMatch();
   const std::int64_t losses = r.losses();
   if (!ok) {
