@@ -73,6 +73,33 @@ def main():
                   rest + bytes([1, len(rest) & 0xFF, len(rest) >> 8, types.index(code), 7]))
     write("lines", "read-file", b"\r\n".join(expected[:4]) + bytes([8]))
 
+    # Files for --validar and --comparar: the general lines and two companies of the reference
+    # file, a few lines of each type, so that the second half starts at the second company's 500.
+    def excerpt():
+        picked, per_type, companies = [], {}, 0
+        for line in expected:
+            code = line[:3]
+            if code == b"500":
+                companies += 1
+                per_type = {k: v for k, v in per_type.items() if k in (b"070", b"080", b"090", b"100")}
+                if companies > 2:
+                    break
+            if companies <= 2 and per_type.get(code, 0) < 3 and line:
+                per_type[code] = per_type.get(code, 0) + 1
+                picked.append(line + b"\r\n")
+        return b"".join(picked)
+
+    lines = excerpt()
+    write("validar", "two-companies", lines)
+    changed = bytearray(lines)
+    changed[len(lines) - 600] = 0  # a NUL in the last line
+    write("validar", "a-nul-at-the-end", bytes(changed))
+    separator = b"\n#B#\n"  # comparar_fuzzer.cpp's kSeparator
+    write("comparar", "the-same", lines + separator + lines)
+    write("comparar", "a-byte-changed", lines + separator + bytes(changed))
+    write("comparar", "the-last-line-in-lf", lines + separator + lines[:-2] + b"\n")
+    write("comparar", "lf-against-cr", lines[:-2] + b"\n" + separator + lines[:-2] + b"\r")
+
     def tree(records, leave_out=()):
         parts = []
         for name in TREE:
