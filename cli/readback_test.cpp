@@ -101,10 +101,11 @@ bool holdsControl(const std::string& text) {
 // A file that cannot be read to its end fails the command: a report that stopped short never
 // passes for the file's.
 TEST(ReadbackCommands, AReadErrorFailsTheCommand) {
+  // Relative paths: on Windows the options' parser takes "/d" for an option.
   testkit::MemoryFileIo memory;
   memory.logReads = false;  // --validar reads from two threads
-  memory.files["/d/CTB.TXT"] = reference();
-  memory.files["/d/B.TXT"] = reference();
+  memory.files["d/CTB.TXT"] = reference();
+  memory.files["d/B.TXT"] = reference();
   // So many losses that they are not held but found again by a second reading.
   std::string lossy = reference();
   std::string lost = lineText(reference(), lineCount(reference()) - 1);
@@ -112,7 +113,7 @@ TEST(ReadbackCommands, AReadErrorFailsTheCommand) {
   putAt(lost, 1, 114, std::string(22, '#'));
   lost += "\r\n";
   for (int k = 0; k < 45000; ++k) lossy += lost;
-  memory.files["/d/PERDAS.TXT"] = std::move(lossy);
+  memory.files["d/PERDAS.TXT"] = std::move(lossy);
   using Call = testkit::FaultyFileIo::Call;
   const struct {
     std::string name;
@@ -124,18 +125,18 @@ TEST(ReadbackCommands, AReadErrorFailsTheCommand) {
     int exitCode;
     std::string said;  // on stdout for --validar, on stderr otherwise
   } cases[] = {
-      {"--validar, from the first read", {"--validar", "/d/CTB.TXT"}, "CTB.TXT", 0, Call::None, 0, 1,
-       "\nErro de leitura em /d/CTB.TXT: as linhas seguintes não foram conferidas.\n"},
-      {"--validar, at the end of the second half", {"--validar", "/d/CTB.TXT"}, "CTB.TXT", 1, Call::None, 0, 1,
-       "\nErro de leitura em /d/CTB.TXT: as linhas seguintes não foram conferidas.\n"},
-      {"--validar, the second reading of the losses", {"--validar", "/d/PERDAS.TXT"}, "", 0, Call::Open, 3, 1,
-       "\nErro de leitura em /d/PERDAS.TXT: as linhas seguintes não foram conferidas.\n"},
-      {"--mostrar", {"--mostrar", "/d/CTB.TXT"}, "CTB.TXT", 0, Call::None, 0, 2,
-       "Erro de leitura em /d/CTB.TXT: as linhas seguintes não foram mostradas.\n"},
-      {"--comparar, at the end of B", {"--comparar", "/d/CTB.TXT", "/d/B.TXT"}, "B.TXT", 1, Call::None, 0, 2,
-       "Erro de leitura em /d/B.TXT: a comparação não foi concluída.\n"},
-      {"--comparar, at the end of A", {"--comparar", "/d/CTB.TXT", "/d/B.TXT"}, "CTB.TXT", 1, Call::None, 0, 2,
-       "Erro de leitura em /d/CTB.TXT: a comparação não foi concluída.\n"},
+      {"--validar, from the first read", {"--validar", "d/CTB.TXT"}, "CTB.TXT", 0, Call::None, 0, 1,
+       "\nErro de leitura em d/CTB.TXT: as linhas seguintes não foram conferidas.\n"},
+      {"--validar, at the end of the second half", {"--validar", "d/CTB.TXT"}, "CTB.TXT", 1, Call::None, 0, 1,
+       "\nErro de leitura em d/CTB.TXT: as linhas seguintes não foram conferidas.\n"},
+      {"--validar, the second reading of the losses", {"--validar", "d/PERDAS.TXT"}, "", 0, Call::Open, 3, 1,
+       "\nErro de leitura em d/PERDAS.TXT: as linhas seguintes não foram conferidas.\n"},
+      {"--mostrar", {"--mostrar", "d/CTB.TXT"}, "CTB.TXT", 0, Call::None, 0, 2,
+       "Erro de leitura em d/CTB.TXT: as linhas seguintes não foram mostradas.\n"},
+      {"--comparar, at the end of B", {"--comparar", "d/CTB.TXT", "d/B.TXT"}, "B.TXT", 1, Call::None, 0, 2,
+       "Erro de leitura em d/B.TXT: a comparação não foi concluída.\n"},
+      {"--comparar, at the end of A", {"--comparar", "d/CTB.TXT", "d/B.TXT"}, "CTB.TXT", 1, Call::None, 0, 2,
+       "Erro de leitura em d/CTB.TXT: a comparação não foi concluída.\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -164,17 +165,17 @@ TEST(ReadbackCommands, TextsOfTheFileAreShownEscaped) {
   const std::string codeShown = code.substr(0, 2) + "\\x00" + code.substr(3);
   testkit::MemoryFileIo memory;
   memory.logReads = false;
-  memory.files["/d/CTB.TXT"] = file;
-  memory.files["/d/A.TXT"] = original;
+  memory.files["d/CTB.TXT"] = file;
+  memory.files["d/A.TXT"] = original;
   const struct {
     std::vector<std::string> args;
     std::vector<std::string> shown;  // each on stdout, escaped
   } cases[] = {
-      {{"--validar", "/d/CTB.TXT"},
+      {{"--validar", "d/CTB.TXT"},
        {": tipo de registro \"\\x1B[2\" desconhecido.\n",
         "(CODHIS): \"" + codeShown + "\" contém caractere que não é dígito na coluna 96.\n"}},
-      {{"--mostrar", "/d/CTB.TXT", "--linha", "1-" + std::to_string(history + 1)}, {"\\x1B]0;T\\x07", "(\\x1B[2)"}},
-      {{"--comparar", "/d/A.TXT", "/d/CTB.TXT"}, {"\\x1B]0;T\\x07", "\\x1B[2", "\t" + codeShown + "\n"}},
+      {{"--mostrar", "d/CTB.TXT", "--linha", "1-" + std::to_string(history + 1)}, {"\\x1B]0;T\\x07", "(\\x1B[2)"}},
+      {{"--comparar", "d/A.TXT", "d/CTB.TXT"}, {"\\x1B]0;T\\x07", "\\x1B[2", "\t" + codeShown + "\n"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0]);
@@ -225,9 +226,9 @@ TEST(ReadbackCommands, ValidarInHalvesReportsAsOneReading) {
     memory.logReads = false;
     std::string file = original;
     c.alter(file);
-    memory.files["/d/CTB.TXT"] = file;
-    const auto [halvesCode, halves] = validated(memory, "/d/CTB.TXT", Halves::WhenLarge);
-    const auto [oneCode, one] = validated(memory, "/d/CTB.TXT", Halves::Never);
+    memory.files["d/CTB.TXT"] = file;
+    const auto [halvesCode, halves] = validated(memory, "d/CTB.TXT", Halves::WhenLarge);
+    const auto [oneCode, one] = validated(memory, "d/CTB.TXT", Halves::Never);
     EXPECT_EQ(halvesCode, 1);
     EXPECT_EQ(oneCode, 1);
     EXPECT_EQ(halves, one);
@@ -272,12 +273,12 @@ TEST(ReadbackCommands, ComparerCallsFilesEqualOnlyWhenTheirBytesAre) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     testkit::MemoryFileIo memory;
-    memory.files["/d/A.TXT"] = c.a;
-    memory.files["/d/B.TXT"] = c.b;
+    memory.files["d/A.TXT"] = c.a;
+    memory.files["d/B.TXT"] = c.b;
     std::string err;
     int code = -1;
     const std::string out = written([&](std::FILE* o) {
-      err = written([&](std::FILE* e) { code = compareFiles("/d/A.TXT", "/d/B.TXT", memory, o, e); });
+      err = written([&](std::FILE* e) { code = compareFiles("d/A.TXT", "d/B.TXT", memory, o, e); });
     });
     EXPECT_EQ(code, c.exitCode) << out << err;
     EXPECT_NE(err.find(c.exitCode == 0 ? "Os arquivos são iguais." : "Os arquivos são diferentes."), std::string::npos);
