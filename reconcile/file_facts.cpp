@@ -103,7 +103,11 @@ FileFacts facts(legacy::FileIo& io, const std::string& path, std::string name, s
   } else {
     f.sha256 = std::move(*sha256);
   }
-  f.modified = modifiedText(io, path);
+  std::chrono::system_clock::time_point when;
+  if (io.lastWritten(path, when).ok()) {
+    f.written = when;
+    f.modified = localTimeText(when);
+  }
   return f;
 }
 
@@ -130,12 +134,6 @@ FileFacts factsOf(legacy::FileIo& io, const std::string& path, std::string name,
                   FingerprintingFile* hashing) {
   return facts(io, path, std::move(name), file.size(),
                hashing != nullptr ? std::optional<std::string>(hashing->finish()) : std::nullopt);
-}
-
-std::string modifiedText(legacy::FileIo& io, const std::string& path) {
-  std::chrono::system_clock::time_point when;
-  if (!io.lastWritten(path, when).ok()) return {};
-  return localTimeText(when);
 }
 
 bool TablesRead::claim(const std::string& path) {

@@ -61,9 +61,6 @@ FileFacts factsOf(legacy::FileIo& io, const std::string& path, std::string name,
 // What the report says in place of a SHA-256 it was asked not to compute.
 inline constexpr const char* kNotFingerprinted = "SHA-256 não calculado (--sem-sha256)";
 
-// The modification time of a file, in local time as the report writes times; empty if unknown.
-std::string modifiedText(legacy::FileIo& io, const std::string& path);
-
 // The tables the readers opened, each fingerprinted once whatever the number of readers.
 class TablesRead {
  public:

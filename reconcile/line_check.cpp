@@ -4,8 +4,11 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "generator/formats.h"
 #include "generator/layouts.h"
 #include "legacy/codepage.h"
+#include "reconcile/alignment.h"
+#include "reconcile/texts.h"
 
 namespace reconcile {
 
@@ -15,13 +18,9 @@ constexpr std::size_t kBlockLines = 256;
 // Per segment: about 10 MB of lines, so that a reader whose stretch comes later in the file has
 // its first lines ready when the check reaches it.
 constexpr std::size_t kBlocksAhead = 32;
-// How far the check looks ahead where the two sides part: a few lines first (a changed, missing or
-// extra line), then as far as a whole journal table may reach (a table left out or given twice).
-constexpr std::size_t kNearWindow = 8;
-constexpr std::size_t kWideWindow = 8192;
-// After the wide look-ahead found nothing, the next lines are paired without it for a while, so a
-// file that differs everywhere is not searched thousands of lines deep at every line.
-constexpr std::size_t kWideRest = 256;
+// Lines of one side only kept by content to find the lines moved: past so many, the rest are
+// named missing and extra, without looking for their other place.
+constexpr std::size_t kMostSingles = 65536;
 
 constexpr std::string_view kCompanyType = "500";
 
@@ -45,6 +44,24 @@ std::string_view fixedFieldName(generator::layouts::Fill fill) {
     case Fill::Source: break;
   }
   return {};
+}
+
+// An amount column: its text as money ("-147,42"), as the accountant reads it; a text that is
+// not an amount is shown as it is.
+bool isAmount(generator::RecordType type, const generator::layouts::Field& f) {
+  using generator::layouts::RuleKind;
+  if (f.rule.kind == RuleKind::Hundredths) return true;
+  if (f.rule.kind != RuleKind::SameAs) return false;
+  for (const generator::layouts::Field& g : generator::layouts::layoutOf(type))
+    if (g.first == f.rule.sameAs) return g.rule.kind == RuleKind::Hundredths;
+  return false;
+}
+
+std::string amountShown(std::string_view columns) {
+  const generator::PictureRead read = generator::readZeroPadded(columns, true);
+  if (!read.written || read.mark == generator::FormatProblem::Overflow) return shown(columns);
+  const Cents m = static_cast<Cents>(read.value.magnitude);
+  return std::string(CentsText(read.value.negative ? -m : m, true));
 }
 
 }  // namespace
@@ -149,6 +166,24 @@ std::string LineCheck::company(std::string_view text, bool tablesSide) {
   return isGeneralType(type) ? std::string() : current;
 }
 
+void LineCheck::pushExpected(const ExpectedLine& e) {
+  std::string text(e.text.data(), e.text.size());
+  const std::size_t hash = std::hash<std::string_view>{}(text);
+  std::string owner = company(text, true);
+  Place& p = places_[hash];
+  ++p.count;
+  p.at = expectedBase_ + expected_.size();
+  expected_.push_back({std::move(text), 0, e.source, e.record, std::move(owner), hash});
+}
+
+void LineCheck::popExpected() {
+  expected_.pop_front();
+  ++expectedBase_;
+  // The places of lines gone are forgotten with the window; until then they only make a line
+  // look repeated, which delays a meeting and never makes a false one.
+  if (expected_.empty()) places_.clear();
+}
+
 bool LineCheck::topUpExpected(std::size_t n) {
   // Only after the sides parted, when the line before is no longer the tables' (see takeMatch),
   // or at the end, when no line of CTB.TXT is left to be a repetition.
@@ -158,10 +193,7 @@ bool LineCheck::topUpExpected(std::size_t n) {
       sourceDone_ = true;
       break;
     }
-    std::string text(e->text.data(), e->text.size());
-    const std::size_t hash = std::hash<std::string_view>{}(text);
-    std::string owner = company(text, true);
-    expected_.push_back({std::move(text), 0, e->source, e->record, std::move(owner), hash});
+    pushExpected(*e);
   }
   return !expected_.empty();
 }
@@ -173,12 +205,23 @@ void LineCheck::fileLine(const generator::ReadLine& line) {
   const std::size_t hash = std::hash<std::string_view>{}(owned);
   std::string owner = company(owned, false);
   file_.push_back({std::move(owned), line.number(), 0, 0, std::move(owner), hash});
+  topUpExpected(kWindow);
+  watchForMeeting(file_.size() - 1);
   resolve(false);
 }
 
 bool LineCheck::known(std::string_view text, std::uint64_t number) {
   nextFileLine_ = number + 1;
-  return file_.empty() && expected_.empty() && takeMatch(text);
+  if (!file_.empty()) return false;
+  if (expected_.empty()) return takeMatch(text);
+  // Lines of the tables' window left over from where the sides met again.
+  Pending& next = expected_.front();
+  if (next.text != text) return false;
+  if (typeOf(text) == kCompanyType) company(text, false);
+  previousFileLine_ = std::move(next.text);
+  previousIsTablesLine_ = false;
+  popExpected();
+  return true;
 }
 
 bool LineCheck::takeMatch(std::string_view text) {
@@ -205,95 +248,133 @@ bool LineCheck::takeMatch(std::string_view text) {
     return true;
   }
   keepPrevious();
-  std::string owned(tables);
-  const std::size_t hash = std::hash<std::string_view>{}(owned);
-  std::string owner = company(owned, true);
-  expected_.push_back({std::move(owned), 0, e->source, e->record, std::move(owner), hash});
+  pushExpected(*e);
   return false;
 }
 
-bool LineCheck::meet(std::size_t n, std::size_t& bestI, std::size_t& bestJ) const {
-  const std::size_t ne = std::min(n, expected_.size()), nf = std::min(n, file_.size());
-  std::unordered_multimap<std::size_t, std::size_t> at;  // hash of a tables' line -> its place
-  at.reserve(ne);
-  for (std::size_t i = 0; i < ne; ++i) at.emplace(expected_[i].hash, i);
-  bool found = false;
-  for (std::size_t j = 0; j < nf; ++j) {
-    if (found && j >= bestI + bestJ) break;
-    const auto [from, to] = at.equal_range(file_[j].hash);
-    for (auto it = from; it != to; ++it) {
-      const std::size_t i = it->second;
-      if (i + j == 0 || expected_[i].text != file_[j].text) continue;
-      if (!found || i + j < bestI + bestJ) {
-        bestI = i;
-        bestJ = j;
-        found = true;
-      }
-    }
+// How many file lines in a row must follow lines that stand once in the tables' window before the
+// sides are taken to have met, and how many more are read before the windows are paired, so that
+// a block that CTB.TXT holds twice is seen twice.
+constexpr std::size_t kMeetingRun = 4;
+constexpr std::size_t kLookPast = 512;
+
+void LineCheck::watchForMeeting(std::size_t fileIndex) {
+  const Pending& f = file_[fileIndex];
+  const auto it = places_.find(f.hash);
+  const bool once = it != places_.end() && it->second.count == 1 && it->second.at >= expectedBase_ &&
+                    expected_[it->second.at - expectedBase_].text == f.text;
+  if (!once) {
+    runLength_ = 0;
+    return;
   }
-  return found;
+  runLength_ = runLength_ > 0 && it->second.at == runEnd_ + 1 ? runLength_ + 1 : 1;
+  runEnd_ = it->second.at;
+  if (runLength_ >= kMeetingRun && alignAt_ == 0) alignAt_ = fileIndex + 1 + kLookPast;
 }
 
 void LineCheck::resolve(bool atEnd) {
   for (;;) {
+    while (!file_.empty() && topUpExpected(1) && expected_.front().text == file_.front().text) {
+      previousFileLine_ = std::move(file_.front().text);
+      file_.pop_front();
+      popExpected();
+    }
     if (file_.empty()) {
+      runLength_ = 0;
+      alignAt_ = 0;
       if (!atEnd) return;
-      if (!topUpExpected(1)) return;
-      emitMissing(expected_.front(), nextFileLine_);
-      expected_.pop_front();
-      continue;
-    }
-    if (!topUpExpected(1)) {
-      emitExtra(file_.front());
-      previousFileLine_ = std::move(file_.front().text);
-      file_.pop_front();
-      continue;
-    }
-    if (expected_.front().text == file_.front().text) {
-      previousFileLine_ = std::move(file_.front().text);
-      expected_.pop_front();
-      file_.pop_front();
-      continue;
-    }
-    // The two sides part here: find where they meet again.
-    std::size_t i = 1, j = 1;
-    if (!atEnd && file_.size() < kNearWindow) return;
-    topUpExpected(kNearWindow);
-    bool met = meet(kNearWindow, i, j);
-    if (!met && bigWindowRest_ == 0) {
-      if (!atEnd && file_.size() < kWideWindow) return;
-      topUpExpected(kWideWindow);
-      met = meet(kWideWindow, i, j);
-      if (!met) bigWindowRest_ = kWideRest;
-    } else if (!met) {
-      --bigWindowRest_;
-    }
-    if (!met) i = j = 1;  // nothing meets: the heads are taken for the same line, changed
-    const std::uint64_t before = j < file_.size() ? file_[j].number : nextFileLine_;
-    const std::size_t paired = std::min(i, j);
-    for (std::size_t k = 0; k < std::max(i, j); ++k) {
-      const bool hasTables = k < i, hasFile = k < j;
-      if (hasTables && hasFile && k < paired) {
-        const std::string_view fileType = typeOf(file_[k].text);
-        generator::RecordType known;
-        const bool comparable = file_[k].text.size() != generator::kLineWidth ||
-                                fileType == typeOf(expected_[k].text) || !generator::recordTypeOf(fileType, known);
-        if (comparable) {
-          emitChanged(expected_[k], file_[k]);
-        } else {
-          emitMissing(expected_[k], file_[k].number);
-          emitExtra(file_[k]);
-        }
-      } else if (hasTables) {
-        emitMissing(expected_[k], before);
-      } else {
-        emitExtra(file_[k]);
+      while (topUpExpected(1)) {
+        emitMissing(expected_.front(), nextFileLine_);
+        popExpected();
       }
-      if (hasFile) previousFileLine_ = file_[k].text;
+      return;
     }
-    expected_.erase(expected_.begin(), expected_.begin() + static_cast<std::ptrdiff_t>(i));
-    file_.erase(file_.begin(), file_.begin() + static_cast<std::ptrdiff_t>(j));
+    topUpExpected(kWindow);
+    const bool full = file_.size() >= kWindow;
+    const bool met = alignAt_ != 0 && (file_.size() >= alignAt_ || atEnd);
+    if (!atEnd && !full && !met) return;
+    alignWindows(atEnd || full);
   }
+}
+
+bool LineCheck::sameRecord(const Pending& tables, const Pending& file) const {
+  // A line of another width or type is never the tables' line changed, unless its type is none
+  // the generator writes (then it is the tables' line with its type changed).
+  const std::string_view fileType = typeOf(file.text);
+  generator::RecordType type;
+  if (file.text.size() != generator::kLineWidth) return true;
+  if (fileType != typeOf(tables.text)) return !generator::recordTypeOf(fileType, type);
+  if (!generator::recordTypeOf(fileType, type)) return true;
+  // The same record when at most half of the fields it takes from the tables changed.
+  std::size_t fields = 0, changed = 0;
+  for (const generator::layouts::Field& f : generator::layouts::layoutOf(type)) {
+    if (f.fill != generator::layouts::Fill::Source || f.rule.kind == generator::layouts::RuleKind::RecordType)
+      continue;
+    ++fields;
+    changed += tables.text.compare(f.first - 1, f.width, file.text, f.first - 1, f.width) != 0;
+  }
+  return 2 * changed <= fields;
+}
+
+void LineCheck::alignWindows(bool all) {
+  std::vector<AlignLine> a, b;
+  a.reserve(expected_.size());
+  b.reserve(file_.size());
+  for (const Pending& p : expected_) a.push_back({p.text, p.hash});
+  for (const Pending& p : file_) b.push_back({p.text, p.hash});
+  const std::vector<AlignStep> steps = align(a, b, [&](std::uint32_t i, std::uint32_t j) {
+    return sameRecord(expected_[i], file_[j]);
+  });
+  using K = AlignStep::Kind;
+  // What is named now: up to the last pair of equal lines, or with `all` up to the last step
+  // that takes a line of CTB.TXT (the tables' lines after it may still meet later ones).
+  std::size_t end = 0;
+  for (std::size_t k = steps.size(); k-- > 0;) {
+    if (steps[k].kind == K::Same || (all && steps[k].kind != K::TablesOnly)) {
+      end = k + 1;
+      break;
+    }
+  }
+  if (end == 0) {
+    if (!all) {
+      alignAt_ = 0;
+      return;
+    }
+    end = steps.size();  // only tables' lines: they are missing
+  }
+  // A missing line stands before the next line of CTB.TXT that the steps take.
+  std::vector<std::uint64_t> before(end);
+  std::uint64_t next = nextFileLine_;
+  for (std::size_t k = steps.size(); k-- > 0;) {
+    if (steps[k].kind != K::TablesOnly) next = file_[steps[k].file].number;
+    if (k < end) before[k] = next;
+  }
+  std::size_t tablesTaken = 0, fileTaken = 0;
+  for (std::size_t k = 0; k < end; ++k) {
+    const AlignStep& s = steps[k];
+    const std::string& previous = s.file == 0 ? previousFileLine_ : file_[s.file - 1].text;
+    switch (s.kind) {
+      case K::Same: break;
+      case K::Changed: emitChanged(expected_[s.tables], file_[s.file]); break;
+      case K::TablesOnly: emitMissing(expected_[s.tables], before[k]); break;
+      case K::FileOnly: emitExtra(file_[s.file], previous); break;
+    }
+    if (s.kind != K::FileOnly) tablesTaken = std::max<std::size_t>(tablesTaken, s.tables + 1);
+    if (s.kind != K::TablesOnly) fileTaken = std::max<std::size_t>(fileTaken, s.file + 1);
+  }
+  if (fileTaken > 0) previousFileLine_ = std::move(file_[fileTaken - 1].text);
+  for (std::size_t k = 0; k < tablesTaken; ++k) popExpected();
+  file_.erase(file_.begin(), file_.begin() + static_cast<std::ptrdiff_t>(fileTaken));
+  // The window is indexed again from what is left, and the file lines left watched again.
+  places_.clear();
+  for (std::size_t k = 0; k < expected_.size(); ++k) {
+    Place& p = places_[expected_[k].hash];
+    ++p.count;
+    p.at = expectedBase_ + k;
+  }
+  runLength_ = 0;
+  alignAt_ = 0;
+  for (std::size_t k = 0; k < file_.size(); ++k) watchForMeeting(k);
 }
 
 void LineCheck::emitChanged(const Pending& tables, const Pending& file) {
@@ -324,8 +405,9 @@ void LineCheck::emitChanged(const Pending& tables, const Pending& file) {
                                                               : std::string(fixedFieldName(f.fill));
     field.first = f.first;
     field.last = f.last();
-    field.fileValue = shown(b);
-    field.tablesValue = shown(a);
+    const bool money = isAmount(type, f);
+    field.fileValue = money ? amountShown(b) : shown(b);
+    field.tablesValue = money ? amountShown(a) : shown(a);
     out_.push_back(std::move(field));
   }
 }
@@ -349,13 +431,13 @@ void LineCheck::emitMissing(const Pending& tables, std::uint64_t before) {
   d.source = name;
   d.record = tables.record;
   d.tablesValue = shown(std::string_view(tables.text).substr(0, 100));
-  missing_.push_back({tables.hash, out_.size()});
+  if (missing_.size() < kMostSingles) missing_.push_back({tables.hash, out_.size()});
   out_.push_back(std::move(d));
 }
 
-void LineCheck::emitExtra(const Pending& file) {
+void LineCheck::emitExtra(const Pending& file, const std::string& previous) {
   const std::string type(typeOf(file.text));
-  const bool repeated = !previousFileLine_.empty() && file.text == previousFileLine_;
+  const bool repeated = !previous.empty() && file.text == previous;
   if (!repeated && !out_.empty()) {
     LineDifference& last = out_.back();
     if (last.kind == LineDifference::Kind::Extra && last.line + last.count == file.number && last.type == type) {
@@ -369,7 +451,7 @@ void LineCheck::emitExtra(const Pending& file) {
   d.type = type;
   d.company = file.company;
   d.fileValue = shown(std::string_view(file.text).substr(0, 100));
-  if (!repeated) extra_.push_back({file.hash, out_.size()});
+  if (!repeated && extra_.size() < kMostSingles) extra_.push_back({file.hash, out_.size()});
   out_.push_back(std::move(d));
 }
 
@@ -384,11 +466,19 @@ void LineCheck::pairMisplaced() {
     const auto it = missing.find(e.hash);
     if (it == missing.end()) continue;
     const LineDifference& lost = out_[it->second];
-    extra.kind = LineDifference::Kind::Misplaced;
-    extra.otherLine = lost.line;
     extra.source = lost.source;
     extra.record = lost.record;
     extra.company = lost.company;
+    // A line one place down from where it belongs, or one up, has changed places with its
+    // neighbour: named by the first of the two.
+    if (lost.line == extra.line + 2 || lost.line + 1 == extra.line) {
+      extra.kind = LineDifference::Kind::Swapped;
+      if (lost.line + 1 == extra.line) --extra.line;
+      extra.otherLine = extra.line + 1;
+    } else {
+      extra.kind = LineDifference::Kind::Misplaced;
+      extra.otherLine = lost.line;
+    }
     gone[it->second] = true;
     missing.erase(it);
   }

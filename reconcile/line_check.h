@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "generator/line_reader.h"
@@ -25,13 +26,15 @@ struct LineDifference {
     Missing,     // the tables give the line; CTB.TXT does not have it
     Extra,       // CTB.TXT has a line the tables do not give
     Duplicated,  // an extra line that repeats the line before it
-    Misplaced,   // the line is in CTB.TXT, at another place than the tables put it
+    Misplaced,   // the line is in CTB.TXT, at another place than the tables put it (moved)
+    Swapped,     // the line and the one after it (otherLine) stand in each other's place
   };
   Kind kind = Kind::Field;
   // The line of CTB.TXT concerned. Missing: the line of CTB.TXT that stands where it belongs (one
   // past the last line when it belongs at the end). Misplaced: where it is in CTB.TXT.
   std::uint64_t line = 0;
-  std::uint64_t otherLine = 0;  // Misplaced: the line of CTB.TXT before which the tables put it
+  // Misplaced: the line of CTB.TXT before which the tables put it. Swapped: the other line.
+  std::uint64_t otherLine = 0;
   std::uint64_t count = 1;      // Missing and Extra: consecutive lines of one run of the same kind
   std::string type;             // record type, columns 1-3 ("550")
   std::string company;          // columns 4-8 of the company's 500 line; empty for the general lines
@@ -41,6 +44,8 @@ struct LineDifference {
   std::string tablesValue;      // Field: the columns the tables give
   std::string source;           // the table the tables' line comes from (empty for the 070 line)
   std::uint64_t record = 0;     // its record there (the first of a run)
+  // Why, where it can be known (a table written after CTB.TXT), as a sentence; empty otherwise.
+  std::string cause;
 };
 
 // Where a line of the tables comes from: its table (a name of ExpectedLines::sourceName) and record.
@@ -109,15 +114,20 @@ class ExpectedLines {
 };
 
 // Sets the lines of CTB.TXT, in order, against the tables' lines. Equal lines pass at the cost of
-// a comparison; where they part, the check looks ahead on both sides for where they meet again and
-// names what lies between: a changed field, a line missing, an extra or a repeated line; a line
-// missing at one place and extra at another is a line out of place.
+// a comparison. Where they part, both sides are held in a window of at most kWindow lines each
+// and paired by a diff anchored on the lines that stand once on each side (alignment.h): a line
+// that matches its table line is never named; what lies between matches is a changed field, a
+// line missing, an extra or a repeated line; a line missing at one place and extra at another is
+// a line moved, or two lines swapped.
 //
 // Given to the LineReader of CTB.TXT as its KnownLines, it sets each line against the tables' line
 // before the line is read, so that a line equal to it (nearly all of them) is not checked field by
 // field a second time.
 class LineCheck : public generator::KnownLines {
  public:
+  // Lines held on each side where the two part, at most: about 10 MB a side.
+  static constexpr std::size_t kWindow = 8192;
+
   LineCheck(ExpectedLines& expected, std::vector<LineDifference>& out);
   // The next line of CTB.TXT, as the line reader gives it (a line the reader was told is known
   // was checked then).
@@ -141,13 +151,20 @@ class LineCheck : public generator::KnownLines {
 
   // The common case: the next line of the tables is `text`. Otherwise that line waits in expected_.
   bool takeMatch(std::string_view text);
+  void pushExpected(const ExpectedLine& e);
+  void popExpected();
   bool topUpExpected(std::size_t n);
+  // The latest file line held, set against the tables' window: lines that stand once in it and
+  // follow each other in both sides mean the two sides have met again.
+  void watchForMeeting(std::size_t fileIndex);
   void resolve(bool atEnd);
-  // The first place (i, j) where expected_[i] equals file_[j], within n lines of each, least i + j.
-  bool meet(std::size_t n, std::size_t& i, std::size_t& j) const;
+  // Pairs the two windows and names what differs, up to the last pair of equal lines (or, when
+  // `all`, every line of CTB.TXT held); what follows waits for more lines.
+  void alignWindows(bool all);
+  bool sameRecord(const Pending& tables, const Pending& file) const;
   void emitChanged(const Pending& tables, const Pending& file);
   void emitMissing(const Pending& tables, std::uint64_t before);
-  void emitExtra(const Pending& file);
+  void emitExtra(const Pending& file, const std::string& previous);
   void pairMisplaced();
   std::string company(std::string_view text, bool tablesSide);
 
@@ -161,8 +178,19 @@ class LineCheck : public generator::KnownLines {
   std::string previousFileLine_;
   bool previousIsTablesLine_ = false;
   std::uint64_t nextFileLine_ = 1;
-  std::size_t bigWindowRest_ = 0;  // lines to go before the wide look-ahead is tried again
-  // Lines on one side only, by content, to find the lines out of place at the end.
+  // The tables' window by the hash of each line: how often it stands there and where (counted
+  // from the first line ever held, expectedBase_ being the place of expected_.front()).
+  struct Place {
+    std::uint32_t count;
+    std::uint64_t at;
+  };
+  std::unordered_map<std::size_t, Place> places_;
+  std::uint64_t expectedBase_ = 0;
+  // The run of file lines, latest first, that follow lines standing once in the tables' window.
+  std::uint64_t runEnd_ = 0;
+  std::size_t runLength_ = 0;
+  std::size_t alignAt_ = 0;  // file_ size at which the windows are paired; 0: no meeting seen
+  // Lines on one side only, by content, to find the lines moved at the end.
   struct Single {
     std::size_t hash;
     std::size_t difference;

@@ -34,8 +34,19 @@ Reconciliation reconcileDirectory(const std::string& directory, const legacy::Co
   r.codepageNote = generator::codepageDisagreement(codepage, found);
   reader.join();
   mergeFileSide(r, std::move(fileSide));
-  for (const LineDifference& d : r.lineDifferences)
+  // A table written after CTB.TXT explains the differences of its lines.
+  const FileFacts* file = nullptr;
+  for (const FileFacts& f : r.files)
+    if (f.name == generator::walk::kOutputName) file = &f;
+  if (file != nullptr && file->written)
+    for (const FileFacts& f : r.files)
+      if (&f != file && f.written && *f.written > *file->written) r.tablesChangedAfter[f.name] = f.modified;
+  for (LineDifference& d : r.lineDifferences) {
     if (!d.company.empty()) ++r.companies[d.company].lineDifferences;
+    const auto changed = r.tablesChangedAfter.find(d.source);
+    if (changed != r.tablesChangedAfter.end())
+      d.cause = "a tabela " + d.source + " foi alterada depois da geração, em " + changed->second;
+  }
   return r;
 }
 

@@ -3,8 +3,10 @@
 // lines of CTB.TXT read back, per company and year of entry, down to the totals of each account.
 // Amounts are exact integers of hundredths (centavos).
 
+#include <chrono>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +73,7 @@ struct FileFacts {
   std::string name;      // below the directory (UTF-8)
   std::int64_t size = -1;
   std::string modified;  // local time, "18/12/2026 21:05:03"
+  std::optional<std::chrono::system_clock::time_point> written;  // the same, when known
   std::string sha256;    // hex; empty when it could not be read
   std::string error;     // why not
 };
@@ -104,6 +107,9 @@ struct Reconciliation {
   std::string codepageFound;
   std::string codepageNote;
   std::vector<std::string> legacyErrors;
+  // The tables written after CTB.TXT, by name, with the time each was written: their lines may
+  // differ from CTB.TXT's because CTB.TXT is older, and a new generation is the remedy.
+  std::map<std::string, std::string> tablesChangedAfter;
 
   bool allMatch() const;
   // Values that did not reach CTB.TXT as the tables hold them, over the general tables and every company.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -79,18 +80,20 @@ bool generate(const TempDir& dir) {
   return session.open() && session.run().status == generator::RunResult::Status::Success;
 }
 
-// Every line difference as "kind line type field columns", so a test can say exactly which line
-// and which field.
-std::set<std::string> lineDifferences(const Reconciliation& r) {
+// Every line difference as "kind line type field columns" (a missing line with its company), in the report's order, so a test can
+// say exactly which line and which field.
+std::vector<std::string> lineDifferences(const Reconciliation& r) {
   using K = reconcile::LineDifference::Kind;
-  std::set<std::string> out;
+  std::vector<std::string> out;
   for (const reconcile::LineDifference& d : r.lineDifferences) {
-    static const char* const kinds[] = {"field", "missing", "extra", "duplicated", "misplaced"};
+    static const char* const kinds[] = {"field", "missing", "extra", "duplicated", "misplaced", "swapped"};
     std::string key = std::string(kinds[static_cast<int>(d.kind)]) + " " + std::to_string(d.line) + " " + d.type;
     if (d.kind == K::Field) key += " " + d.field + " " + std::to_string(d.first) + "-" + std::to_string(d.last);
+    if (d.kind == K::Missing) key += " " + d.company;
     if (d.kind == K::Misplaced) key += " before " + std::to_string(d.otherLine);
+    if (d.kind == K::Swapped) key += " with " + std::to_string(d.otherLine);
     if (d.count > 1) key += " x" + std::to_string(d.count);
-    out.insert(key);
+    out.push_back(key);
   }
   return out;
 }
@@ -190,7 +193,7 @@ TEST(ReconcileReference, AlteredFileIsFlaggedExactlyWhereItWasAltered) {
     std::string name;
     std::function<void(std::string&)> alter;
     std::set<std::string> expected;
-    std::set<std::string> lines;  // the line differences
+    std::vector<std::string> lines;  // the line differences
     std::int64_t linesThatDiffer = 1;
   };
   const std::vector<Case> cases = {
@@ -208,15 +211,15 @@ TEST(ReconcileReference, AlteredFileIsFlaggedExactlyWhereItWasAltered) {
        {at + "amount", at + debit + "/debit", at + credit + "/credit"},
        {"field " + n + " 550 VALOR 114-124", "field " + n + " 550 VALOR 125-135"},
        1},  // two fields, one line
-      {"line removed", [&](std::string& f) { f.erase(target, kLine); }, entryMoved, {"missing " + n + " 550"}},
+      {"line removed", [&](std::string& f) { f.erase(target, kLine); }, entryMoved, {"missing " + n + " 550 00027"}},
       {"line duplicated", [&](std::string& f) { f.insert(target, line); }, entryMoved,
        {"duplicated " + std::to_string(target / kLine + 2) + " 550"}},
       {"debit account changed", [&](std::string& f) { f.replace(target + 13, 8, "99999999"); },
        {at + debit + "/debit", at + "99999999/debit"}, {"field " + n + " 550 CTADEB 14-53"}},
       {"history line removed", [&](std::string& f) { f.erase(first520, kLine); }, {"00027/520"},
-       {"missing " + n520 + " 520"}},
+       {"missing " + n520 + " 520 00027"}},
       {"three history lines removed", [&](std::string& f) { f.erase(first520, 3 * kLine); }, {"00027/520"},
-       {"missing " + n520 + " 520 x3"}, 3},
+       {"missing " + n520 + " 520 00027 x3"}, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -231,6 +234,14 @@ TEST(ReconcileReference, AlteredFileIsFlaggedExactlyWhereItWasAltered) {
     for (const std::string& key : c.expected)
       if (std::count(key.begin(), key.end(), '/') == 3) accounts.insert(key.substr(0, key.rfind('/')));
     EXPECT_EQ(csvRowsMarked(reconcile::csvReport(r), "contas"), accounts.size());
+  }
+  // An amount changed is shown as money, both sides.
+  const Cents amount = std::stoll(line.substr(113, 11));
+  const Reconciliation r = reconcileAltered(original, cases[0].alter);
+  ASSERT_EQ(r.lineDifferences.size(), 2u);
+  for (const reconcile::LineDifference& d : r.lineDifferences) {
+    EXPECT_EQ(d.tablesValue, reconcile::formatCents(amount));
+    EXPECT_EQ(d.fileValue, reconcile::formatCents(amount + 1));
   }
 }
 
@@ -262,7 +273,15 @@ TEST(ReconcileReference, EveryFieldOfEveryLineIsChecked) {
   struct Case {
     std::string name;
     std::function<void(std::string&)> alter;
-    std::set<std::string> lines;
+    std::vector<std::string> lines;
+  };
+  // Lines by number, from 1. Of the reference's file: 450-477 are 550 lines of company 00027
+  // (EMP00027/2000/DIARIO.DBF), 478 and 479 the 500 and 506 of 00050, 480-512 its 520 lines (the
+  // same as 273-305, company 00027's), 513-562 its 530 lines; 270 and 271 are the 500 and 506 of
+  // 00021; line 267 (00020) and 475 (00027) are one text, as are 266 and 474.
+  const auto line = [&](std::size_t n) { return original.substr((n - 1) * kLine, kLine); };
+  const auto erase = [](std::size_t from, std::size_t to) {
+    return [from, to](std::string& f) { f.erase((from - 1) * kLine, (to - from + 1) * kLine); };
   };
   const std::vector<Case> cases = {
       {"080 text", set(h080, 9, "X"), {"field " + number(h080) + " 080 DESCR 9-48"}},
@@ -281,7 +300,7 @@ TEST(ReconcileReference, EveryFieldOfEveryLineIsChecked) {
          f.replace(e550, kLine, b);
          f.replace(e550b, kLine, a);
        },
-       {"misplaced " + number(e550b) + " 550 before " + number(e550)}},
+       {"swapped " + number(e550) + " 550 with " + number(e550b)}},
       {"a line moved to another group",
        [&](std::string& f) {
          const std::string a = f.substr(a090b, kLine);
@@ -291,7 +310,21 @@ TEST(ReconcileReference, EveryFieldOfEveryLineIsChecked) {
        {"misplaced " + number(h080) + " 090 before " + std::to_string(a090b / kLine + 2)}},
       {"a line added", [&](std::string& f) { f.insert(e550b, original.substr(a090, kLine)); },
        {"extra " + number(e550b) + " 090"}},
-      {"three lines removed", [&](std::string& f) { f.erase(e550, 3 * kLine); }, {"missing " + number(e550) + " 550 x3"}},
+      {"three lines removed", [&](std::string& f) { f.erase(e550, 3 * kLine); }, {"missing " + number(e550) + " 550 00020 x3"}},
+      {"a run removed across companies and groups", erase(450, 520),
+       {"missing 450 550 00027 x28", "missing 450 500 00050", "missing 450 506 00050", "missing 450 520 00050 x33",
+        "missing 450 530 00050 x8"}},
+      {"a company's block in place of another's",
+       [&](std::string& f) { f.replace(269 * kLine, 2 * kLine, line(478) + line(479)); },
+       {"missing 270 500 00021", "missing 270 506 00021", "extra 270 500", "extra 271 506"}},
+      {"the first of twin rows removed", erase(267, 267), {"missing 267 550 00020"}},
+      {"the second of twin rows removed", erase(475, 475), {"missing 475 550 00027"}},
+      {"twin rows both changed",
+       [&](std::string& f) {
+         f.replace(265 * kLine + 135, 1, "X");
+         f.replace(473 * kLine + 135, 1, "X");
+       },
+       {"field 266 550 DOCUM 136-155", "field 474 550 DOCUM 136-155"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -310,6 +343,82 @@ TEST(ReconcileReference, EveryFieldOfEveryLineIsChecked) {
   }
 }
 
+// The tables changed after CTB.TXT was written: each difference is named as what it is, and one
+// of a table written later than CTB.TXT says so, with the verdict's remedy.
+TEST(ReconcileReference, TablesChangedAfterTheGenerationAreNamedWithTheirCause) {
+  // Company 00020's journals stand at lines 109-150 (2009), 151-183 (2006), 184-204 (2004);
+  // company 00027's of 2007 at 366-398, record 1 first.
+  const auto later = [](const fs::path& table, const fs::path& ctb) {
+    fs::last_write_time(table, fs::last_write_time(ctb) + std::chrono::hours(1));
+  };
+  const auto setFirstOf = [](const fs::path& table, std::string_view column, char c) {
+    std::string t = fixtures::readFile(table);
+    const auto word = [&](std::size_t at) { return static_cast<std::size_t>(static_cast<unsigned char>(t[at])) |
+                                                   static_cast<std::size_t>(static_cast<unsigned char>(t[at + 1])) << 8; };
+    std::size_t offset = 1;  // past the deletion flag
+    for (std::size_t d = 32; t[d] != '\x0D'; d += 32) {
+      if (std::string_view(t.c_str() + d) == column) break;
+      offset += static_cast<unsigned char>(t[d + 16]);
+    }
+    ASSERT_NE(t[word(8) + offset], c);
+    t[word(8) + offset] = c;
+    fixtures::writeFile(table, t);
+  };
+  struct Case {
+    std::string name;
+    std::function<void(const fs::path&)> alter;
+    std::vector<std::string> lines;
+    std::string cause;  // of every difference; empty for none
+    std::string verdict;
+  };
+  const std::string remedy = "há diferenças; uma tabela foi alterada depois da geração: gere o CTB.TXT de novo";
+  const std::vector<Case> cases = {
+      {"a journal deleted", [](const fs::path& root) { fs::remove(root / "EMP00020/2006/DIARIO.DBF"); },
+       {"extra 151 550 x33"}, "", "há diferenças"},
+      {"a journal added",
+       [&](const fs::path& root) {
+         fs::create_directory(root / "EMP00020/2005");
+         fs::copy_file(root / "EMP00020/2006/DIARIO.DBF", root / "EMP00020/2005/DIARIO.DBF");
+         later(root / "EMP00020/2005/DIARIO.DBF", root / "CTB.TXT");
+       },
+       {"missing 184 550 00020 x33"}, "EMP00020/2005/DIARIO.DBF", remedy},
+      {"a row edited",
+       [&](const fs::path& root) {
+         setFirstOf(root / "EMP00027/2007/DIARIO.DBF", "DOCUM", 'Q');
+         later(root / "EMP00027/2007/DIARIO.DBF", root / "CTB.TXT");
+       },
+       {"field 366 550 DOCUM 136-155"}, "EMP00027/2007/DIARIO.DBF", remedy},
+      {"a row edited, the table older than CTB.TXT",
+       [&](const fs::path& root) { setFirstOf(root / "EMP00027/2007/DIARIO.DBF", "DOCUM", 'Q');
+         fs::last_write_time(root / "CTB.TXT", fs::last_write_time(root / "EMP00027/2007/DIARIO.DBF") +
+                                                   std::chrono::hours(1)); },
+       {"field 366 550 DOCUM 136-155"}, "", "há diferenças"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    copyReference(dir);
+    c.alter(dir.path());
+    const Reconciliation r = reconcileTree(dir);
+    EXPECT_EQ(lineDifferences(r), c.lines);
+    EXPECT_EQ(reconcile::verdict(r), c.verdict);
+    for (const reconcile::LineDifference& d : r.lineDifferences) {
+      const std::string sentence = reconcile::differenceLine(d);
+      if (c.cause.empty()) {
+        EXPECT_EQ(d.cause, "");
+        continue;
+      }
+      const std::string cause = "a tabela " + c.cause + " foi alterada depois da geração, em ";
+      ASSERT_EQ(d.cause.substr(0, cause.size()), cause);
+      // The time is the one the report's head gives the table.
+      const auto facts = std::find_if(r.files.begin(), r.files.end(), [&](const auto& f) { return f.name == c.cause; });
+      ASSERT_NE(facts, r.files.end());
+      EXPECT_EQ(d.cause, cause + facts->modified);
+      EXPECT_NE(sentence.find(d.cause), std::string::npos) << sentence;
+    }
+  }
+}
+
 // A company's line before any 500 line belongs to no company: an invalid line, counted once, and
 // a line out of its place.
 TEST(ReconcileReference, ALineBeforeAnyCompanyIsCountedAndPlaced) {
@@ -325,7 +434,7 @@ TEST(ReconcileReference, ALineBeforeAnyCompanyIsCountedAndPlaced) {
   EXPECT_EQ(r.invalidLines, 1);
   ASSERT_EQ(r.invalidSamples.size(), 1u);
   EXPECT_NE(r.invalidSamples[0].find("antes de qualquer registro 500"), std::string::npos) << r.invalidSamples[0];
-  EXPECT_EQ(lineDifferences(r), (std::set<std::string>{"misplaced " + std::to_string(first500 / kLine + 1) +
+  EXPECT_EQ(lineDifferences(r), (std::vector<std::string>{"misplaced " + std::to_string(first500 / kLine + 1) +
                                                        " 550 before " + std::to_string(first550 / kLine + 2)}));
   EXPECT_EQ(reconcile::verdict(r), "há diferenças");
 }
@@ -459,6 +568,65 @@ TEST(LineCheck, ALineRepeatedIsNamedSoWhereverItsLineStandsInTheTables) {
   }
 }
 
+// Lines of the tables given with their records straight to the check, set against a file's lines:
+// the differences as "kind line record xcount".
+std::vector<std::string> checkLines(const std::vector<std::pair<std::string, std::uint64_t>>& tables,
+                                    const std::vector<std::string>& file) {
+  const auto full = [](std::string t) {
+    t.resize(generator::kLineWidth, ' ');
+    return t;
+  };
+  reconcile::ExpectedLines expected;
+  reconcile::ExpectedLines::Segment& segment = expected.addSegment();
+  const std::uint32_t source = expected.sourceId("DIARIO.DBF");
+  for (const auto& [text, record] : tables) {
+    const std::string t = full(text);
+    std::copy(t.begin(), t.end(), segment.slot().begin());
+    segment.push(source, record);
+  }
+  segment.finish();
+  expected.noMoreSegments();
+  std::vector<reconcile::LineDifference> found;
+  reconcile::LineCheck check(expected, found);
+  generator::ReadLine line;
+  std::uint64_t number = 0;
+  for (const std::string& text : file) {
+    const std::string t = full(text);
+    generator::readLine(t, ++number, true, line);
+    check.fileLine(line);
+  }
+  check.finish(number);
+  static const char* const kinds[] = {"field", "missing", "extra", "duplicated", "misplaced", "swapped"};
+  std::vector<std::string> out;
+  for (const reconcile::LineDifference& d : found)
+    out.push_back(std::string(kinds[static_cast<int>(d.kind)]) + " " + std::to_string(d.line) + " " +
+                  std::to_string(d.record) + " x" + std::to_string(d.count));
+  return out;
+}
+
+// Missing lines are one entry only where their records follow each other in one table.
+TEST(LineCheck, MissingLinesAreOneEntryOnlyForRecordsInARow) {
+  const auto entry = [](int k) { return "550" + std::to_string(100000 + k); };
+  struct Case {
+    std::string name;
+    std::vector<std::pair<std::string, std::uint64_t>> tables;
+    std::vector<std::string> file;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"records in a row", {{entry(1), 1}, {entry(2), 2}, {entry(3), 3}, {entry(4), 4}}, {entry(1), entry(4)},
+       {"missing 2 2 x2"}},
+      {"records apart (a deleted row between)", {{entry(1), 1}, {entry(2), 3}, {entry(3), 4}, {entry(4), 5}},
+       {entry(4)}, {"missing 1 1 x1", "missing 1 3 x2"}},
+      {"a record given twice", {{entry(1), 7}, {entry(2), 7}, {entry(3), 8}}, {entry(3)},
+       {"missing 1 7 x1", "missing 1 7 x1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(checkLines(c.tables, c.file), c.expected);
+  }
+}
+
 // The warnings the run gives while it reads a company belong to that company.
 TEST(ReconcileWarnings, AreCountedByKindForTheCompanyThatGaveThem) {
   TempDir dir;
@@ -500,7 +668,7 @@ TEST(ReconcileWarnings, AreCountedByKindForTheCompanyThatGaveThem) {
   // sums; the line is as the run writes it, so nothing differs and the verdict names the losses.
   EXPECT_EQ(r.invalidLines, 0);
   EXPECT_EQ(differences(r), std::set<std::string>{});
-  EXPECT_EQ(lineDifferences(r), std::set<std::string>{});
+  EXPECT_EQ(lineDifferences(r), std::vector<std::string>{});
   EXPECT_EQ(r.companies.at("00002").years.at(2009).amountsLost.file, 1);
   EXPECT_EQ(r.companies.at("00002").years.at(2009).amountsLost.legacy, 1);
   EXPECT_EQ(r.companies.at("00002").years.at(2009).amount.legacy, Cents{725});
@@ -698,6 +866,70 @@ TEST(ReconcileFormat, AmountsAsTheAccountantWritesThem) {
     std::string plain = text;
     plain.erase(std::remove(plain.begin(), plain.end(), '.'), plain.end());
     EXPECT_EQ(std::string_view(reconcile::CentsText(cents, false)), plain);
+  }
+}
+
+// Each kind of difference as one sentence, the same on the console and in both reports: the line
+// of CTB.TXT, the record type and company, the field by the layout's name, the table and record.
+TEST(ReconcileFormat, EachDifferenceAsTheAccountantReadsIt) {
+  using K = reconcile::LineDifference::Kind;
+  const auto make = [](K kind, std::uint64_t line, std::uint64_t count) {
+    reconcile::LineDifference d;
+    d.kind = kind;
+    d.line = line;
+    d.count = count;
+    d.type = "550";
+    d.company = "00012";
+    d.source = "EMP00012/2009/DIARIO.DBF";
+    d.record = 7;
+    return d;
+  };
+  reconcile::LineDifference field = make(K::Field, 151, 1);
+  field.field = "VALOR";
+  field.first = 114;
+  field.last = 124;
+  field.fileValue = "-147,42";
+  field.tablesValue = "147,42";
+  reconcile::LineDifference missing = make(K::Missing, 151, 1);
+  missing.tablesValue = "55001/02/2009";
+  reconcile::LineDifference extra = make(K::Extra, 151, 3);
+  extra.source.clear();
+  reconcile::LineDifference caused = make(K::Missing, 151, 2);
+  caused.cause = "a tabela EMP00012/2009/DIARIO.DBF foi alterada depois da geração, em 18/12/2026 21:05:03";
+  reconcile::LineDifference moved = make(K::Misplaced, 151, 1);
+  moved.otherLine = 90;
+  reconcile::LineDifference swapped = make(K::Swapped, 151, 1);
+  swapped.otherLine = 152;
+  const std::vector<std::pair<reconcile::LineDifference, std::string>> cases = {
+      {field, "Linha 151, registro 550 da empresa 00012, campo VALOR (colunas 114-124): \"-147,42\" no CTB.TXT, "
+              "\"147,42\" nas tabelas [EMP00012/2009/DIARIO.DBF, registro 7]"},
+      {missing, "Falta uma linha do registro 550 da empresa 00012 antes da linha 151 do CTB.TXT (\"55001/02/2009\") "
+                "[EMP00012/2009/DIARIO.DBF, registro 7]"},
+      {caused, "Faltam 2 linhas do registro 550 da empresa 00012 antes da linha 151 do CTB.TXT "
+               "[EMP00012/2009/DIARIO.DBF, registro 7 a 8]; a tabela EMP00012/2009/DIARIO.DBF foi alterada depois "
+               "da geração, em 18/12/2026 21:05:03"},
+      {extra, "Linhas 151 a 153, registro 550 da empresa 00012: a mais no CTB.TXT, as tabelas não as dão"},
+      {make(K::Duplicated, 151, 1),
+       "Linha 151, registro 550 da empresa 00012: repete a linha anterior [EMP00012/2009/DIARIO.DBF, registro 7]"},
+      {moved, "Linha 151, registro 550 da empresa 00012: movida; as tabelas a dão antes da linha 90 "
+              "[EMP00012/2009/DIARIO.DBF, registro 7]"},
+      {swapped, "Linhas 151 e 152, registro 550 da empresa 00012: trocadas entre si; as tabelas dão uma no lugar "
+                "da outra [EMP00012/2009/DIARIO.DBF, registro 7]"},
+  };
+  for (const auto& [d, text] : cases) {
+    EXPECT_EQ(reconcile::differenceLine(d), text);
+    Reconciliation r;
+    r.lineDifferences = {d};
+    const std::vector<std::string> console = reconcile::differenceLines(r);
+    EXPECT_NE(std::find(console.begin(), console.end(), text), console.end());
+    // As each file quotes a quote.
+    const auto quoted = [&](std::string_view quote) {
+      std::string s;
+      for (char ch : text) s += ch == '"' ? std::string(quote) : std::string(1, ch);
+      return s;
+    };
+    EXPECT_NE(reconcile::htmlReport(r).find(quoted("&quot;")), std::string::npos) << text;
+    EXPECT_NE(reconcile::csvReport(r).find(quoted("\"\"")), std::string::npos) << text;
   }
 }
 

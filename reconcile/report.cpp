@@ -304,7 +304,8 @@ std::string differenceKind(const LineDifference& d) {
     case K::Missing: return d.count > 1 ? "linhas ausentes" : "linha ausente";
     case K::Extra: return d.count > 1 ? "linhas a mais" : "linha a mais";
     case K::Duplicated: return "linha repetida";
-    case K::Misplaced: return "linha fora do lugar";
+    case K::Misplaced: return "linha movida";
+    case K::Swapped: return "linhas trocadas";
   }
   return {};
 }
@@ -313,40 +314,50 @@ std::string differenceKind(const LineDifference& d) {
 
 std::string differenceLine(const LineDifference& d) {
   using K = LineDifference::Kind;
-  std::string s = "Linha " + std::to_string(d.line) + ", registro " + d.type;
-  if (!d.company.empty()) s += " da empresa " + d.company;
+  const std::string line = std::to_string(d.line);
+  std::string record = "registro " + d.type;
+  if (!d.company.empty()) record += " da empresa " + d.company;
+  std::string s;
   switch (d.kind) {
     case K::Field:
-      s += ", campo " + d.field + " (colunas " + std::to_string(d.first) + "-" + std::to_string(d.last) +
-           "): \"" + d.fileValue + "\" no CTB.TXT, \"" + d.tablesValue + "\" nas tabelas";
+      s = "Linha " + line + ", " + record + ", campo " + d.field + " (colunas " + std::to_string(d.first) + "-" +
+          std::to_string(d.last) + "): \"" + d.fileValue + "\" no CTB.TXT, \"" + d.tablesValue + "\" nas tabelas";
       break;
     case K::Missing:
-      s = (d.count > 1 ? std::to_string(d.count) + " linhas " + d.type + " ausentes" : "Linha " + d.type + " ausente");
-      if (!d.company.empty()) s += ", empresa " + d.company;
-      s += ": as tabelas a" + std::string(d.count > 1 ? "s" : "") + " dão antes da linha " + std::to_string(d.line) +
-           " do CTB.TXT";
+      s = d.count > 1 ? "Faltam " + std::to_string(d.count) + " linhas do " + record
+                      : "Falta uma linha do " + record;
+      s += " antes da linha " + line + " do CTB.TXT";
       if (d.count == 1) s += " (\"" + d.tablesValue + "\")";
       break;
     case K::Extra:
-      if (d.count > 1) s = "Linhas " + std::to_string(d.line) + " a " + std::to_string(d.line + d.count - 1) +
-                           ", registro " + d.type;
-      s += ": a mais no CTB.TXT, as tabelas não " + std::string(d.count > 1 ? "as" : "a") + " dão";
+      s = d.count > 1 ? "Linhas " + line + " a " + std::to_string(d.line + d.count - 1) : "Linha " + line;
+      s += ", " + record + ": a mais no CTB.TXT, as tabelas não " + std::string(d.count > 1 ? "as" : "a") + " dão";
       if (d.count == 1) s += " (\"" + d.fileValue + "\")";
       break;
     case K::Duplicated:
-      s += ": repete a linha anterior";
+      s = "Linha " + line + ", " + record + ": repete a linha anterior";
       break;
     case K::Misplaced:
-      s += ": fora do lugar; as tabelas a dão antes da linha " + std::to_string(d.otherLine);
+      s = "Linha " + line + ", " + record + ": movida; as tabelas a dão antes da linha " + std::to_string(d.otherLine);
+      break;
+    case K::Swapped:
+      s = "Linhas " + line + " e " + std::to_string(d.otherLine) + ", " + record +
+          ": trocadas entre si; as tabelas dão uma no lugar da outra";
       break;
   }
   const std::string where = differenceWhere(d);
   if (!where.empty()) s += " [" + where + "]";
+  if (!d.cause.empty()) s += "; " + d.cause;
   return s;
 }
 
 std::string verdict(const Reconciliation& r) {
-  if (!r.allMatch()) return "há diferenças";
+  if (!r.allMatch()) {
+    if (r.tablesChangedAfter.empty()) return "há diferenças";
+    return "há diferenças; " +
+           std::string(r.tablesChangedAfter.size() == 1 ? "uma tabela foi alterada" : "tabelas foram alteradas") +
+           " depois da geração: gere o CTB.TXT de novo";
+  }
   const std::int64_t losses = r.losses();
   if (losses == 0) return "tudo confere";
   return "confere, com " + std::to_string(losses) + (losses == 1 ? " perda" : " perdas");
@@ -469,7 +480,7 @@ std::string htmlReport(const Reconciliation& r) {
   if (!r.lineDifferences.empty()) {
     h += "<h3>Linhas que diferem das tabelas</h3>\n<table class=\"wide\"><tr><th>Linha</th><th>Registro</th>"
          "<th class=\"t\">Empresa</th><th class=\"t\">Diferença</th><th class=\"t\">Campo</th><th>Colunas</th>"
-         "<th class=\"t\">No CTB.TXT</th><th class=\"t\">Nas tabelas</th><th class=\"t\">Origem</th></tr>";
+         "<th class=\"t\">No CTB.TXT</th><th class=\"t\">Nas tabelas</th><th class=\"t\">Descrição</th></tr>";
     const std::size_t shown = std::min(r.lineDifferences.size(), kHtmlListed);
     for (std::size_t k = 0; k < shown; ++k) {
       const LineDifference& d = r.lineDifferences[k];
@@ -479,7 +490,7 @@ std::string htmlReport(const Reconciliation& r) {
            escape(field ? d.field : std::string()) + "</td><td>" +
            (field ? std::to_string(d.first) + "-" + std::to_string(d.last) : std::string()) +
            "</td><td class=\"t code\">" + escape(d.fileValue) + "</td><td class=\"t code\">" +
-           escape(d.tablesValue) + "</td><td class=\"t\">" + escape(differenceWhere(d)) + "</td></tr>";
+           escape(d.tablesValue) + "</td><td class=\"t\">" + escape(differenceLine(d)) + "</td></tr>";
     }
     h += "</table>\n";
     moreLine(h, r.lineDifferences.size(), shown, kCsvSectionDifferences);
