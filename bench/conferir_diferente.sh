@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Reconciliation of a CTB.TXT where every line differs from the tables: on one generated legacy
+# tree, writes CTB.TXT, changes one byte in every line of it (column 200: a text or blank field of
+# every record type), and times `ctbgen --conferir --sem-sha256` (every line named changed, both
+# reports written), pinned to the same processors, with its peak memory; then the same with every
+# line replaced by a line of another record, which nothing in the tables matches.
+#
+#   bench/conferir_diferente.sh [BUILD_DIR] [SIZE] [REPEATS] [CPUS]
+#
+# Arguments as bench/conferir.sh's (default SIZE medium, REPEATS 1, CPUS 0,1). The tree is shared
+# with the other benchmarks; CTB.TXT and the reports are deleted at the end. Uses perl, taskset,
+# /usr/bin/time and coreutils.
+set -euo pipefail
+
+build=${1:-build}
+size=${2:-medium}
+repeats=${3:-1}
+cpus=${4:-0,1}
+work=${CTB_BENCH_WORK:-$build/bench-trees}
+seed=1
+
+die() { echo "conferir_diferente.sh: $*" >&2; exit 1; }
+
+# shellcheck source=lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+check_size_and_repeats
+need_tools bench/make_legacy_tree cli/ctbgen
+command -v taskset >/dev/null || die "taskset not found (package util-linux)"
+command -v perl >/dev/null || die "perl not found"
+pin=(taskset -c "$cpus")
+
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+tree=$(tree_for "$size")
+reports=$(mktemp -d)
+samples=$(mktemp)
+cleanup() { rm -rf "$tree/CTB.TXT" "$reports" "$samples"; }
+trap cleanup EXIT
+
+"$build/cli/ctbgen" "$tree" >/dev/null
+lines=$(wc -l <"$tree/CTB.TXT")
+# One byte of every line, in place: the lines keep their width and their line ends.
+perl -pi -e 'substr($_, 199, 1) = "Z" if length($_) > 200' "$tree/CTB.TXT"
+for ((i = 0; i < repeats; i++)); do
+  timed changed 1 "$build/cli/ctbgen" --conferir --sem-sha256 --relatorio "$reports" "$tree"
+done
+# Every line another record: a 080 line where the tables give any other, a 550 where they give 080.
+perl -pi -e 'if (length($_) > 200) { substr($_, 0, 3) = substr($_, 0, 3) eq "080" ? "550" : "080"; substr($_, 3, 5) = "99999" }' \
+  "$tree/CTB.TXT"
+for ((i = 0; i < repeats; i++)); do
+  timed unmatched 1 "$build/cli/ctbgen" --conferir --sem-sha256 --relatorio "$reports" "$tree"
+done
+
+echo "tree: $tree ($lines lines of CTB.TXT, $(du -h "$tree/CTB.TXT" | cut -f1)), processors $cpus, $repeats repeat(s), medians"
+printf "%-10s %9s %11s\n" measure seconds "peak KiB"
+for name in changed unmatched; do
+  printf "%-10s %9s %11s\n" "$name" "$(sample_median "$name" 2)" "$(sample_median "$name" 3)"
+done
