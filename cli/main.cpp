@@ -17,12 +17,11 @@
 #include "cli/program_arguments.h"
 #include "cli/readback.h"
 #include "cli/readback_commands.h"
+#include "ctb_build_info.h"
 #include "legacy/file_io.h"
 #include "legacy/standard_streams.h"
 
 namespace {
-
-constexpr const char* kVersion = "ctbgen 1.0.0";
 
 void bufferStdout() {
   // A log written to a file or a pipe goes out in large blocks; on a terminal line by line.
@@ -39,7 +38,7 @@ int generation(int argc, char** argv, legacy::FileIo& io) {
       "tabela que falta é criada vazia.\n",
       "ctbgen"};
   cli::portugueseHelp(app);
-  app.set_version_flag("--version", kVersion, "Mostra a versão e sai");
+  app.set_version_flag("--version", CTB_PROGRAM_VERSION, "Mostra a versão e sai");
 
   std::string directory;
   app.add_option("DIR", directory, "Diretório raiz das tabelas do sistema DOS (a barra final é opcional)")

@@ -12,6 +12,7 @@
 #include "reconcile/line_check.h"
 #include "reconcile/merge.h"
 #include "reconcile/texts.h"
+#include "ctb_build_info.h"
 
 namespace reconcile {
 
@@ -20,7 +21,7 @@ Reconciliation reconcileDirectory(const std::string& directory, const legacy::Co
   Reconciliation r;
   r.directory = generator::withTrailingSeparator(directory);
   r.checkedAt = localTimeText(std::chrono::system_clock::now());
-  r.programVersion = std::string("ctbgen ") + CTB_VERSION;
+  r.programVersion = CTB_PROGRAM_VERSION;
   r.codepageName = generator::planText(codepage, r.directory);
   // The two sides share nothing until they are set side by side: CTB.TXT is read meanwhile.
   Reconciliation fileSide;

@@ -81,7 +81,7 @@ struct FileFacts {
 struct Reconciliation {
   std::string directory;
   std::string checkedAt;       // local time the reconciliation began
-  std::string programVersion;  // "ctbgen 1.0.0"
+  std::string programVersion;  // "ctbgen 1.0.0 (commit ...)", as ctbgen --version
   std::string codepageName;    // as --codepage names it, or "nenhuma"; and each table read in another
   std::vector<FileFacts> files;  // CTB.TXT, then every table read, in the order first read
   Pair<std::int64_t> chartStructure;  // 070: 1 expected

@@ -3,13 +3,15 @@
 # MinGW-w64 (preset "windows", build-windows/), runs the tests under Wine on a virtual X display
 # (Xvfb), the GUI test included, runs ctbgen.exe on the sample directory and checks that its CTB.TXT
 # is byte for byte the one the Linux build writes. Leaves a release folder, its zip and the
-# installer (NSIS) in build-windows/release/, after installing, using and uninstalling it silently
-# under Wine. The GUI test's pictures of the windows go to build-windows/screenshots/.
+# installer (NSIS) in build-windows/release/ with their SHA256SUMS (scripts/release.sh), after
+# installing, upgrading, using and uninstalling it silently under Wine, for the current user and
+# for all users (scripts/windows_installer.sh). The GUI test's pictures of the windows go to
+# build-windows/screenshots/.
 #
 #   scripts/windows.sh            everything
 #   CTB_WINDOWS_JOBS=4 scripts/windows.sh
 #
-# Installs what is missing (MinGW-w64, Wine, Xvfb, NSIS, GoogleTest sources, CLI11) with apt-get.
+# Installs what is missing (MinGW-w64, Wine, Xvfb, NSIS, zip, GoogleTest sources, CLI11) with apt-get.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -47,7 +49,7 @@ fi
 # --- what the cross build and the Wine run need ---------------------------------------------
 # shellcheck source=packages.sh
 source "$ROOT/scripts/packages.sh"
-install_packages g++-mingw-w64-x86-64-posix wine64 wine googletest libcli11-dev cmake g++ xvfb nsis openbox xdotool
+install_packages g++-mingw-w64-x86-64-posix wine64 wine googletest libcli11-dev cmake g++ xvfb nsis openbox xdotool zip
 
 # --- cross build ------------------------------------------------------------------------------
 say "Compilando para Windows (build-windows)"
@@ -79,7 +81,13 @@ if [ -z "$LINUX_CTBGEN" ]; then
   [ -f build/CMakeCache.txt ] || cmake --preset default >/dev/null
   cmake --build build -j "$JOBS" --target ctbgen
   LINUX_CTBGEN="$ROOT/build/cli/ctbgen"
+  # The generator of legacy trees, when the benchmarks are built there.
+  if grep -q '^CTB_BUILD_BENCH:BOOL=ON' build/CMakeCache.txt; then
+    cmake --build build -j "$JOBS" --target make_legacy_tree
+    TREE_MAKER="$ROOT/build/bench/make_legacy_tree"
+  fi
 fi
+TREE_MAKER="${CTB_TREE_MAKER:-${TREE_MAKER:-}}"
 [ -x "$LINUX_CTBGEN" ] || fail "no Linux ctbgen at $LINUX_CTBGEN"
 
 # --- Wine: its own prefix in a temporary folder, on a virtual display of its own ---------------
@@ -102,9 +110,11 @@ for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
 [ -s "$WORK/display" ] || fail "Xvfb did not start"
 WINE_DISPLAY=":$(tr -d '[:space:]' <"$WORK/display")"
 
+# Without winemenubuilder: Wine would mirror each Start-menu shortcut into the Unix home and note
+# it under HKCU, where the installer's checks would find it.
 wine_run() {
   "${WINE_AS[@]}" env -u WAYLAND_DISPLAY DISPLAY="$WINE_DISPLAY" HOME="$WORK" WINEPREFIX="$WORK/prefix" \
-    WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" "$@"
+    WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" "$@"
 }
 cleanup() {
   if [ -d "$WORK/prefix" ]; then wine_run wineserver -k >/dev/null 2>&1 || true; fi
@@ -221,74 +231,19 @@ if ! diff <(normalise "$WORK/linux.out" "$WORK/linux/") <(normalise "$WORK/windo
   head -20 "$WORK/log.diff" >&2
 fi
 
-# --- release layout: the folder, its zip and the installer ------------------------------------
+# --- release: the folder, its zip, the installer and SHA256SUMS (scripts/release.sh) ----------
 if [ "$status" -eq 0 ]; then
+  say "Pacote e instalador em build-windows/release"
+  bash "$ROOT/scripts/release.sh" build-windows build-windows/release || fail "scripts/release.sh failed"
   version="$(sed -n 's/^project(ctbgen VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
-  release="$ROOT/build-windows/release"
-  folder="ctbgen-${version:-dev}-windows-x86_64"
-  rm -rf "$release"
-  mkdir -p "$release/$folder"
-  x86_64-w64-mingw32-strip -o "$release/$folder/ctbgen.exe" "$EXE"
-  x86_64-w64-mingw32-strip -o "$release/$folder/ctbgen-gui.exe" "$GUI_EXE"
-  [ -f README.md ] && cp README.md "$release/$folder/README.md"
-  cp docs/ajuda.html "$release/$folder/ajuda.html"
-  (cd "$release" && cmake -E tar cf "$folder.zip" --format=zip "$folder")
-  say "Pacote: build-windows/release/$folder.zip"
-
-  setup="$release/$folder-setup.exe"
-  say "Instalador: build-windows/release/$(basename "$setup")"
-  makensis -V2 -DVERSION="${version:-0.0.0}" -DBINDIR="$release/$folder" -DOUTFILE="$setup" \
-    "$ROOT/installer/ctbgen.nsi" || fail "makensis failed"
+  release_folder="$ROOT/build-windows/release/ctbgen-$version-windows-x86_64"
+  setup="$release_folder-setup.exe"
 fi
 
-# --- the installer under Wine: silent install, the installed ctbgen.exe, silent uninstall -------
+# --- the installer under Wine, in both modes (scripts/windows_installer.sh) -----------------------
 if [ "$status" -eq 0 ]; then
-  say "Instalação silenciosa (/S), uso e desinstalação sob o Wine"
-  drive="$WORK/prefix/drive_c"
-  # Everything on drive C: except the temporary folders, as a sorted list of paths.
-  snapshot() { (cd "$drive" && find . -path './users/*/Temp' -prune -o -print | sort); }
-  uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\ctbgen'
-  snapshot >"$WORK/before-install"
-  cp "$setup" "$WORK/setup.exe"
-  wine_run timeout 120 wine "$WORK/setup.exe" /S || { status=1; echo "FALHOU: the silent install" >&2; }
-  wine_run wineserver -w
-  installed="$drive/Program Files/ctbgen"
-  for f in ctbgen.exe ctbgen-gui.exe ajuda.html uninstall.exe; do
-    [ -f "$installed/$f" ] || { status=1; echo "FALHOU: $f is not in Program Files\\ctbgen" >&2; }
-  done
-  shortcut="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Gerador CTB.TXT.lnk"
-  [ -f "$shortcut" ] || { status=1; echo "FALHOU: no Start-menu shortcut \"Gerador CTB.TXT\"" >&2; }
-  wine_run wine reg query "$uninstall_key" >/dev/null 2>&1 || { status=1; echo "FALHOU: no uninstall entry" >&2; }
-
-  # The installed console program on a fresh copy of the sample, against the Linux CTB.TXT.
-  mkdir -p "$WORK/installed"
-  cp -R "$SAMPLE/." "$WORK/installed/"
-  chmod -R u+w "$WORK/installed"
-  [ "${#WINE_AS[@]}" -eq 0 ] || chown -R 65534:65534 "$WORK/installed"
-  (cd "$WORK" && wine_run timeout 300 wine 'C:\Program Files\ctbgen\ctbgen.exe' "$(winpath "$WORK/installed")\\" \
-    >/dev/null 2>"$WORK/installed.err") || true
-  if ! cmp -s "$WORK/linux/CTB.TXT" "$WORK/installed/CTB.TXT"; then
-    status=1
-    echo "FALHOU: the installed ctbgen.exe wrote another CTB.TXT" >&2
-    sed 's/^/  stderr: /' "$WORK/installed.err" >&2
-  else
-    echo "ctbgen.exe instalado: CTB.TXT idêntico"
-  fi
-
-  # The uninstaller copies itself to the temporary folder and goes on from there: wait for it.
-  wine_run timeout 120 wine 'C:\Program Files\ctbgen\uninstall.exe' /S || { status=1; echo "FALHOU: the silent uninstall" >&2; }
-  wine_run wineserver -w
-  snapshot >"$WORK/after-uninstall"
-  if ! diff "$WORK/before-install" "$WORK/after-uninstall" >"$WORK/left.diff"; then
-    status=1
-    echo "FALHOU: the uninstall left files behind (or removed others):" >&2
-    head -20 "$WORK/left.diff" >&2
-  fi
-  if wine_run wine reg query "$uninstall_key" >/dev/null 2>&1; then
-    status=1
-    echo "FALHOU: the uninstall entry is still in the registry" >&2
-  fi
-  [ "$status" -eq 0 ] && echo "Instalado, usado e desinstalado sem deixar nada"
+  # shellcheck source=windows_installer.sh
+  source "$ROOT/scripts/windows_installer.sh"
 fi
 
 if [ "$status" -ne 0 ]; then

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -231,10 +232,14 @@ TEST(Ctbgen, HelpIsInPortuguese) {
   EXPECT_EQ(r.out.find("Print this help"), std::string::npos) << r.out;
 }
 
-TEST(Ctbgen, VersionIsPrinted) {
+// The version and the commit built from (a checkout with edits, or no checkout at all, says so).
+TEST(Ctbgen, VersionNamesTheCommit) {
   const Outcome r = ctbgen({"--version"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out, "ctbgen 1.0.0\n");
+  const std::regex line(
+      "ctbgen 1\\.0\\.0 \\((commit [0-9a-f]{40}(, com alterações locais)?|"
+      "commit desconhecido: compilado fora de um repositório git)\\)\n");
+  EXPECT_TRUE(std::regex_match(r.out, line)) << r.out;
 }
 
 TEST(Ctbgen, AnEmptyDirectoryGivesTheChartStructureLineOnly) {

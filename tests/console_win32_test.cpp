@@ -88,7 +88,7 @@ TEST(StandardHandles, MissingOnesAreTheNullDeviceAndTheRunGoesOn) {
     const Started version = runWithout(missing, L"--version", capture);
     EXPECT_EQ(version.exitCode, 0u) << version.err;
     if (!missing[1]) {
-      EXPECT_EQ(version.out, "ctbgen 1.0.0\n");
+      EXPECT_EQ(version.out.rfind("ctbgen 1.0.0 (commit ", 0), 0u) << version.out;
     }
 
     TempDir tree;

@@ -75,6 +75,14 @@ TEST(ReadbackCli, ConferirSaysWhetherEverythingMatches) {
   EXPECT_NE(o.out.find("Resultado: tudo confere\n"), std::string::npos);
   EXPECT_TRUE(fs::exists(fs::path(tree) / "CONFERENCIA.html"));
   EXPECT_TRUE(fs::exists(fs::path(tree) / "CONFERENCIA.csv"));
+  // The report names the program as --version does, commit included.
+  std::string version = ctbgen(work, {"--version"}).out;
+  ASSERT_FALSE(version.empty());
+  version.pop_back();
+  EXPECT_NE(fixtures::readFile(fs::path(tree) / "CONFERENCIA.csv").find("cabeçalho;Programa;" + version + ";"),
+            std::string::npos)
+      << version;
+  EXPECT_NE(fixtures::readFile(fs::path(tree) / "CONFERENCIA.html").find(">" + version + "<"), std::string::npos);
 
   // One cent more in the first 550 line: named, with both amounts, and exit 1.
   std::string file = fixtures::readFile(fs::path(tree) / "CTB.TXT");
