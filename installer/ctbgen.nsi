@@ -191,10 +191,13 @@ Function ShowModePage
   Pop $ModeCurrentUser
   ${NSD_CreateRadioButton} 10u 52u -10u 12u "Para todos os usuários (em Arquivos de Programas; pede direitos de administrador)"
   Pop $ModeAllUsers
+  ; The choice marked has the focus: the arrow keys change it, Enter goes on.
   ${If} $Mode == AllUsers
     ${NSD_Check} $ModeAllUsers
+    ${NSD_SetFocus} $ModeAllUsers
   ${Else}
     ${NSD_Check} $ModeCurrentUser
+    ${NSD_SetFocus} $ModeCurrentUser
   ${EndIf}
   nsDialogs::Show
 FunctionEnd
