@@ -83,7 +83,6 @@ Var ModeAllUsers
 !define MUI_FINISHPAGE_RUN "$INSTDIR\ctbgen-gui.exe"
 !define MUI_FINISHPAGE_RUN_TEXT "Abrir o ${PRODUCT}"
 !define MUI_COMPONENTSPAGE_NODESC
-!define MUI_UNCOMPONENTSPAGE_TEXT_TOP "Os programas, o atalho e o registro da instalação são removidos. O CTB.TXT, os relatórios e as configurações ficam; marque Configurações para apagar também as suas (${SETTINGS_FILE})."
 
 !insertmacro MUI_PAGE_WELCOME
 Page custom ShowModePage LeaveModePage
@@ -91,6 +90,7 @@ Page custom ShowModePage LeaveModePage
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
+!define MUI_COMPONENTSPAGE_TEXT_TOP "Os programas, o atalho e o registro da instalação são removidos. O CTB.TXT, os relatórios e as configurações ficam; marque Configurações para apagar também as suas (${SETTINGS_FILE})."
 !insertmacro MUI_UNPAGE_COMPONENTS
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "PortugueseBR"
@@ -332,10 +332,12 @@ Function un.onInit
   SetRegView 64
   !insertmacro ReadElevation
   ${GetParameters} $R0
+  StrCpy $R2 ""
   ClearErrors
   ${GetOptions} $R0 "/RemoveSettings" $R1
   ${IfNot} ${Errors}
     SectionSetFlags ${UnSecSettings} ${SF_SELECTED}
+    StrCpy $R2 "/RemoveSettings"
   ${EndIf}
 
   ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
@@ -351,7 +353,7 @@ Function un.onInit
         Quit
       ${EndIf}
       ClearErrors
-      ExecShell "runas" '"$INSTDIR\uninstall.exe"' "$R0"
+      ExecShell "runas" '"$INSTDIR\uninstall.exe"' "$R2"
       ${If} ${Errors}
         MessageBox MB_ICONSTOP|MB_OK "Sem direitos de administrador não é possível remover o ${PRODUCT} instalado para todos os usuários."
       ${EndIf}

@@ -75,6 +75,7 @@ check_system_dlls "$GUI_EXE"
 
 # --- the Linux ctbgen, for the comparison -----------------------------------------------------
 LINUX_CTBGEN="${CTB_LINUX_CTBGEN:-}"
+TREE_MAKER=""
 if [ -z "$LINUX_CTBGEN" ]; then
   say "Compilando o ctbgen para Linux (build)"
   # build/ is the tree scripts/setup.sh keeps; reuse it as configured, whatever its generator.
@@ -87,7 +88,6 @@ if [ -z "$LINUX_CTBGEN" ]; then
     TREE_MAKER="$ROOT/build/bench/make_legacy_tree"
   fi
 fi
-TREE_MAKER="${CTB_TREE_MAKER:-${TREE_MAKER:-}}"
 [ -x "$LINUX_CTBGEN" ] || fail "no Linux ctbgen at $LINUX_CTBGEN"
 
 # --- Wine: its own prefix in a temporary folder, on a virtual display of its own ---------------

@@ -5,7 +5,7 @@
 #                         mode there is kept): only the user's profile and HKCU change, the settings
 #                         file keeps its bytes, the installed ctbgen.exe writes the Linux CTB.TXT on
 #                         a generated tree, and the uninstaller (settings kept) leaves the folders and
-#                         the registry as they were before
+#                         the registry as they were before (the settings included)
 #   for all users         Program Files and HKLM; a CTB.TXT in the program's folder stays, and
 #                         /RemoveSettings takes the settings away
 #
@@ -48,6 +48,9 @@ entry_value() {
 }
 as_wine_user() { [ "${#WINE_AS[@]}" -eq 0 ] || chown -R 65534:65534 "$@"; }
 
+# Wine gives every user administrator rights; that the installer asks for none at its start is in
+# its manifest.
+grep -aq 'requestedExecutionLevel level="asInvoker"' "$setup" || installer_fail "the installer asks for elevation at its start"
 cp "$setup" "$WORK/setup.exe"
 makensis -V1 -DVERSION=0.9.0 -DBINDIR="$release_folder" \
   -DOUTFILE="$WORK/older-setup.exe" "$ROOT/installer/ctbgen.nsi" || fail "makensis failed (older version)"
@@ -66,6 +69,8 @@ write_settings() {
 
 # --- for the current user: install, upgrade, use, uninstall ----------------------------------------
 say "Instalação para o usuário atual (/S /CurrentUser), atualização e desinstalação sob o Wine"
+# The settings are there before the programs: the uninstall has to leave them as they were.
+write_settings
 snapshot "$WORK/before"
 installer_run "$WORK/older-setup.exe" /S /CurrentUser || installer_fail "the per-user silent install"
 snapshot "$WORK/per-user"
@@ -73,7 +78,7 @@ snapshot "$WORK/per-user"
 outside="$(snapshot_diff "$WORK/before" "$WORK/per-user" | grep -v -e "^files [<>] ${profile_dir//./\\.}" -e "^user.reg " || true)"
 if [ -n "$outside" ]; then
   installer_fail "the per-user install wrote outside the profile and HKCU:"
-  printf '  %s\n' "$outside" | head -20 >&2
+  sed 's/^/  /' <<<"$outside" | head -20 >&2
 fi
 user_dir="$(wine_run winepath -u "$local_appdata\\Programs\\ctbgen" 2>/dev/null)"
 for f in ctbgen.exe ctbgen-gui.exe ajuda.html uninstall.exe; do
@@ -83,7 +88,6 @@ grep -q "^${profile_dir//./\\.}.*/Start Menu/Programs/Gerador CTB.TXT.lnk\$" "$W
   installer_fail "no Start-menu shortcut \"Gerador CTB.TXT\" in the profile"
 [ "$(entry_value HKCU DisplayVersion)" = 0.9.0 ] || installer_fail "no uninstall entry under HKCU"
 
-write_settings
 installer_run "$WORK/setup.exe" /S || installer_fail "the upgrade"
 [ "$(entry_value HKCU DisplayVersion)" = "$version" ] || installer_fail "the upgrade did not take the per-user installation's place"
 cmp -s "$user_dir/ctbgen.exe" "$release_folder/ctbgen.exe" ||
@@ -112,18 +116,18 @@ fi
 
 installer_run "$local_appdata\\Programs\\ctbgen\\uninstall.exe" /S || installer_fail "the per-user silent uninstall"
 cmp -s "$settings" "$WORK/settings.expected" || installer_fail "the uninstall took the settings file without being asked"
-rm -rf "$(dirname "$settings")"
 snapshot "$WORK/after"
 left="$(snapshot_diff "$WORK/before" "$WORK/after")"
 if [ -n "$left" ]; then
   installer_fail "the per-user uninstall left (or removed) this:"
-  printf '  %s\n' "$left" | head -20 >&2
+  sed 's/^/  /' <<<"$left" | head -20 >&2
 else
   echo "Para o usuário atual: instalado, atualizado, usado e desinstalado; restou: nada"
 fi
 
 # --- for all users -------------------------------------------------------------------------------
 say "Instalação para todos os usuários (/S /AllUsers) e desinstalação com /RemoveSettings"
+rm -rf "$(dirname "$settings")"
 snapshot "$WORK/before-all"
 write_settings
 installer_run "$WORK/setup.exe" /S /AllUsers || installer_fail "the all-users silent install"
@@ -146,7 +150,7 @@ snapshot "$WORK/after-all"
 left="$(snapshot_diff "$WORK/before-all" "$WORK/after-all")"
 if [ -n "$left" ]; then
   installer_fail "the all-users uninstall left (or removed) this:"
-  printf '  %s\n' "$left" | head -20 >&2
+  sed 's/^/  /' <<<"$left" | head -20 >&2
 else
   echo "Para todos os usuários: instalado e desinstalado (configurações apagadas a pedido); restou: nada"
 fi
