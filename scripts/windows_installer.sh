@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034,SC2154
 # Sourced by scripts/windows.sh once the release is built (scripts/release.sh): the installer under
 # Wine, run silently as the unprivileged user, in both modes.
 #
