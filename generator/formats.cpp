@@ -83,18 +83,18 @@ FormatProblem detail::formatZeroPaddedAny(const legacy::WholeNumber& value, char
 
 FormatProblem formatSpacePadded(const legacy::WholeNumber& value, char* out, int width) {
   if (width <= 0) return FormatProblem::None;
-  const bool sign = showsSign(value);
+  // A negative value is written as every picture writes one: the sign, then the magnitude with
+  // leading zeros, so that "-0012" cannot be taken for a blank-padded 12.
+  if (showsSign(value)) return detail::formatZeroPaddedAny(value, out, width);
   const int digits = digitCount(value.magnitude);
-  const int needed = digits + (sign ? 1 : 0);
-  if (needed > width) {
+  if (digits > width) {
     fillHashes(out, width);
     return FormatProblem::Overflow;
   }
-  const int lead = width - needed;
+  const int lead = width - digits;
   std::memset(out, ' ', static_cast<std::size_t>(lead));
-  if (sign) out[lead] = '-';
-  writeZeroPadded(value.magnitude, out + width - digits, digits);
-  return sign ? FormatProblem::Negative : FormatProblem::None;
+  writeZeroPadded(value.magnitude, out + lead, digits);
+  return FormatProblem::None;
 }
 
 PictureRead readZeroPadded(std::string_view text, bool canBeNegative) {

@@ -77,7 +77,8 @@ struct PictureRead {
 // never written: "-0000" is not read as a value.
 PictureRead readZeroPadded(std::string_view text, bool canBeNegative);
 
-// @n5: right-aligned with leading spaces, no grouping; the same rules for sign and overflow.
+// @n5: right-aligned with leading spaces, no grouping; overflow as every picture, and a negative
+// value as @n0W writes one (-12 gives "-0012").
 FormatProblem formatSpacePadded(const legacy::WholeNumber& value, char* out, int width);
 
 // @d06b: DD/MM/YYYY; no date gives 10 spaces.

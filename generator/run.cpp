@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -12,6 +13,7 @@
 
 #include "generator/company.h"
 #include "generator/formats.h"
+#include "generator/inventory.h"
 #include "generator/records.h"
 #include "generator/walk.h"
 #include "legacy/tables.h"
@@ -100,6 +102,8 @@ class GenerationSession::Impl : public legacy::WarningReporter {
   // A header finding, once per run for each file and column whatever the number of scans.
   void warnOnce(const legacy::Finding& f);
   void reportHeaderWarnings(const TableBase& table);
+  // The records a scan that reached its end did not deliver, once per run for each file.
+  void reportLostRecords(const TableBase& table);
   // The issues of the line just built from this record.
   void reportIssues(const std::string& file, std::uint64_t record);
   bool writeLine();
@@ -126,6 +130,8 @@ class GenerationSession::Impl : public legacy::WarningReporter {
   Status companyRecords(const RegisterEntry& entry);
   Status companyTables(const RegisterEntry& entry);
   Status journals(const RegisterEntry& entry);
+  // The journals below the company directories that the walk did not read, each a loss.
+  void reportUnwalkedJournals();
   bool journalGroup(int year);
   void streamAll(bool on);
 
@@ -188,6 +194,10 @@ void GenerationSession::Impl::warnOnce(const legacy::Finding& f) {
 
 void GenerationSession::Impl::reportHeaderWarnings(const TableBase& table) {
   for (const legacy::Finding& f : table.headerWarnings()) warnOnce(f);
+}
+
+void GenerationSession::Impl::reportLostRecords(const TableBase& table) {
+  for (const legacy::Finding& f : table.lostRecords()) warnOnce(f);
 }
 
 void GenerationSession::Impl::reportIssues(const std::string& file, std::uint64_t record) {
@@ -363,6 +373,7 @@ std::optional<std::int64_t> GenerationSession::Impl::scan(Table<Rec>& table, Bui
     display_.advanceBar(Bar::Table);
   }
   if (!readSucceeded(table)) return std::nullopt;
+  reportLostRecords(table);
   return lines;
 }
 
@@ -443,6 +454,7 @@ RunResult GenerationSession::Impl::run() {
     display_.advanceBar(Bar::Overall);
   }
 
+  reportUnwalkedJournals();
   if (!finishOutput()) return finish(RunResult::Status::Failed);
 
   // The last lines of the log, which the console shows last: the losses by kind, then the count
@@ -513,6 +525,7 @@ RunResult::Status GenerationSession::Impl::loadRegister() {
     return walk::comesBefore(a.data, b.data);
   });
   if (!readSucceeded(table)) return Status::Failed;
+  reportLostRecords(table);
   log(countText(loaded) + " empresas armazenada em memória dos " + countText(table.count()) +
       " existentes no arquivo.");
   return Status::Success;
@@ -526,7 +539,10 @@ RunResult::Status GenerationSession::Impl::companyRecords(const RegisterEntry& e
   if (!writeLine()) return Status::Failed;
 
   char code[5];
-  formatSpacePadded(company.CODEMP.rounded(0), code, 5);
+  if (formatSpacePadded(company.CODEMP.rounded(0), code, 5) != FormatProblem::None) {
+    finding(legacy::Finding{legacy::Finding::Kind::LogCode, file, entry.row, {}, company.CODEMP.text(),
+                            std::string(code, 5), {}});
+  }
   log("Registro do tipo 500 da empresa " + std::string(code, 5) + " - " +
       legacy::windows1252ToUtf8(company.RAZAO.trimmed()) + " gerado com sucesso.");
 
@@ -600,6 +616,21 @@ RunResult::Status GenerationSession::Impl::journals(const RegisterEntry& entry) 
   }
   journal.bind(rootPath(journal));
   return journal.open(errors_) ? Status::Success : Status::Fatal;
+}
+
+void GenerationSession::Impl::reportUnwalkedJournals() {
+  std::set<std::string> walked;
+  for (const RegisterEntry& entry : register_)
+    if (companyCodeFits(entry.data)) walked.insert(companyDirectoryName(entry.data));
+  // The register is read again for its deleted rows only when a directory has no live row.
+  std::optional<std::set<std::string>> deletedRows;
+  const auto deleted = [&](const std::string& name) {
+    if (!deletedRows) deletedRows = deletedRowDirectories(io_, tables_.EMPRESAS_DOS.openPath());
+    return deletedRows->count(name) > 0;
+  };
+  for (const UnwalkedJournal& journal : unwalkedJournals(io_, directory_, walked, deleted)) {
+    if (const std::optional<legacy::Finding> f = unwalkedJournalFinding(io_, journal)) finding(*f);
+  }
 }
 
 bool GenerationSession::Impl::journalGroup(int year) {

@@ -199,9 +199,10 @@ std::unique_ptr<DbfFile> DbfFile::open(FileIo& io, const std::string& path, bool
   }
   const bool endMarker = fileSize > headerLength && last == kEndMarker;
   const std::uint64_t counted = headerLength + static_cast<std::uint64_t>(headerCount) * recordLength;
+  std::uint64_t extra = fileSize - headerLength - dbf->recordsInFile_ * recordLength;
+  if (endMarker && extra > 0) --extra;
+  dbf->extraBytes_ = extra;
   if (fileSize != counted && !(endMarker && fileSize == counted + 1)) {
-    std::uint64_t extra = fileSize - headerLength - dbf->recordsInFile_ * recordLength;
-    if (endMarker && extra > 0) --extra;
     dbf->headerWarnings_.push_back(Finding{Finding::Kind::CountMismatch, path, 0, {}, {}, {},
                                            {headerCount, dbf->recordsInFile_, extra, dbf->limit_}});
   }
@@ -252,6 +253,87 @@ bool DbfFile::fill(std::uint64_t recordIndex) {
   return true;
 }
 
+bool DbfFile::readsAsRecord(const char* rec, bool anyFlag) const {
+  if (!anyFlag && rec[0] != ' ' && rec[0] != '*') return false;
+  for (const DbfColumn& c : columns_) {
+    const std::string_view bytes(rec + c.offset, static_cast<std::size_t>(c.width));
+    if (c.type == 'N' || c.type == 'F') {
+      Decimal number;
+      if (!parseNumberColumn(bytes, number)) return false;
+    } else if (c.type == 'D') {
+      Date date;
+      if (!parseDateColumn(bytes.substr(0, 8), date)) return false;
+    }
+  }
+  return true;
+}
+
+// A flag byte damaged into 0x1A leaves every later record where it was; a 0x1A written into the
+// file (a program that put its end mark down and went on writing) moves every later record one
+// byte on. So the marker's record and the few after it are read where they stand and one byte
+// later: records at their places and no sense one byte later is a damaged flag. When both read
+// (a table whose columns are all texts), the file's size decides: a byte inserted leaves one over.
+bool DbfFile::markerEndsData(std::uint64_t index) {
+  constexpr std::uint64_t kLookAhead = 4;
+  const auto length = static_cast<std::uint64_t>(recordLength_);
+  const std::uint64_t after = std::min<std::uint64_t>(kLookAhead, recordsInFile_ - index - 1);
+  if (after == 0) return true;  // nothing after it in the file: the end of the data
+  std::vector<char> bytes(static_cast<std::size_t>((after + 1) * length + 1));
+  const std::int64_t got = file_->readAt(static_cast<std::uint64_t>(headerLength_) + index * length, bytes.data(),
+                                         bytes.size());
+  if (got < 0 || static_cast<std::uint64_t>(got) < (after + 1) * length) {
+    readFailed_ = true;
+    return true;
+  }
+  if (!readsAsRecord(bytes.data(), true)) return true;
+  for (std::uint64_t j = 1; j <= after; ++j)
+    if (!readsAsRecord(bytes.data() + j * length, false)) return true;
+  if (static_cast<std::uint64_t>(got) < bytes.size()) return false;  // no byte for a shift
+  for (std::uint64_t j = 0; j <= after; ++j)
+    if (!readsAsRecord(bytes.data() + 1 + j * length, false)) return false;
+  return extraBytes_ != 0;
+}
+
+void DbfFile::countLost(std::uint64_t endIndex) {
+  if (lostCounted_) return;  // every scan of the file ends at the same place
+  lostCounted_ = true;
+  std::vector<std::uint64_t> stretches;
+  const auto add = [&](Finding::RecordsWhy why, std::uint64_t from, std::uint64_t to, std::uint64_t lost) {
+    if (lost > 0) stretches.insert(stretches.end(), {why, from + 1, to, lost});
+  };
+  if (endIndex < limit_) add(Finding::EndMarker, endIndex, limit_, limit_ - endIndex);
+  if (recordsInFile_ < headerCount_) add(Finding::FileEnds, recordsInFile_, headerCount_, headerCount_ - recordsInFile_);
+  if (recordsInFile_ > headerCount_) {
+    // The records past the count are looked at only for their flags: a deleted one is no loss,
+    // and an end-of-file mark ends them.
+    const auto length = static_cast<std::uint64_t>(recordLength_);
+    std::uint64_t live = 0;
+    std::uint64_t end = headerCount_;
+    std::vector<char> block(static_cast<std::size_t>(std::max<std::uint64_t>(1, kBlockBytes / length) * length));
+    for (bool going = true; going && end < recordsInFile_;) {
+      const std::uint64_t n = std::min<std::uint64_t>(block.size() / length, recordsInFile_ - end);
+      const std::int64_t got = file_->readAt(static_cast<std::uint64_t>(headerLength_) + end * length, block.data(),
+                                             static_cast<std::size_t>(n * length));
+      if (got < 0 || static_cast<std::uint64_t>(got) < n * length) {
+        readFailed_ = true;
+        lostCounted_ = false;
+        return;
+      }
+      for (std::uint64_t j = 0; j < n && going; ++j) {
+        const char flag = block[static_cast<std::size_t>(j * length)];
+        if (flag == kEndMarker) {
+          going = false;
+          break;
+        }
+        live += flag != '*';
+        ++end;
+      }
+    }
+    add(Finding::PastCount, headerCount_, end, live);
+  }
+  if (!stretches.empty()) lost_.push_back(Finding{Finding::Kind::RecordsNotRead, path_, 0, {}, {}, {}, std::move(stretches)});
+}
+
 bool DbfFile::next(WarningReporter* reporter) {
   if (ended_ || !file_) return false;
   while (position_ < limit_) {
@@ -266,10 +348,15 @@ bool DbfFile::next(WarningReporter* reporter) {
     }
     const char* rec = buffer_.data() + (index - bufferFirst_) * static_cast<std::uint64_t>(recordLength_);
     const char flag = rec[0];
-    if (flag == kEndMarker) break;  // the end-of-file marker ends the table early, without error
+    if (flag == kEndMarker && markerEndsData(index)) {
+      ended_ = true;
+      current_ = nullptr;
+      if (!readFailed_) countLost(index);
+      return false;
+    }
     position_ = index + 1;
-    if (flag == '*') continue;
-    if (flag != ' ' && reporter != nullptr) {
+    if (flag == '*' && !deliverDeleted_) continue;
+    if (flag != ' ' && flag != '*' && reporter != nullptr) {
       reporter->finding(Finding{Finding::Kind::DeletionFlag, path_, position_, {}, {}, std::string(1, flag), {}});
     }
     current_ = rec;
@@ -277,6 +364,7 @@ bool DbfFile::next(WarningReporter* reporter) {
   }
   ended_ = true;
   current_ = nullptr;
+  countLost(limit_);
   return false;
 }
 

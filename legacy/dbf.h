@@ -26,9 +26,13 @@ struct DbfColumn {
 inline constexpr int kDbfErrorBadHeader = 90;      // not a dBase table we can read
 inline constexpr int kDbfErrorMissingColumn = 91;  // a declared column the table lacks
 
-// An open dBase table read in physical order. Records flagged '*' are skipped; reading stops at the
-// end of the records the header counts, at the end of the whole records the file holds, or at an
-// end-of-file marker (0x1A) where a record's flag should be, whichever comes first.
+// An open dBase table read in physical order. The header's count is how many records the table
+// holds, as dBase reads it: records past it are not read. Records flagged '*' are skipped; reading
+// stops at the end of the records counted, at the end of the whole records the file holds, or at
+// an end-of-file marker (0x1A) where a record's flag should be, whichever comes first. Such a
+// marker ends the data only when what follows it does not read as records at their places (see
+// markerEndsData); otherwise it is a damaged flag, and the record is delivered with a warning.
+// Records counted but not delivered, and live records past the count, are told by lostRecords().
 class DbfFile {
  public:
   // Opens a table. On failure, nullptr with the file layer's status as it came (NotFound,
@@ -64,6 +68,15 @@ class DbfFile {
   const char* record() const { return current_; }
   std::uint64_t recordNumber() const { return position_; }
   bool readFailed() const { return readFailed_; }
+  // After a scan that reached the end (next() false, readFailed() false): the records counted that
+  // were not delivered (a true end marker, a file that ends before them) and the live records the
+  // file holds past the count, as one RecordsNotRead finding; empty when none was lost. Deleted
+  // records are never a loss.
+  const std::vector<Finding>& lostRecords() const { return lost_; }
+
+  // With deleted records delivered too (their flag '*' at record()[0]), for a look at what a
+  // table held once; off by default, as every read of the books has it.
+  void setDeliverDeleted(bool on) { deliverDeleted_ = on; }
 
   // Streaming reads the file in large blocks; otherwise each record is read on its own.
   void setStreaming(bool on);
@@ -78,6 +91,13 @@ class DbfFile {
  private:
   DbfFile() = default;
   bool fill(std::uint64_t recordIndex);
+  // Whether the 0x1A at the flag of record `index` (from 0) ends the data.
+  bool markerEndsData(std::uint64_t index);
+  // Whether `rec` reads as a record where it stands: its number and date columns readable, and
+  // its flag one of a record unless `anyFlag`.
+  bool readsAsRecord(const char* rec, bool anyFlag) const;
+  // Fills lost_ once the scan has ended at `endIndex` (the records before it were delivered or deleted).
+  void countLost(std::uint64_t endIndex);
 
   std::string path_;
   std::unique_ptr<ReadFile> file_;
@@ -90,8 +110,12 @@ class DbfFile {
   std::uint64_t recordsInFile_ = 0;
   std::uint64_t limit_ = 0;  // records next() may deliver at most
   std::vector<Finding> headerWarnings_;
+  std::uint64_t extraBytes_ = 0;  // bytes past the whole records, a last 0x1A left out
+  std::vector<Finding> lost_;
+  bool lostCounted_ = false;
 
   bool streaming_ = false;
+  bool deliverDeleted_ = false;
   std::vector<char> buffer_;          // one record, or a block of them when streaming
   std::uint64_t bufferFirst_ = 0;     // index of the first record in buffer_
   std::uint64_t bufferRecords_ = 0;   // records held in buffer_

@@ -481,14 +481,91 @@ TEST_F(Records, AnUnusualFlagIsDeliveredWithAWarning) {
   EXPECT_EQ(found.findings, (std::vector<Finding>{{Finding::Kind::DeletionFlag, "/data/T.DBF", 2, {}, {}, "X", {}}}));
 }
 
-TEST_F(Records, AnEndMarkerWhereAFlagShouldBeEndsTheScan) {
-  std::string image = tableOf(5);
-  setFlag(image, 3, 0x1A);
+// A 0x1A where a flag should be, and counts that lie: what is delivered, and the records lost.
+// The stretches of a RecordsNotRead finding are (why, first, last, lost).
+TEST_F(Records, TheEndOfATableAndTheRecordsLost) {
+  const auto insertMarker = [](std::string image, int record, std::size_t header = kHeader, std::size_t length = kRecord) {
+    image.insert(header + static_cast<std::size_t>(record - 1) * length, 1, '\x1A');
+    return image;
+  };
+  // Columns that read the same one byte later (texts only): only the file's size tells.
+  const std::vector<DbfColumn> texts = {DbfColumn{"NAME", 'C', 4, 0, 0}};
+  const std::vector<std::string> blankRows(5, "    ");
+  constexpr std::size_t kTextsHeader = 32 + 32 + 1;
+  constexpr std::size_t kTextsRecord = 5;
+  struct Case {
+    const char* what;
+    std::string image;
+    std::vector<std::uint64_t> delivered;
+    std::vector<std::uint64_t> lost;  // the stretches; empty: nothing lost
+    bool markerWarning;               // the record with the 0x1A flag delivered with a warning
+  };
+  std::string damaged = tableOf(6);
+  setFlag(damaged, 3, 0x1A);
+  std::string damagedLast = tableOf(6);
+  setFlag(damagedLast, 6, 0x1A);
+  std::string below = tableOf(6);
+  setCount(below, 4);
+  std::string belowDeleted = tableOf(6);
+  setCount(belowDeleted, 4);
+  setFlag(belowDeleted, 6, '*');
+  std::string allDeletedBeyond = tableOf(5);
+  setCount(allDeletedBeyond, 4);
+  setFlag(allDeletedBeyond, 5, '*');
+  std::string above = tableOf(4);
+  setCount(above, 6);
+  std::string cut = tableOf(6, 0x03, false).substr(0, kHeader + 4 * kRecord + 3);
+  std::string textsDamaged = DbfFile::image(texts, blankRows);
+  textsDamaged[kTextsHeader + 2 * kTextsRecord] = 0x1A;
+  const std::vector<Case> cases = {
+      {"a damaged flag, the records after it at their places", damaged, {1, 2, 3, 4, 5, 6}, {}, true},
+      {"a 0x1A written into the file, every later record a byte on", insertMarker(tableOf(6), 3), {1, 2},
+       {Finding::EndMarker, 3, 6, 4}, false},
+      {"a 0x1A at the last record: nothing after it", damagedLast, {1, 2, 3, 4, 5}, {Finding::EndMarker, 6, 6, 1},
+       false},
+      {"the header counts fewer records than the file holds", below, {1, 2, 3, 4}, {Finding::PastCount, 5, 6, 2},
+       false},
+      {"a deleted record past the count is no loss", belowDeleted, {1, 2, 3, 4}, {Finding::PastCount, 5, 6, 1},
+       false},
+      {"only deleted records past the count", allDeletedBeyond, {1, 2, 3, 4}, {}, false},
+      {"the header counts more records than the file holds", above, {1, 2, 3, 4}, {Finding::FileEnds, 5, 6, 2},
+       false},
+      {"a file cut inside its counted records", cut, {1, 2, 3, 4}, {Finding::FileEnds, 5, 6, 2}, false},
+      {"a 0x1A written into a file of text columns: the byte over tells", insertMarker(DbfFile::image(texts, blankRows), 3, kTextsHeader, kTextsRecord),
+       {1, 2}, {Finding::EndMarker, 3, 5, 3}, false},
+      {"a damaged flag in a file of text columns: no byte over", textsDamaged, {1, 2, 3, 4, 5}, {}, true},
+  };
+  for (const Case& c : cases) {
+    for (bool streaming : {false, true}) {
+      io.log = ReadLog{};
+      auto f = openImage(c.image);
+      ASSERT_TRUE(f) << c.what;
+      f->setStreaming(streaming);
+      RecordingFindings found;
+      EXPECT_EQ(scanAll(*f, &found).numbers, c.delivered) << c.what;
+      EXPECT_FALSE(f->readFailed()) << c.what;
+      EXPECT_FALSE(f->next(&found)) << c.what;  // and stays at the end
+      std::vector<Finding> markers;
+      for (const Finding& x : found.findings)
+        if (x.kind == Finding::Kind::DeletionFlag && x.detail == "\x1A") markers.push_back(x);
+      EXPECT_EQ(markers.size(), c.markerWarning ? 1u : 0u) << c.what;
+      const std::vector<Finding> expected =
+          c.lost.empty() ? std::vector<Finding>{}
+                         : std::vector<Finding>{{Finding::Kind::RecordsNotRead, "/data/T.DBF", 0, {}, {}, {}, c.lost}};
+      EXPECT_EQ(f->lostRecords(), expected) << c.what;
+      expectReadsInside(c.image.size());
+    }
+  }
+}
+
+TEST_F(Records, DeletedRecordsAreDeliveredOnlyWhenAsked) {
+  std::string image = tableOf(3);
+  setFlag(image, 2, '*');
   auto f = openImage(image);
-  EXPECT_EQ(scanAll(*f, &warnings).numbers, (std::vector<std::uint64_t>{1, 2}));
-  EXPECT_FALSE(f->readFailed());
-  EXPECT_FALSE(f->next(&warnings));  // and stays at the end
-  EXPECT_TRUE(warnings.messages.empty());
+  f->setDeliverDeleted(true);
+  RecordingFindings found;
+  EXPECT_EQ(scanAll(*f, &found).numbers, (std::vector<std::uint64_t>{1, 2, 3}));
+  EXPECT_TRUE(found.findings.empty());
 }
 
 // The header's count, the whole records in the file, the bytes beyond them, the most that are read.

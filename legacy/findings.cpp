@@ -35,6 +35,65 @@ std::string lostCharacters(const Finding& f) {
          (several ? "bytes " : "byte ") + bytes + "), trocado" + (several ? "s" : "") + " por '?'" + atValue(f);
 }
 
+// "31 a 60", or "31" for one record.
+std::string stretch(std::uint64_t first, std::uint64_t last) {
+  return first == last ? std::to_string(first) : std::to_string(first) + " a " + std::to_string(last);
+}
+
+std::string recordsNotRead(const Finding& f) {
+  std::string s = "Registros não lidos de " + f.file + ": ";
+  std::uint64_t lost = 0;
+  for (std::size_t i = 0; i + 4 <= f.counts.size(); i += 4) {
+    const std::uint64_t first = f.counts[i + 1];
+    const std::uint64_t last = f.counts[i + 2];
+    lost += f.counts[i + 3];
+    if (i > 0) s += "; ";
+    s += stretch(first, last);
+    switch (f.counts[i]) {
+      case Finding::EndMarker:
+        s += " (marca de fim de arquivo 0x1A no lugar da marca de exclusão do registro " + std::to_string(first) +
+             ", sem registros em seus lugares depois dela)";
+        break;
+      case Finding::FileEnds:
+        s += " (contados no cabeçalho, mas o arquivo termina antes deles)";
+        break;
+      case Finding::PastCount: {
+        s += " (no arquivo, além dos " + std::to_string(first - 1) + " que o cabeçalho conta";
+        const std::uint64_t deleted = last - first + 1 - f.counts[i + 3];
+        if (deleted > 0) s += "; " + std::to_string(deleted) + " deles excluído(s)";
+        s += ")";
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return s + ": " + std::to_string(lost) + " registro(s) perdido(s).";
+}
+
+std::string unreadJournal(const Finding& f) {
+  std::string why;
+  switch (static_cast<Finding::JournalWhy>(f.detail.empty() ? '\0' : f.detail[0])) {
+    case Finding::JournalWhy::CompanyDirectory:
+      why = "está no diretório da empresa, e os diários são lidos só nos diretórios dos anos 2010 a 2000";
+      break;
+    case Finding::JournalWhy::OtherDirectory:
+      why = "o diretório " + f.value + " não é um dos anos lidos (2010 a 2000)";
+      break;
+    case Finding::JournalWhy::NoRegisterRow:
+      why = "a empresa " + f.value + " não está no cadastro de empresas (EMPRESAS.DBF)";
+      break;
+    case Finding::JournalWhy::DeletedRow:
+      why = "o registro da empresa " + f.value + " no cadastro de empresas (EMPRESAS.DBF) está excluído";
+      break;
+    case Finding::JournalWhy::CaseTwin:
+      why = "outro arquivo de mesmo nome, com outras maiúsculas e minúsculas, é o lido nesse diretório";
+      break;
+  }
+  return "Diário não lido: " + f.file + " (" + std::to_string(count(f, 0)) + " registro(s) no cabeçalho, " +
+         std::to_string(count(f, 1)) + " perdido(s)): " + why + ".";
+}
+
 }  // namespace
 
 std::string describe(const Finding& f) {
@@ -46,6 +105,11 @@ std::string describe(const Finding& f) {
     case Finding::Kind::LostCharacters:
       return lostCharacters(f);
     case Finding::Kind::DeletionFlag:
+      if (f.detail == "\x1A") {
+        return "Registro " + std::to_string(f.record) + " de " + f.file +
+               " com a marca de fim de arquivo 0x1A no lugar da marca de exclusão, mas os registros seguintes estão "
+               "em seus lugares: lido como registro válido";
+      }
       return "Registro " + std::to_string(f.record) + " de " + f.file + " com marca de exclusão " +
              hex(f.detail.empty() ? 0 : static_cast<unsigned char>(f.detail[0])) +
              " desconhecida: lido como registro válido";
@@ -82,6 +146,13 @@ std::string describe(const Finding& f) {
       return atRecord(f) + ": código de empresa " + f.value +
              " não forma um diretório EMP de cinco dígitos; o plano, os lançamentos padrão e os diários próprios da "
              "empresa não são lidos.";
+    case Finding::Kind::RecordsNotRead:
+      return recordsNotRead(f);
+    case Finding::Kind::UnreadJournal:
+      return unreadJournal(f);
+    case Finding::Kind::LogCode:
+      return atRecord(f) + ": código de empresa " + f.value + " mostrado no log como \"" + f.detail + "\" (" +
+             (!f.detail.empty() && f.detail[0] == '#' ? "não cabe em 5 posições" : "negativo") + ").";
   }
   return {};
 }
@@ -97,6 +168,8 @@ Loss lossOf(Finding::Kind kind) {
     case K::LostCharacters: return Loss::Character;
     case K::CodeTooLarge: return Loss::CompanyTables;
     case K::DuplicateCode: return Loss::CompanyRow;
+    case K::RecordsNotRead: return Loss::Records;
+    case K::UnreadJournal: return Loss::UnreadJournal;
     // Read past without changing a value: a flag read as live, a count that disagrees with the
     // file (every record there is read), the column widths (the values cut are TextCut), a text
     // whose digits are read as the number it holds, a line break written as a space, a copy.
@@ -107,6 +180,7 @@ Loss lossOf(Finding::Kind kind) {
     case K::FieldOddText:
     case K::FieldLineBreak:
     case K::DuplicateCopy:
+    case K::LogCode:
       return Loss::None;
   }
   return Loss::None;
@@ -123,8 +197,26 @@ std::string_view lossLabel(Loss loss) {
     case Loss::Character: return "Textos com caracteres trocados por \"?\"";
     case Loss::CompanyTables: return "Empresas com código sem diretório, tabelas próprias e diários não lidos";
     case Loss::CompanyRow: return "Registros de empresa com código repetido e outros dados, não gerados";
+    case Loss::Records: return "Registros de tabelas não lidos (fim antecipado, arquivo cortado, além da contagem)";
+    case Loss::UnreadJournal: return "Registros de diários fora dos diretórios lidos";
   }
   return {};
+}
+
+std::int64_t lossCount(const Finding& f) {
+  switch (lossOf(f.kind)) {
+    case Loss::None:
+      return 0;
+    case Loss::Records: {
+      std::uint64_t lost = 0;
+      for (std::size_t i = 3; i < f.counts.size(); i += 4) lost += f.counts[i];
+      return static_cast<std::int64_t>(lost);
+    }
+    case Loss::UnreadJournal:
+      return static_cast<std::int64_t>(count(f, 1));
+    default:
+      return 1;
+  }
 }
 
 std::int64_t LossCount::total() const {

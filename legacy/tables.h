@@ -215,6 +215,9 @@ class TableBase {
   // True when the last scan ended on a failed read (or a file that shrank since its open) rather
   // than at the end of the table: the rows after it were not read.
   bool readFailed() const { return file_ && file_->readFailed(); }
+  // After a scan that reached the end: the records of the file that it did not deliver and that
+  // are a loss (DbfFile::lostRecords), for the log once per file and run.
+  std::vector<Finding> lostRecords() const { return file_ ? file_->lostRecords() : std::vector<Finding>{}; }
 
   // Takes effect at once, also on an open table: the desktop lets the operator change it between
   // runs. Each file opened afterwards is read in the plan's page for its path.

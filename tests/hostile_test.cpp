@@ -186,6 +186,7 @@ struct Hostile {
 };
 
 const std::vector<DbfColumn> kHis = legacy::HISDOS::kDecl.dbfColumns();
+const std::string kSep(1, legacy::kPathSeparator);
 const std::vector<DbfColumn> kEmp = legacy::EMPDOS::kDecl.dbfColumns();
 
 std::string hisImage(const std::vector<Row>& rows) { return image(kHis, rows); }
@@ -219,16 +220,30 @@ const Hostile kCases[] = {
      },
      {"com marca de exclusão 0x58 desconhecida: lido como registro válido"},
      [](const Outcome& o) { EXPECT_EQ(codesOf(o.ofType("080")), (Codes{"00001", "00002", "00003", "00004"})); }},
-    {"an end-of-file marker where a flag should be ends the table",
+    {"a damaged 0x1A flag, the records after it at their places, is read as a live row",
      [](const fs::path& root) {
        std::string t = hisImage(fourHistories());
        setFlag(t, kHis, 2, '\x1A');
        fixtures::writeFile(root / "HISTOR.DBF", t);
      },
-     {},
+     {"com a marca de fim de arquivo 0x1A no lugar da marca de exclusão"},
+     [](const Outcome& o) {
+       EXPECT_EQ(codesOf(o.ofType("080")), (Codes{"00001", "00002", "00003", "00004"}));
+       EXPECT_EQ(o.result.losses.total(), 0);
+     }},
+    {"a 0x1A written into the file ends the table: the records after it are lost",
+     [](const fs::path& root) {
+       std::string t = hisImage(fourHistories());
+       t.insert(headerLength(kHis) + 2 * static_cast<std::size_t>(recordLength(kHis)), 1, '\x1A');
+       fixtures::writeFile(root / "HISTOR.DBF", t);
+     },
+     {"indica 4 registro(s), mas o arquivo contém 4 registro(s) e mais 1 byte(s)",
+      "HISTOR.DBF: 3 a 4 (marca de fim de arquivo 0x1A no lugar da marca de exclusão do registro 3, sem registros "
+      "em seus lugares depois dela): 2 registro(s) perdido(s)."},
      [](const Outcome& o) {
        EXPECT_EQ(codesOf(o.ofType("080")), (Codes{"00001", "00002"}));
        EXPECT_TRUE(o.logged("Registro do tipo 080 gerado com sucesso.2 de 4"));
+       EXPECT_EQ(o.result.losses.of(legacy::Loss::Records), 2);
      }},
     {"a header that counts more records than the file holds",
      [](const fs::path& root) {
@@ -236,10 +251,12 @@ const Hostile kCases[] = {
        setCount(t, 10);
        fixtures::writeFile(root / "HISTOR.DBF", t);
      },
-     {"indica 10 registro(s), mas o arquivo contém 4 registro(s)"},
+     {"indica 10 registro(s), mas o arquivo contém 4 registro(s)",
+      "HISTOR.DBF: 5 a 10 (contados no cabeçalho, mas o arquivo termina antes deles): 6 registro(s) perdido(s)."},
      [](const Outcome& o) {
        EXPECT_EQ(o.ofType("080").size(), 4u);
        EXPECT_TRUE(o.logged("Registro do tipo 080 gerado com sucesso.4 de 10"));
+       EXPECT_EQ(o.result.losses.of(legacy::Loss::Records), 6);
      }},
     {"a header that counts fewer records than the file holds",
      [](const fs::path& root) {
@@ -247,15 +264,20 @@ const Hostile kCases[] = {
        setCount(t, 1);
        fixtures::writeFile(root / "HISTOR.DBF", t);
      },
-     {"indica 1 registro(s), mas o arquivo contém 4 registro(s)"},
-     [](const Outcome& o) { EXPECT_EQ(codesOf(o.ofType("080")), (Codes{"00001"})); }},
+     {"indica 1 registro(s), mas o arquivo contém 4 registro(s)",
+      "HISTOR.DBF: 2 a 4 (no arquivo, além dos 1 que o cabeçalho conta): 3 registro(s) perdido(s)."},
+     [](const Outcome& o) {
+       EXPECT_EQ(codesOf(o.ofType("080")), (Codes{"00001"}));
+       EXPECT_EQ(o.result.losses.of(legacy::Loss::Records), 3);
+     }},
     {"a file cut inside a record",
      [](const fs::path& root) {
        std::string t = hisImage(fourHistories());
        t.resize(headerLength(kHis) + 2 * static_cast<std::size_t>(recordLength(kHis)) + 10);
        fixtures::writeFile(root / "HISTOR.DBF", t);
      },
-     {"indica 4 registro(s), mas o arquivo contém 2 registro(s) e mais 10 byte(s)"},
+     {"indica 4 registro(s), mas o arquivo contém 2 registro(s) e mais 10 byte(s)",
+      "HISTOR.DBF: 3 a 4 (contados no cabeçalho, mas o arquivo termina antes deles)"},
      [](const Outcome& o) { EXPECT_EQ(codesOf(o.ofType("080")), (Codes{"00001", "00002"})); }},
     {"a lying header read twice in a run is reported once",
      [](const fs::path& root) {
@@ -264,10 +286,11 @@ const Hostile kCases[] = {
        setCount(t, 6);
        fixtures::writeFile(root / "HISTOR.DBF", t);
      },
-     {"indica 6 registro(s)"},
+     {"indica 6 registro(s)", "HISTOR.DBF: 5 a 6"},
      [](const Outcome& o) {
        EXPECT_EQ(o.ofType("080").size(), 4u);
        EXPECT_EQ(o.ofType("520").size(), 4u);
+       EXPECT_EQ(o.result.losses.of(legacy::Loss::Records), 2);
      }},
     {"columns in another order, with lower-case names and an extra column",
      [](const fs::path& root) {
@@ -458,8 +481,14 @@ const Hostile kCases[] = {
          fixtures::writeFile(root / dir / "2010" / "DIARIO.DBF", image(legacy::DIADOS::kDecl, {entry("20100102", "1")}));
        }
      },
-     {"campo CODEMP: valor \"-5\" é negativo", "código de empresa -5 não forma um diretório",
-      "campo CODEMP: valor \"123456\" não cabe na coluna", "código de empresa 123456 não forma um diretório"},
+     // The code of the 500 log line by its picture too; the directories of 5 and 23456 are those
+     // of no company in the register.
+     {"campo CODEMP: valor \"-5\" é negativo", "código de empresa -5 mostrado no log como \"-0005\" (negativo)",
+      "código de empresa -5 não forma um diretório", "campo CODEMP: valor \"123456\" não cabe na coluna",
+      "código de empresa 123456 mostrado no log como \"#####\" (não cabe em 5 posições)",
+      "código de empresa 123456 não forma um diretório",
+      "EMP00005" + kSep + "2010" + kSep + "DIARIO.DBF (1 registro(s) no cabeçalho, 1 perdido(s)): a empresa 5 não está no cadastro",
+      "EMP23456" + kSep + "2010" + kSep + "DIARIO.DBF (1 registro(s) no cabeçalho, 1 perdido(s)): a empresa 23456 não está no cadastro"},
      [](const Outcome& o) {
        std::vector<std::string> types;
        for (const std::string& l : o.lines) types.push_back(l.substr(0, 3));
@@ -623,8 +652,9 @@ TEST(HostileLosses, EachKindIsCountedAndTheLogEndsWithTheSummary) {
   ASSERT_GE(display.log.size(), tail.size());
   EXPECT_EQ(std::vector<std::string>(display.log.end() - static_cast<std::ptrdiff_t>(tail.size()), display.log.end()),
             tail);
-  // Beside the losses, the header warning of the wide column.
-  EXPECT_EQ(r.warnings, 12);
+  // Beside the losses, the header warning of the wide column and the two codes the 500 log line
+  // shows by their picture.
+  EXPECT_EQ(r.warnings, 14);
 }
 
 }  // namespace

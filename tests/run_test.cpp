@@ -193,9 +193,24 @@ TEST_F(RunTest, JournalYearsFromTheMostRecentAndOnlyInsideTheRange) {
   EXPECT_EQ(cols(lines[2], 4, 13), "02/01/2010");
   EXPECT_EQ(cols(lines[3], 4, 13), "03/01/2010");
   EXPECT_EQ(cols(lines[4], 4, 13), "02/01/2008");
-  const std::vector<std::string> tail(display.log.end() - 4, display.log.end());
-  EXPECT_THAT(tail, ElementsAre("   Gerando registro do tipo 550.", "   Registro do tipo 550 gerado com sucesso.2",
-                                "   Gerando registro do tipo 550.", "   Registro do tipo 550 gerado com sucesso.1"));
+  // The journals outside the years read, and the one in the company directory itself, are each a
+  // warning after the companies, and a loss of their records.
+  const auto journals = std::find(display.log.begin(), display.log.end(), "   Gerando registro do tipo 550.");
+  ASSERT_LE(journals + 7, display.log.end());
+  const std::string sep(1, legacy::kPathSeparator);
+  const std::string company = (dir.path() / "EMP00005").string() + sep;
+  EXPECT_THAT(std::vector<std::string>(journals, journals + 7),
+              ElementsAre("   Gerando registro do tipo 550.", "   Registro do tipo 550 gerado com sucesso.2",
+                          "   Gerando registro do tipo 550.", "   Registro do tipo 550 gerado com sucesso.1",
+                          "Aviso: Diário não lido: " + company +
+                              "1999" + sep + "DIARIO.DBF (1 registro(s) no cabeçalho, 1 perdido(s)): o diretório 1999 não é um "
+                              "dos anos lidos (2010 a 2000).",
+                          "Aviso: Diário não lido: " + company +
+                              "2011" + sep + "DIARIO.DBF (1 registro(s) no cabeçalho, 1 perdido(s)): o diretório 2011 não é um "
+                              "dos anos lidos (2010 a 2000).",
+                          "Aviso: Diário não lido: " + company +
+                              "DIARIO.DBF (1 registro(s) no cabeçalho, 1 perdido(s)): está no diretório da empresa, e "
+                              "os diários são lidos só nos diretórios dos anos 2010 a 2000."));
   const std::vector<std::string> captions(display.captions.end() - 2, display.captions.end());
   EXPECT_THAT(captions, ElementsAre("Lançamentos do ano 2010", "Lançamentos do ano 2008"));
   // The search never creates a journal where none exists.
