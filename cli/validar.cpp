@@ -306,6 +306,9 @@ int validateFile(const std::string& filePath, legacy::FileIo& io, std::FILE* out
   const Tally& all = tallies.all;
   const auto& byType = tallies.byType;
   const auto& byCompany = tallies.byCompany;
+  // Every CTB.TXT begins with its 070 line: a file without lines lacks it.
+  const bool noLines = lines == 0 && !readFailed;
+  if (noLines) std::fprintf(out, "Linhas inválidas:\nO arquivo está vazio: falta a linha 070, a primeira de todo CTB.TXT.\n");
   std::fflush(out);
 
   if (all.withLosses > 0) {
@@ -319,7 +322,7 @@ int validateFile(const std::string& filePath, legacy::FileIo& io, std::FILE* out
   }
 
   const bool terminal = isTerminal(out);
-  std::fprintf(out, "%sResumo por tipo de registro:\n", all.invalid + all.withLosses > 0 ? "\n" : "");
+  std::fprintf(out, "%sResumo por tipo de registro:\n", all.invalid + all.withLosses > 0 || noLines ? "\n" : "");
   {
     TableOutput table(out, terminal, {"Tipo", "Linhas", "Inválidas", "Com perdas"});
     for (const auto& [type, t] : byType) table.add({type, count(t.lines), count(t.invalid), count(t.withLosses)});
@@ -332,7 +335,7 @@ int validateFile(const std::string& filePath, legacy::FileIo& io, std::FILE* out
                count(c.tally.withLosses)});
   }
   if (readFailed) std::fprintf(out, "\nErro de leitura em %s: as linhas seguintes não foram conferidas.\n", filePath.c_str());
-  const bool valid = all.invalid == 0 && !readFailed;
+  const bool valid = all.invalid == 0 && !readFailed && !noLines;
   std::fprintf(out, "\n%s linha(s), %s inválida(s), %s com perdas: %s\n", count(lines).c_str(),
               count(all.invalid).c_str(), count(all.withLosses).c_str(),
               !valid                 ? "o arquivo tem problemas."

@@ -432,6 +432,12 @@ TEST(ReadbackCli, ValidarAcceptsOnlyWhatTheGeneratorWrites) {
   EXPECT_TRUE(flagged.count(1) && flagged.count(reversed.size() / kLine)) << o.out;
   EXPECT_NE(o.out.find("Linha 1: a primeira linha do arquivo deveria ser o registro 070."), std::string::npos);
   EXPECT_NE(o.out.find(": registro 070 repetido"), std::string::npos);
+
+  // Nothing at all: not even the 070 line.
+  fixtures::writeFile(ctb, "");
+  const Outcome empty = ctbgen(work, {"--validar", tree});
+  EXPECT_EQ(empty.exitCode, 1) << empty.out;
+  EXPECT_NE(empty.out.find("O arquivo está vazio: falta a linha 070"), std::string::npos) << empty.out;
 }
 
 // A large file is read in two halves at once, the second from the first 500 line with a code past
