@@ -140,7 +140,7 @@ std::optional<legacy::Finding> unwalkedJournalFinding(legacy::FileIo& io, const 
                          {},
                          journal.what,
                          std::string(1, static_cast<char>(journal.why)),
-                         {table->count(), live}};
+                         {table->count(), live, table->deletedRecords()}};
 }
 
 }  // namespace generator

@@ -34,8 +34,8 @@ std::vector<UnwalkedJournal> unwalkedJournals(legacy::FileIo& io, const std::str
 // register's file itself, the deleted rows being what the table reads pass over.
 std::set<std::string> deletedRowDirectories(legacy::FileIo& io, const std::string& registerPath);
 
-// The loss one such journal is: its record counts (the header's, and the live records a read
-// delivers). Nothing for a file that does not open as a table: not the books.
+// The loss one such journal is: its record counts (the header's, the live records a read delivers,
+// the deleted ones). Nothing for a file that does not open as a table: not the books.
 std::optional<legacy::Finding> unwalkedJournalFinding(legacy::FileIo& io, const UnwalkedJournal& journal);
 
 }  // namespace generator

@@ -224,6 +224,7 @@ int DbfFile::findColumn(std::string_view name) const {
 
 void DbfFile::rewind() {
   position_ = 0;
+  deleted_ = 0;
   bufferRecords_ = 0;
   current_ = nullptr;
   readFailed_ = false;
@@ -355,7 +356,10 @@ bool DbfFile::next(WarningReporter* reporter) {
       return false;
     }
     position_ = index + 1;
-    if (flag == '*' && !deliverDeleted_) continue;
+    if (flag == '*' && !deliverDeleted_) {
+      ++deleted_;
+      continue;
+    }
     if (flag != ' ' && flag != '*' && reporter != nullptr) {
       reporter->finding(Finding{Finding::Kind::DeletionFlag, path_, position_, {}, {}, std::string(1, flag), {}});
     }

@@ -68,6 +68,8 @@ class DbfFile {
   const char* record() const { return current_; }
   std::uint64_t recordNumber() const { return position_; }
   bool readFailed() const { return readFailed_; }
+  // Deleted records passed over since the rewind.
+  std::uint64_t deletedRecords() const { return deleted_; }
   // After a scan that reached the end (next() false, readFailed() false): the records counted that
   // were not delivered (a true end marker, a file that ends before them) and the live records the
   // file holds past the count, as one RecordsNotRead finding; empty when none was lost. Deleted
@@ -116,6 +118,7 @@ class DbfFile {
 
   bool streaming_ = false;
   bool deliverDeleted_ = false;
+  std::uint64_t deleted_ = 0;
   std::vector<char> buffer_;          // one record, or a block of them when streaming
   std::uint64_t bufferFirst_ = 0;     // index of the first record in buffer_
   std::uint64_t bufferRecords_ = 0;   // records held in buffer_

@@ -40,13 +40,18 @@ std::string stretch(std::uint64_t first, std::uint64_t last) {
   return first == last ? std::to_string(first) : std::to_string(first) + " a " + std::to_string(last);
 }
 
-std::string recordsNotRead(const Finding& f) {
-  std::string s = "Registros não lidos de " + f.file + ": ";
+std::uint64_t lostIn(const Finding& f) {
   std::uint64_t lost = 0;
+  for (std::size_t i = 3; i < f.counts.size(); i += 4) lost += f.counts[i];
+  return lost;
+}
+
+// "31 a 60 (why); 61 a 65 (why)": the stretches of a RecordsNotRead finding.
+std::string stretches(const Finding& f) {
+  std::string s;
   for (std::size_t i = 0; i + 4 <= f.counts.size(); i += 4) {
     const std::uint64_t first = f.counts[i + 1];
     const std::uint64_t last = f.counts[i + 2];
-    lost += f.counts[i + 3];
     if (i > 0) s += "; ";
     s += stretch(first, last);
     switch (f.counts[i]) {
@@ -68,30 +73,33 @@ std::string recordsNotRead(const Finding& f) {
         break;
     }
   }
-  return s + ": " + std::to_string(lost) + " registro(s) perdido(s).";
+  return s;
+}
+
+std::string journalWhy(const Finding& f) {
+  switch (static_cast<Finding::JournalWhy>(f.detail.empty() ? '\0' : f.detail[0])) {
+    case Finding::JournalWhy::CompanyDirectory:
+      return "está no diretório da empresa, e os diários são lidos só nos diretórios dos anos 2010 a 2000";
+    case Finding::JournalWhy::OtherDirectory:
+      return "o diretório " + f.value + " não é um dos anos lidos (2010 a 2000)";
+    case Finding::JournalWhy::NoRegisterRow:
+      return "a empresa " + f.value + " não está no cadastro de empresas (EMPRESAS.DBF)";
+    case Finding::JournalWhy::DeletedRow:
+      return "o registro da empresa " + f.value + " no cadastro de empresas (EMPRESAS.DBF) está excluído";
+    case Finding::JournalWhy::CaseTwin:
+      return "outro de mesmo nome, com outras maiúsculas e minúsculas, é o lido";
+  }
+  return {};
+}
+
+std::string recordsNotRead(const Finding& f) {
+  return "Registros não lidos de " + f.file + ": " + stretches(f) + ": " + std::to_string(lostIn(f)) +
+         " registro(s) perdido(s).";
 }
 
 std::string unreadJournal(const Finding& f) {
-  std::string why;
-  switch (static_cast<Finding::JournalWhy>(f.detail.empty() ? '\0' : f.detail[0])) {
-    case Finding::JournalWhy::CompanyDirectory:
-      why = "está no diretório da empresa, e os diários são lidos só nos diretórios dos anos 2010 a 2000";
-      break;
-    case Finding::JournalWhy::OtherDirectory:
-      why = "o diretório " + f.value + " não é um dos anos lidos (2010 a 2000)";
-      break;
-    case Finding::JournalWhy::NoRegisterRow:
-      why = "a empresa " + f.value + " não está no cadastro de empresas (EMPRESAS.DBF)";
-      break;
-    case Finding::JournalWhy::DeletedRow:
-      why = "o registro da empresa " + f.value + " no cadastro de empresas (EMPRESAS.DBF) está excluído";
-      break;
-    case Finding::JournalWhy::CaseTwin:
-      why = "outro arquivo de mesmo nome, com outras maiúsculas e minúsculas, é o lido nesse diretório";
-      break;
-  }
   return "Diário não lido: " + f.file + " (" + std::to_string(count(f, 0)) + " registro(s) no cabeçalho, " +
-         std::to_string(count(f, 1)) + " perdido(s)): " + why + ".";
+         std::to_string(count(f, 1)) + " perdido(s)): " + journalWhy(f) + ".";
 }
 
 }  // namespace
@@ -157,6 +165,12 @@ std::string describe(const Finding& f) {
   return {};
 }
 
+std::string whyNotRead(const Finding& f) {
+  if (f.kind == Finding::Kind::RecordsNotRead) return stretches(f);
+  if (f.kind == Finding::Kind::UnreadJournal) return journalWhy(f);
+  return {};
+}
+
 Loss lossOf(Finding::Kind kind) {
   using K = Finding::Kind;
   switch (kind) {
@@ -207,11 +221,8 @@ std::int64_t lossCount(const Finding& f) {
   switch (lossOf(f.kind)) {
     case Loss::None:
       return 0;
-    case Loss::Records: {
-      std::uint64_t lost = 0;
-      for (std::size_t i = 3; i < f.counts.size(); i += 4) lost += f.counts[i];
-      return static_cast<std::int64_t>(lost);
-    }
+    case Loss::Records:
+      return static_cast<std::int64_t>(lostIn(f));
     case Loss::UnreadJournal:
       return static_cast<std::int64_t>(count(f, 1));
     default:

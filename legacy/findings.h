@@ -30,7 +30,7 @@ struct Finding {
     RecordsNotRead,
     // A journal in a company directory that the walk does not visit (detail: why, a JournalWhy;
     // value: the directory or code the reason names). counts: the header's count, the live
-    // records (the loss).
+    // records (the loss), the deleted ones.
     UnreadJournal,
     // A field of a line being built, and the company register.
     FieldNegative,   // written with its sign
@@ -71,6 +71,9 @@ struct Finding {
 
 // The operator's sentence for a finding (UTF-8, Portuguese), without the "Aviso: " of the log.
 std::string describe(const Finding& finding);
+// For the two kinds about whole records (RecordsNotRead, UnreadJournal): which were not read and
+// why, without the file, as the sentence says it.
+std::string whyNotRead(const Finding& finding);
 
 // What a finding costs CTB.TXT. A loss is something of the tables that does not reach the file as
 // the tables hold it; the other findings are read past without changing what is written.

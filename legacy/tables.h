@@ -218,6 +218,8 @@ class TableBase {
   // After a scan that reached the end: the records of the file that it did not deliver and that
   // are a loss (DbfFile::lostRecords), for the log once per file and run.
   std::vector<Finding> lostRecords() const { return file_ ? file_->lostRecords() : std::vector<Finding>{}; }
+  // Deleted records the scan passed over.
+  std::uint64_t deletedRecords() const { return file_ ? file_->deletedRecords() : 0; }
 
   // Takes effect at once, also on an open table: the desktop lets the operator change it between
   // runs. Each file opened afterwards is read in the plan's page for its path.

@@ -38,7 +38,15 @@ bool Reconciliation::allMatch() const {
 bool isLoss(const legacy::Finding& f) { return legacy::lossOf(f.kind) != legacy::Loss::None; }
 
 std::int64_t Warnings::losses() const {
-  return std::count_if(findings.begin(), findings.end(), [](const legacy::Finding& f) { return isLoss(f); });
+  std::int64_t n = 0;
+  for (const legacy::Finding& f : findings) n += legacy::lossCount(f);
+  return n;
+}
+
+std::int64_t Reconciliation::recordsNotRead() const {
+  std::int64_t n = 0;
+  for (const TableFound& t : tables) n += t.notRead;
+  return n;
 }
 
 std::int64_t Reconciliation::losses() const {

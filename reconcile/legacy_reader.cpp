@@ -88,12 +88,14 @@ template <class Rec, class F>
 std::int64_t LegacyReader::scan(legacy::Table<Rec>& table, const std::string& path, Warnings& header, Warnings& rows,
                                 bool lines, F onRow) {
   while (table.openCount() > 0) table.close();
+  lastOpened_.clear();
   if (!exists(path)) return 0;
   table.bind(path);
   if (!table.open(errors_)) {
     r_.legacyFailed = true;
     return 0;
   }
+  lastOpened_ = table.openPath();
   if (std::find(opened_.begin(), opened_.end(), table.openPath()) == opened_.end()) opened_.push_back(table.openPath());
   const std::uint32_t source =
       lines && lines_ != nullptr ? lines_->sourceId(legacy::visibleText(table.openPath().substr(root_.size()))) : 0;
@@ -112,10 +114,25 @@ std::int64_t LegacyReader::scan(legacy::Table<Rec>& table, const std::string& pa
     if (!issues_.empty()) addIssues(rows, issues_, table.openPath(), table.recordNumber());
     if (lines) emit(source, table.recordNumber());
   }
+  // The table in the inventory: its records from its first reading, its lines from every one.
+  const std::string name = legacy::visibleText(table.openPath().substr(root_.size()));
+  const auto [place, firstReading] = tableIndex_.try_emplace(name, r_.tables.size());
+  if (firstReading) r_.tables.push_back(TableFound{name, static_cast<std::int64_t>(table.count()), count,
+                                                   static_cast<std::int64_t>(table.deletedRecords()), 0, {}, 0});
+  TableFound& found = r_.tables[place->second];
+  if (lines) found.lines += count;
   if (table.readFailed()) {
     r_.legacyFailed = true;
     r_.legacyErrors.push_back("Não foi possível ler o registro " + std::to_string(table.recordNumber() + 1) +
                               " de " + table.openPath() + ".");
+  } else {
+    for (const legacy::Finding& f : table.lostRecords()) {
+      if (firstReading) {
+        found.notRead += legacy::lossCount(f);
+        found.why = legacy::whyNotRead(f);
+      }
+      if (headersSeen_.insert(legacy::describe(f)).second) addFinding(header, f);
+    }
   }
   table.streamOff();
   table.close();
@@ -144,6 +161,8 @@ std::vector<LegacyReader::Entry> LegacyReader::readGeneral() {
     entries.push_back({generator::entryFromRow(row), t.EMPRESAS_DOS.recordNumber(), std::move(rowWarnings), {}});
     rowWarnings = Warnings{};
   });
+  registerPath_ = lastOpened_;
+  if (!registerPath_.empty()) registerName_ = legacy::visibleText(registerPath_.substr(root_.size()));
   // A code given again is one company, as in the run: the later rows are left out, each with the
   // run's finding, which belongs to the company kept; what their fields hold is dropped with them.
   const std::string file = tables_.EMPRESAS_DOS.boundPath();
@@ -190,6 +209,12 @@ void LegacyReader::readCompany(const Entry& e, CompanyFigures& c) {
     addIssues(w, issues_, file, e.row);
     emit(registerSource, e.row);
     ++c.representative.legacy;
+  }
+  // The 500 log line's code by its picture, as the run shows it.
+  char shown[5];
+  if (generator::formatSpacePadded(company.CODEMP.rounded(0), shown, 5) != generator::FormatProblem::None) {
+    addFinding(w, legacy::Finding{legacy::Finding::Kind::LogCode, file, e.row, {}, company.CODEMP.text(),
+                                  std::string(shown, 5), {}});
   }
   const bool codeFits = generator::companyCodeFits(company);
   if (!codeFits) addFinding(w, legacy::Finding{legacy::Finding::Kind::CodeTooLarge, file, e.row, {}, company.CODEMP.text(), {}, {}});

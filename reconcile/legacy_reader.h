@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -102,6 +103,9 @@ class LegacyReader {
   std::set<std::string>& headersSeen() { return headersSeen_; }
   // The facts of the tables this reader opened first, for the report's head.
   void tableFacts(bool fingerprints);
+  // The register's file as found, and its name in the inventory, after readGeneral.
+  const std::string& registerPath() const { return registerPath_; }
+  const std::string& registerName() const { return registerName_; }
 
  private:
   // What is at `path` below the root, matched case-insensitively. A path that cannot be checked
@@ -141,6 +145,10 @@ class LegacyReader {
   generator::Line own_{};
   generator::FieldIssues issues_;
   std::set<std::string> headersSeen_;
+  std::map<std::string, std::size_t> tableIndex_;  // the inventory's tables in r_.tables, by name
+  std::string lastOpened_;  // the file the last scan opened, or empty
+  std::string registerPath_;
+  std::string registerName_;
 };
 
 }  // namespace reconcile

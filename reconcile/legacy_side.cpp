@@ -1,9 +1,13 @@
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "generator/company.h"
+#include "generator/inventory.h"
+#include "generator/run.h"
 #include "legacy/processors.h"
 #include "reconcile/legacy_reader.h"
 #include "reconcile/merge.h"
@@ -22,6 +26,29 @@ struct SegmentEnd {
   }
 };
 
+// The journals below the company directories that the walk does not read: each a loss of its
+// live records, as the run gives it, and a row of the inventory.
+void takeInventory(Reconciliation& r, const std::string& root, legacy::FileIo& base,
+                   const std::vector<LegacyReader::Entry>& entries, const std::string& registerPath) {
+  ReadOnlyIo io(base);
+  std::set<std::string> walked;
+  for (const LegacyReader::Entry& e : entries)
+    if (generator::companyCodeFits(e.data)) walked.insert(generator::companyDirectoryName(e.data));
+  std::optional<std::set<std::string>> deletedRows;
+  const auto deleted = [&](const std::string& name) {
+    if (!deletedRows) deletedRows = generator::deletedRowDirectories(io, registerPath);
+    return deletedRows->count(name) > 0;
+  };
+  for (const generator::UnwalkedJournal& j : generator::unwalkedJournals(io, root, walked, deleted)) {
+    const std::optional<legacy::Finding> f = generator::unwalkedJournalFinding(io, j);
+    if (!f) continue;
+    addFinding(r.generalWarnings, *f);
+    const auto n = [&](std::size_t i) { return static_cast<std::int64_t>(f->counts[i]); };
+    r.tables.push_back(TableFound{legacy::visibleText(j.path.substr(root.size())), n(0), 0, n(2), n(1),
+                                  legacy::whyNotRead(*f), 0});
+  }
+}
+
 }  // namespace
 
 void readLegacy(Reconciliation& r, const std::string& directory, const legacy::CodepagePlan& codepage, legacy::FileIo& io,
@@ -36,12 +63,15 @@ void readLegacy(Reconciliation& r, const std::string& directory, const legacy::C
   std::vector<LegacyReader::Entry> entries;
   std::set<std::string> headersSeen;
   TablesRead tablesRead;
+  std::string registerPath, registerName;
   {
     const SegmentEnd end{generalLines};
     LegacyReader general(r, directory, codepage, io, lines, generalLines, tablesRead);
     entries = general.readGeneral();
     headersSeen = general.headersSeen();
     general.tableFacts(fingerprints);
+    registerPath = general.registerPath();
+    registerName = general.registerName();
   }
   // Companies of different codes share no table: a few readers, each with its own tables, take a
   // stretch of the register each, in the run's order, and their figures are added by code. A code
@@ -75,9 +105,15 @@ void readLegacy(Reconciliation& r, const std::string& directory, const legacy::C
   for (FileFacts& f : tablesRead.take()) r.files.push_back(std::move(f));
   for (Reconciliation& part : parts) {
     for (auto& [code, c] : part.companies) addLegacySide(r.companies[code], std::move(c));
+    addTablesFound(r.tables, std::move(part.tables));
     r.legacyFailed = r.legacyFailed || part.legacyFailed;
     r.legacyErrors.insert(r.legacyErrors.end(), part.legacyErrors.begin(), part.legacyErrors.end());
   }
+  // The register's lines are its companies' 500 and 506 lines.
+  for (TableFound& t : r.tables)
+    if (!registerName.empty() && t.name == registerName)
+      for (const auto& [code, c] : r.companies) t.lines += c.companyLines.legacy + c.representative.legacy;
+  takeInventory(r, generator::withTrailingSeparator(directory), io, entries, registerPath);
 }
 
 }  // namespace reconcile

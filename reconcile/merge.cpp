@@ -1,6 +1,8 @@
 #include "reconcile/merge.h"
 
 #include <iterator>
+#include <map>
+#include <string>
 #include <utility>
 
 #include "reconcile/legacy_reader.h"
@@ -29,6 +31,18 @@ void addLegacySide(CompanyFigures& into, CompanyFigures&& from) {
       AccountTotals& a = y.account(account);
       a.debit.legacy += fa.debit.legacy;
       a.credit.legacy += fa.credit.legacy;
+    }
+  }
+}
+
+void addTablesFound(std::vector<TableFound>& into, std::vector<TableFound>&& from) {
+  std::map<std::string, std::size_t> place;
+  for (std::size_t i = 0; i < into.size(); ++i) place.emplace(into[i].name, i);
+  for (TableFound& t : from) {
+    if (const auto [it, added] = place.try_emplace(t.name, into.size()); !added) {
+      into[it->second].lines += t.lines;
+    } else {
+      into.push_back(std::move(t));
     }
   }
 }

@@ -8,6 +8,9 @@ namespace reconcile {
 
 // Adds the legacy side of `from` (one part of the companies, read alone) to `into`.
 void addLegacySide(CompanyFigures& into, CompanyFigures&& from);
+// Adds the inventory of `from` (read alone) to `into`: a table already there keeps its records
+// and adds the lines; a new one comes after.
+void addTablesFound(std::vector<TableFound>& into, std::vector<TableFound>&& from);
 // Moves the file side of `from` (read alone) into `into`.
 void mergeFileSide(Reconciliation& into, Reconciliation&& from);
 

@@ -43,7 +43,8 @@ struct Warnings {
   std::int64_t other = 0;
   std::vector<legacy::Finding> findings;  // in the order read; legacy::describe words each as the run does
   std::int64_t total() const { return zeroValues + missingDates + notFitting + other; }
-  // The findings that are losses (isLoss).
+  // The losses the findings are: one each, a record each for those about whole records
+  // (legacy::lossCount).
   std::int64_t losses() const;
 };
 
@@ -78,12 +79,26 @@ struct FileFacts {
   std::string error;     // why not
 };
 
+// A table of the legacy directory in the inventory: every table the walk reads, and every journal
+// below a company directory that it does not. Its records by what became of them, and the lines
+// the tables give CTB.TXT from it.
+struct TableFound {
+  std::string name;          // below the directory (UTF-8)
+  std::int64_t counted = 0;  // the header's record count
+  std::int64_t read = 0;     // live records read (in one reading of the table)
+  std::int64_t deleted = 0;  // deleted records passed over, no loss
+  std::int64_t notRead = 0;  // live records that reach no line: a loss
+  std::string why;           // which were not read and why; empty when every one was
+  std::int64_t lines = 0;    // lines the tables give CTB.TXT from it, over every reading
+};
+
 struct Reconciliation {
   std::string directory;
   std::string checkedAt;       // local time the reconciliation began
   std::string programVersion;  // "ctbgen 1.0.0 (commit ...)", as ctbgen --version
   std::string codepageName;    // as --codepage names it, or "nenhuma"; and each table read in another
   std::vector<FileFacts> files;  // CTB.TXT, then every table read, in the order first read
+  std::vector<TableFound> tables;  // the inventory: the tables read in the order first read, then the unread journals
   Pair<std::int64_t> chartStructure;  // 070: 1 expected
   Pair<std::int64_t> history;         // HISTOR rows / 080 lines
   Pair<std::int64_t> chart;           // PLCONTAS rows / 090 lines
@@ -118,6 +133,8 @@ struct Reconciliation {
   Pair<std::int64_t> totalEntries() const;
   Pair<Cents> totalAmount() const;
   std::int64_t companiesWithDifferences() const;
+  // Records of the inventory's tables that reach no line of CTB.TXT.
+  std::int64_t recordsNotRead() const;
   // The lines lineDifferences speak of: a changed line once however many of its fields changed,
   // every line of a run of missing or extra lines.
   std::int64_t linesThatDiffer() const;
