@@ -17,7 +17,9 @@ int conferir(int argc, char** argv, legacy::FileIo& io) {
   CLI::App app{
       "Confere cada linha do CTB.TXT de DIR, campo a campo, com a linha que as tabelas do\n"
       "sistema antigo dão, lidas como a geração as lê (as tabelas só são lidas; nada é\n"
-      "criado), e os totais por empresa, ano e conta. Grava DIR/" + std::string(reconcile::kHtmlName) +
+      "criado), e os totais por empresa, ano e conta. Faz o inventário das tabelas: cada\n"
+      "tabela encontrada, também os DIARIO.DBF dos diretórios das empresas que a geração\n"
+      "não lê, com os registros lidos, excluídos e não lidos. Grava DIR/" + std::string(reconcile::kHtmlName) +
           "\n(relatório para imprimir, com resumo e uma seção por empresa) e DIR/" + std::string(reconcile::kCsvName) +
           "\n(planilha com uma coluna de seção) e lista as diferenças na saída padrão.\n",
       "ctbgen --conferir"};
@@ -36,8 +38,9 @@ int conferir(int argc, char** argv, legacy::FileIo& io) {
                "de 1 GB, o cálculo leva mais que a conferência inteira)");
   app.footer(
       "Códigos de saída:\n"
-      "  0  tudo confere (também \"confere, com N perdas\": cada linha é a que as\n"
-      "     tabelas dão, e as perdas são listadas à parte)\n"
+      "  0  tudo confere: cada registro de cada tabela encontrada está no CTB.TXT (também\n"
+      "     \"confere, com N perdas\": cada linha é a que as tabelas dão, e as perdas, entre\n"
+      "     elas os registros não lidos, são listadas à parte)\n"
       "  1  há diferenças (ou o CTB.TXT falta, a geração falhou ou a saída padrão não\n"
       "     pôde ser escrita)\n"
       "  2  uso incorreto, diretório que não pode ser usado ou relatório não gravado (um\n"
@@ -74,6 +77,12 @@ int conferir(int argc, char** argv, legacy::FileIo& io) {
   for (const std::string& line : reconcile::differenceLines(r)) std::printf("Diferença: %s\n", line.c_str());
   std::printf("Linhas conferidas campo a campo: %lld; linhas que diferem: %lld\n",
               static_cast<long long>(r.fileLines), static_cast<long long>(r.linesThatDiffer()));
+  std::printf("Tabelas encontradas: %zu; registros não lidos: %lld\n", r.tables.size(),
+              static_cast<long long>(r.recordsNotRead()));
+  for (const reconcile::TableFound& t : r.tables)
+    if (t.notRead > 0)
+      std::printf("Não lidos: %s: %lld registro(s) (cabeçalho: %lld): %s\n", t.name.c_str(),
+                  static_cast<long long>(t.notRead), static_cast<long long>(t.counted), t.why.c_str());
   std::printf("Perdas: %lld\n", static_cast<long long>(r.losses()));
   std::printf("Resultado: %s\n", reconcile::verdict(r).c_str());
   if (!files.written) {

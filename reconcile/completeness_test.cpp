@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -199,4 +200,55 @@ std::string shapeName(const ::testing::TestParamInfo<Shape>& info) { return "Sha
 
 INSTANTIATE_TEST_SUITE_P(Shapes, Completeness, ::testing::ValuesIn(kShapes), shapeName);
 
+// The inventory: every table found, the tables read in the order first read with their records
+// and lines, then the journal the walk does not visit; the reports show each one.
+TEST(Inventory, EveryTableFoundWithWhatBecameOfItsRecords) {
+  fixtures::TempDir dir;
+  writeBase(dir.path());
+  std::string t = journal(8);
+  setCount(t, 5);
+  t[recordAt(kJournalHeader, kJournalRecord, 2)] = '*';
+  fixtures::writeFile(dir.path() / kJournal, t);
+  fixtures::writeTable(dir.path() / "EMP00001" / "2011" / "DIARIO.DBF", legacy::DIADOS::kDecl, entries(2, 20));
+  {
+    fixtures::RecordingDisplay display;
+    fixtures::RecordingErrors errors;
+    generator::GenerationSession session(dir.root(), display, errors);
+    ASSERT_TRUE(session.open());
+    ASSERT_EQ(session.run().status, generator::RunResult::Status::Success);
+  }
+  const reconcile::Reconciliation r = reconcile::reconcileDirectory(dir.root(), legacy::Codepage::None);
+  const std::string j2009 = kJournal.string();
+  const std::string j2011 = (fs::path("EMP00001") / "2011" / "DIARIO.DBF").string();
+  const std::vector<reconcile::TableFound> expected = {
+      {"HISTOR.DBF", 1, 1, 0, 0, "", 1},
+      {"PLCONTAS.DBF", 1, 1, 0, 0, "", 1},
+      {"LANPAD.DBF", 0, 0, 0, 0, "", 0},
+      {"EMPRESAS.DBF", 2, 2, 0, 0, "", 2},
+      {j2009, 5, 4, 1, 3, "6 a 8 (no arquivo, além dos 5 que o cabeçalho conta)", 4},
+      {j2011, 2, 0, 0, 2, "o diretório 2011 não é um dos anos lidos (2010 a 2000)", 0},
+  };
+  EXPECT_EQ(r.tables, expected);
+  EXPECT_EQ(r.recordsNotRead(), 5);
+  EXPECT_EQ(reconcile::verdict(r), "confere, com 5 perdas");
+
+  const std::string html = reconcile::htmlReport(r);
+  EXPECT_NE(html.find("<h2>Inventário das tabelas</h2>"), std::string::npos);
+  EXPECT_NE(html.find("<td class=\"t\">" + j2011 + "</td><td>2</td><td>0</td><td>0</td><td class=\"diff\">2</td>"),
+            std::string::npos);
+  EXPECT_NE(html.find("Confere, com 5 perdas"), std::string::npos);
+  const std::string csv = reconcile::csvReport(r);
+  EXPECT_NE(csv.find("\r\ninventário;" + j2011 + ";2;0;0;2;o diretório 2011 não é um dos anos lidos (2010 a 2000);0\r\n"),
+            std::string::npos)
+      << csv;
+  EXPECT_NE(csv.find("\r\nresumo;Registros não lidos;5;;\r\n"), std::string::npos);
+}
+
 }  // namespace
+
+namespace reconcile {
+void PrintTo(const TableFound& t, std::ostream* os) {
+  *os << t.name << " " << t.counted << "/" << t.read << "/" << t.deleted << "/" << t.notRead << " \"" << t.why
+      << "\" " << t.lines;
+}
+}  // namespace reconcile

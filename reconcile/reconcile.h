@@ -90,6 +90,7 @@ struct TableFound {
   std::int64_t notRead = 0;  // live records that reach no line: a loss
   std::string why;           // which were not read and why; empty when every one was
   std::int64_t lines = 0;    // lines the tables give CTB.TXT from it, over every reading
+  bool operator==(const TableFound&) const = default;
 };
 
 struct Reconciliation {

@@ -60,6 +60,7 @@ void centsCells(std::string& h, const Pair<Cents>& p) {
 // The HTML shows the first entries of a long list, and says how many more the CSV holds.
 constexpr std::size_t kHtmlListed = 200;
 constexpr const char* kCsvSectionFindings = "perdas e avisos";
+constexpr const char* kCsvSectionInventory = "inventário";
 constexpr const char* kCsvSectionInvalid = "linhas inválidas";
 constexpr const char* kCsvSectionDifferences = "diferenças";
 
@@ -186,6 +187,24 @@ void factsTable(std::string& h, const Reconciliation& r) {
          escape(f.sha256.empty() ? f.error : f.sha256) + "</td></tr>";
   }
   h += "</table>\n";
+}
+
+// Every table found, and what became of its records: what "tudo confere" rests on.
+void inventorySection(std::string& h, const Reconciliation& r) {
+  h += "<h2>Inventário das tabelas</h2>\n<p>Cada tabela que a conferência encontrou: as que a geração lê e os "
+       "diários (DIARIO.DBF) que estão nos diretórios das empresas fora dos lugares que ela lê. Registros não lidos "
+       "são perdas; os excluídos (marcados com \"*\") não são.</p>\n";
+  h += "<table class=\"wide\"><tr><th class=\"t\">Tabela</th><th>Registros no cabeçalho</th><th>Lidos</th>"
+       "<th>Excluídos</th><th>Não lidos</th><th class=\"t\">Por que não lidos</th><th>Linhas no CTB.TXT</th></tr>";
+  for (const TableFound& t : r.tables) {
+    h += "<tr><td class=\"t\">" + escape(t.name) + "</td><td>" + count(t.counted) + "</td><td>" + count(t.read) +
+         "</td><td>" + count(t.deleted) + "</td><td" + (t.notRead > 0 ? " class=\"diff\"" : "") + ">" +
+         count(t.notRead) + "</td><td class=\"t\">" + escape(t.why) + "</td><td>" + count(t.lines) + "</td></tr>";
+  }
+  h += "</table>\n<p class=\"note\">Linhas no CTB.TXT: as que as tabelas dão a partir de cada uma (o cadastro dá "
+       "as linhas 500 e 506; o histórico geral, as 080 e as 520 de cada empresa de plano \"I\"); cada uma é "
+       "conferida campo a campo com o arquivo. Registros não lidos: " +
+       count(r.recordsNotRead()) + ".</p>\n";
 }
 
 void tableRow(std::string& h, std::string_view label, const Pair<std::int64_t>& p) {
@@ -427,10 +446,13 @@ std::string htmlReport(const Reconciliation& r) {
     h += "<div class=\"banner diff\">Há diferenças: veja as linhas e as células marcadas em vermelho.</div>\n";
   } else if (losses > 0) {
     h += "<div class=\"banner loss\">Confere, com " + count(losses) + (losses == 1 ? " perda" : " perdas") +
-         ": cada linha do CTB.TXT é a que as tabelas dão, mas " + (losses == 1 ? "um valor não chega" : "há valores que não chegam") +
-         " ao arquivo como está nas tabelas. Veja as perdas nos avisos de cada empresa.</div>\n";
+         ": cada linha do CTB.TXT é a que as tabelas dão, mas " +
+         (losses == 1 ? "um valor ou registro das tabelas não chega" : "há valores ou registros das tabelas que não chegam") +
+         " ao arquivo como estão nelas. Veja os registros não lidos no inventário das tabelas e as perdas nos avisos "
+         "de cada empresa.</div>\n";
   } else {
-    h += "<div class=\"banner ok\">Tudo confere: o CTB.TXT traz exatamente o que as tabelas antigas guardam.</div>\n";
+    h += "<div class=\"banner ok\">Tudo confere: cada registro de cada tabela encontrada está no CTB.TXT, exatamente "
+         "como as tabelas antigas o guardam.</div>\n";
   }
   if (r.fileMissing) h += "<p class=\"banner diff\">O arquivo CTB.TXT não foi encontrado.</p>\n";
   if (!r.fileError.empty())
@@ -470,6 +492,7 @@ std::string htmlReport(const Reconciliation& r) {
   h += "<p>Linhas conferidas campo a campo com as que as tabelas dão: " + count(r.fileLines) +
        ". Linhas que diferem: " + count(r.linesThatDiffer()) + ". Perdas: " +
        count(losses) + ".</p>\n";
+  inventorySection(h, r);
   if (!r.invalidSamples.empty()) {
     h += "<h3>Linhas inválidas</h3>\n<ul class=\"note\">";
     const std::size_t shown = std::min(r.invalidSamples.size(), kHtmlListed);
@@ -571,6 +594,13 @@ std::string csvReport(const Reconciliation& r) {
   row("resumo", {"Linhas que diferem", "", csvCount(r.linesThatDiffer()),
                  situation(!r.lineDifferences.empty())});
   row("resumo", {"Perdas", csvCount(r.losses()), "", ""});
+  row("resumo", {"Registros não lidos", csvCount(r.recordsNotRead()), "", ""});
+
+  row(kCsvSectionInventory, {"Tabela", "Registros no cabeçalho", "Lidos", "Excluídos", "Não lidos",
+                             "Por que não lidos", "Linhas no CTB.TXT"});
+  for (const TableFound& t : r.tables)
+    row(kCsvSectionInventory, {csvText(t.name), csvCount(t.counted), csvCount(t.read), csvCount(t.deleted),
+                               csvCount(t.notRead), csvText(t.why), csvCount(t.lines)});
 
   row("empresas e anos", {"Empresa", "Razão social", "Registro ou ano", "Tabelas antigas", "CTB.TXT",
                           "Soma legado", "Soma CTB.TXT", "Situação"});

@@ -104,6 +104,23 @@ TEST(ReadbackCli, ConferirSaysWhetherEverythingMatches) {
   o = ctbgen(work, {"--conferir", "--gerar", tree});
   EXPECT_EQ(o.exitCode, 0) << o.out << o.err;
   EXPECT_NE(o.out.find("Geração do arquivo texto concluída com sucesso!!!"), std::string::npos);
+  EXPECT_NE(o.out.find("registros não lidos: 0\n"), std::string::npos) << o.out;
+
+  // A journal of a year the run does not read: the inventory names it, and its entries are losses.
+  const fs::path company20 = fs::path(tree) / "EMP00020";
+  fs::create_directories(company20 / "2011");
+  fs::copy_file(company20 / "2009" / "DIARIO.DBF", company20 / "2011" / "DIARIO.DBF");
+  const std::string journal = fixtures::readFile(company20 / "2011" / "DIARIO.DBF");
+  const auto records = static_cast<unsigned char>(journal[4]) | static_cast<unsigned char>(journal[5]) << 8;
+  ASSERT_GT(records, 1);
+  o = ctbgen(work, {"--conferir", "--gerar", tree});
+  EXPECT_EQ(o.exitCode, 0) << o.out << o.err;
+  const std::string name = (fs::path("EMP00020") / "2011" / "DIARIO.DBF").string();
+  EXPECT_NE(o.out.find("Não lidos: " + name + ": " + std::to_string(records) + " registro(s) (cabeçalho: " +
+                       std::to_string(records) + "): o diretório 2011 não é um dos anos lidos (2010 a 2000)\n"),
+            std::string::npos)
+      << o.out;
+  EXPECT_NE(o.out.find("Resultado: confere, com " + std::to_string(records) + " perdas\n"), std::string::npos) << o.out;
 }
 
 // The reconciliation admits its directory exactly as the run does: a directory the run refuses
