@@ -198,7 +198,7 @@ TEST_F(RunTest, JournalYearsFromTheMostRecentAndOnlyInsideTheRange) {
   const auto journals = std::find(display.log.begin(), display.log.end(), "   Gerando registro do tipo 550.");
   ASSERT_LE(journals + 7, display.log.end());
   const std::string sep(1, legacy::kPathSeparator);
-  const std::string company = (dir.path() / "EMP00005").string() + sep;
+  const std::string company = dir.root() + "EMP00005" + sep;
   EXPECT_THAT(std::vector<std::string>(journals, journals + 7),
               ElementsAre("   Gerando registro do tipo 550.", "   Registro do tipo 550 gerado com sucesso.2",
                           "   Gerando registro do tipo 550.", "   Registro do tipo 550 gerado com sucesso.1",

@@ -497,15 +497,20 @@ TEST(Win32Gui, KeyboardRunWritesWhatTheEngineWrites) {
   for (int id : {IDC_GERAR, IDC_FECHAR, IDC_HELP_GERA}) {
     EXPECT_FALSE(showsFlatBlock(GetDlgItem(window, id))) << "button " << id << ": a grey square for its icon";
   }
-  const desktop::Question completion = desktop::completionQuestion(ref.result.warnings);
+  const desktop::Question completion = desktop::completionQuestion(ref.result.warnings, ref.result.losses);
   EXPECT_EQ(boxText(notice), widen(completion.text + (completion.detail.empty() ? "" : "\n\n" + completion.detail)));
   EXPECT_EQ(boxIcon(notice), LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_CHECKMARK))) << "not the tick";
 
   // Under the notice: the run's final state, exactly.
   ASSERT_EQ(ListView_GetItemCount(list), static_cast<int>(ref.display.log.size()));
+  // The reference run's lines, with its tree's path where a line names a file (the sample's
+  // journal of 2011, which is not read) as this run names it.
+  const std::string referencePath = (tmp.path() / "reference").string();
   for (std::size_t i = 0; i < ref.display.log.size(); ++i) {
-    ASSERT_EQ(listItemText(list, static_cast<int>(i)),
-              widen(legacy::cutUtf8(ref.display.log[i], desktop::kListColumnChars)))
+    std::string line = ref.display.log[i];
+    if (const std::size_t at = line.find(referencePath); at != std::string::npos)
+      line.replace(at, referencePath.size(), tree.string());
+    ASSERT_EQ(listItemText(list, static_cast<int>(i)), widen(legacy::cutUtf8(line, desktop::kListColumnChars)))
         << "entry " << i;
   }
   const int last = static_cast<int>(ref.display.log.size()) - 1;
