@@ -23,6 +23,7 @@ class Aligner {
   std::vector<AlignStep> run() {
     steps_.reserve(a_.size() + b_.size());
     stretch(0, static_cast<std::uint32_t>(a_.size()), 0, static_cast<std::uint32_t>(b_.size()), 0);
+    slideDown();
     return std::move(steps_);
   }
 
@@ -141,6 +142,38 @@ class Aligner {
     }
     while (a0 < a1) steps_.push_back({AlignStep::Kind::TablesOnly, a0++, 0});
     while (b0 < b1) steps_.push_back({AlignStep::Kind::FileOnly, 0, b0++});
+  }
+
+  // A run of lines of one side followed by equal lines can be named one place later or earlier
+  // alike (a row given twice, a table copied): each run is moved as late as it goes, so that the
+  // line missing is the later copy, the line extra the repetition, as the tables and CTB.TXT are
+  // written in order.
+  void slideDown() {
+    using K = AlignStep::Kind;
+    for (std::size_t s = 0; s < steps_.size();) {
+      const K kind = steps_[s].kind;
+      if (kind != K::TablesOnly && kind != K::FileOnly) {
+        ++s;
+        continue;
+      }
+      std::size_t e = s;
+      while (e < steps_.size() && steps_[e].kind == kind) ++e;
+      const bool tables = kind == K::TablesOnly;
+      while (e < steps_.size() && steps_[e].kind == K::Same) {
+        const std::uint32_t first = tables ? steps_[s].tables : steps_[s].file;
+        const std::uint32_t next = tables ? steps_[e].tables : steps_[e].file;
+        const std::span<const AlignLine>& side = tables ? a_ : b_;
+        if (side[first].hash != side[next].hash || side[first].text != side[next].text) break;
+        // The equal line after the run pairs with the run's first; the run takes one line more.
+        (tables ? steps_[e].tables : steps_[e].file) = first;
+        for (std::size_t k = s; k < e; ++k) ++(tables ? steps_[k].tables : steps_[k].file);
+        std::rotate(steps_.begin() + static_cast<std::ptrdiff_t>(s), steps_.begin() + static_cast<std::ptrdiff_t>(e),
+                    steps_.begin() + static_cast<std::ptrdiff_t>(e + 1));
+        ++s;
+        ++e;
+      }
+      s = e;
+    }
   }
 
   std::span<const AlignLine> a_, b_;

@@ -347,7 +347,8 @@ TEST(ReconcileReference, EveryFieldOfEveryLineIsChecked) {
 // of a table written later than CTB.TXT says so, with the verdict's remedy.
 TEST(ReconcileReference, TablesChangedAfterTheGenerationAreNamedWithTheirCause) {
   // Company 00020's journals stand at lines 109-150 (2009), 151-183 (2006), 184-204 (2004);
-  // company 00027's of 2007 at 366-398, record 1 first.
+  // company 00027's of 2007 at 366-398, record 1 first; company 00050's of 2004, the last, at
+  // 646-662.
   const auto later = [](const fs::path& table, const fs::path& ctb) {
     fs::last_write_time(table, fs::last_write_time(ctb) + std::chrono::hours(1));
   };
@@ -364,24 +365,40 @@ TEST(ReconcileReference, TablesChangedAfterTheGenerationAreNamedWithTheirCause) 
     t[word(8) + offset] = c;
     fixtures::writeFile(table, t);
   };
+  // A journal copied into another year's directory after the generation, with line `removed` of
+  // CTB.TXT taken out first (0: none).
+  const auto copiedLater = [&](std::string from, std::string to, std::size_t removed) {
+    return [=](const fs::path& root) {
+      if (removed > 0) {
+        std::string f = fixtures::readFile(root / "CTB.TXT");
+        f.erase((removed - 1) * kLine, kLine);
+        fixtures::writeFile(root / "CTB.TXT", f);
+      }
+      fs::create_directory(root / to);
+      fs::copy_file(root / from / "DIARIO.DBF", root / to / "DIARIO.DBF");
+      later(root / to / "DIARIO.DBF", root / "CTB.TXT");
+    };
+  };
   struct Case {
     std::string name;
     std::function<void(const fs::path&)> alter;
     std::vector<std::string> lines;
-    std::string cause;  // of every difference; empty for none
+    std::string cause;  // the table of the differences that say why; empty for none
     std::string verdict;
   };
   const std::string remedy = "há diferenças; uma tabela foi alterada depois da geração: gere o CTB.TXT de novo";
   const std::vector<Case> cases = {
       {"a journal deleted", [](const fs::path& root) { fs::remove(root / "EMP00020/2006/DIARIO.DBF"); },
        {"extra 151 550 x33"}, "", "há diferenças"},
-      {"a journal added",
-       [&](const fs::path& root) {
-         fs::create_directory(root / "EMP00020/2005");
-         fs::copy_file(root / "EMP00020/2006/DIARIO.DBF", root / "EMP00020/2005/DIARIO.DBF");
-         later(root / "EMP00020/2005/DIARIO.DBF", root / "CTB.TXT");
-       },
-       {"missing 184 550 00020 x33"}, "EMP00020/2005/DIARIO.DBF", remedy},
+      {"a journal added", copiedLater("EMP00020/2006", "EMP00020/2005", 0), {"missing 184 550 00020 x33"},
+       "EMP00020/2005/DIARIO.DBF", remedy},
+      // The copy is the table added, not the one CTB.TXT was written from, though CTB.TXT and the
+      // tables had already parted when they reach it.
+      {"a journal added, a line removed before it", copiedLater("EMP00020/2006", "EMP00020/2005", 110),
+       {"missing 110 550 00020", "missing 183 550 00020 x33"}, "EMP00020/2005/DIARIO.DBF", remedy},
+      {"the last journal copied to the year before it, a line removed before it",
+       copiedLater("EMP00050/2004", "EMP00050/2003", 580), {"missing 580 550 00050", "missing 662 550 00050 x17"},
+       "EMP00050/2003/DIARIO.DBF", remedy},
       {"a row edited",
        [&](const fs::path& root) {
          setFirstOf(root / "EMP00027/2007/DIARIO.DBF", "DOCUM", 'Q');
@@ -404,7 +421,7 @@ TEST(ReconcileReference, TablesChangedAfterTheGenerationAreNamedWithTheirCause) 
     EXPECT_EQ(reconcile::verdict(r), c.verdict);
     for (const reconcile::LineDifference& d : r.lineDifferences) {
       const std::string sentence = reconcile::differenceLine(d);
-      if (c.cause.empty()) {
+      if (c.cause.empty() || d.source != c.cause) {
         EXPECT_EQ(d.cause, "");
         continue;
       }
