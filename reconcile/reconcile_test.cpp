@@ -419,6 +419,9 @@ TEST(ReconcileReference, TablesChangedAfterTheGenerationAreNamedWithTheirCause) 
     const Reconciliation r = reconcileTree(dir);
     EXPECT_EQ(lineDifferences(r), c.lines);
     EXPECT_EQ(reconcile::verdict(r), c.verdict);
+    // The report's banner gives the same remedy.
+    const std::string banner = "Uma tabela foi alterada depois da geração: gere o CTB.TXT de novo.</div>";
+    EXPECT_EQ(reconcile::htmlReport(r).find(banner) != std::string::npos, c.verdict == remedy);
     for (const reconcile::LineDifference& d : r.lineDifferences) {
       const std::string sentence = reconcile::differenceLine(d);
       if (c.cause.empty() || d.source != c.cause) {

@@ -370,12 +370,21 @@ std::string differenceLine(const LineDifference& d) {
   return s;
 }
 
+std::string remedy(const Reconciliation& r) {
+  if (r.tablesChangedAfter.empty()) return {};
+  return std::string(r.tablesChangedAfter.size() == 1 ? "Uma tabela foi alterada" : "Tabelas foram alteradas") +
+         " depois da geração: gere o CTB.TXT de novo";
+}
+
 std::string verdict(const Reconciliation& r) {
   if (!r.allMatch()) {
-    if (r.tablesChangedAfter.empty()) return "há diferenças";
-    return "há diferenças; " +
-           std::string(r.tablesChangedAfter.size() == 1 ? "uma tabela foi alterada" : "tabelas foram alteradas") +
-           " depois da geração: gere o CTB.TXT de novo";
+    std::string s = "há diferenças";
+    if (!r.tablesChangedAfter.empty()) {
+      std::string why = remedy(r);
+      why[0] = static_cast<char>(why[0] - 'A' + 'a');
+      s += "; " + why;
+    }
+    return s;
   }
   const std::int64_t losses = r.losses();
   if (losses == 0) return "tudo confere";
@@ -443,7 +452,9 @@ std::string htmlReport(const Reconciliation& r) {
   const bool ok = r.allMatch();
   const std::int64_t losses = r.losses();
   if (!ok) {
-    h += "<div class=\"banner diff\">Há diferenças: veja as linhas e as células marcadas em vermelho.</div>\n";
+    h += "<div class=\"banner diff\">Há diferenças: veja as linhas e as células marcadas em vermelho.";
+    if (!r.tablesChangedAfter.empty()) h += " " + escape(remedy(r)) + ".";
+    h += "</div>\n";
   } else if (losses > 0) {
     h += "<div class=\"banner loss\">Confere, com " + count(losses) + (losses == 1 ? " perda" : " perdas") +
          ": cada linha do CTB.TXT é a que as tabelas dão, mas " +
@@ -501,19 +512,15 @@ std::string htmlReport(const Reconciliation& r) {
     moreLine(h, r.invalidSamples.size(), shown, kCsvSectionInvalid);
   }
   if (!r.lineDifferences.empty()) {
+    // The sentence is the console's and the spreadsheet's; the columns beside it sort and filter.
     h += "<h3>Linhas que diferem das tabelas</h3>\n<table class=\"wide\"><tr><th>Linha</th><th>Registro</th>"
-         "<th class=\"t\">Empresa</th><th class=\"t\">Diferença</th><th class=\"t\">Campo</th><th>Colunas</th>"
-         "<th class=\"t\">No CTB.TXT</th><th class=\"t\">Nas tabelas</th><th class=\"t\">Descrição</th></tr>";
+         "<th class=\"t\">Empresa</th><th class=\"t\">Diferença</th><th class=\"t\">Descrição</th></tr>";
     const std::size_t shown = std::min(r.lineDifferences.size(), kHtmlListed);
     for (std::size_t k = 0; k < shown; ++k) {
       const LineDifference& d = r.lineDifferences[k];
-      const bool field = d.kind == LineDifference::Kind::Field;
       h += "<tr><td>" + count(static_cast<std::int64_t>(d.line)) + "</td><td>" + escape(d.type) + "</td><td class=\"t\">" +
            escape(d.company) + "</td><td class=\"t diff\">" + differenceKind(d) + "</td><td class=\"t\">" +
-           escape(field ? d.field : std::string()) + "</td><td>" +
-           (field ? std::to_string(d.first) + "-" + std::to_string(d.last) : std::string()) +
-           "</td><td class=\"t code\">" + escape(d.fileValue) + "</td><td class=\"t code\">" +
-           escape(d.tablesValue) + "</td><td class=\"t\">" + escape(differenceLine(d)) + "</td></tr>";
+           escape(differenceLine(d)) + "</td></tr>";
     }
     h += "</table>\n";
     moreLine(h, r.lineDifferences.size(), shown, kCsvSectionDifferences);

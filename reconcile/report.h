@@ -17,6 +17,9 @@ std::string csvReport(const Reconciliation& r);
 
 // "tudo confere", "confere, com 3 perdas" or "há diferenças".
 std::string verdict(const Reconciliation& r);
+// "Uma tabela foi alterada depois da geração: gere o CTB.TXT de novo" when a table was written after
+// CTB.TXT, else empty: the verdict and the report's banner add it.
+std::string remedy(const Reconciliation& r);
 // One line difference as one Portuguese sentence, naming the line, the record and the field.
 std::string differenceLine(const LineDifference& d);
 
