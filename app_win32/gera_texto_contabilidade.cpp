@@ -32,6 +32,10 @@ namespace win32 {
 namespace {
 
 constexpr UINT_PTR kRepaintTimer = 1;
+// At most 4 repaints a second during a run, not the 20 of the other views: under Wine each repaint
+// of the list costs some 15 ms of drawing, the window's and the X server's, taken from the two cores
+// the run has (bench/MEDICOES.md).
+constexpr std::chrono::milliseconds kRepaintInterval{250};
 
 struct Start {
   std::string directory;  // UTF-8, as the engine takes it
@@ -51,7 +55,7 @@ struct Window : desktop::GenerationView {
   desktop::OperatorQuestions questions{[this] { PostMessageW(hwnd, kQuestionMessage, 0, 0); }};
   desktop::QuestionReporter errors{questions, [] { application().endAfterFatal(); }};
   desktop::DisplayCoalescer display{[this] { PostMessageW(hwnd, kWakeMessage, 0, 0); }, questions};
-  desktop::GenerationController controller{*this, display};
+  desktop::GenerationController controller{*this, display, kRepaintInterval};
   std::unique_ptr<desktop::GenerationWorker> worker;
   std::mutex reportMutex;  // guards what the worker hands over: the report and the suggestion
   std::optional<reconcile::ConferenciaResult> report;  // from the worker, for kReportedMessage
@@ -124,7 +128,8 @@ void Window::giveFocus(desktop::Focus focus) {
     case desktop::Focus::Unchanged:
       break;
     case desktop::Focus::List:
-      SendMessageW(hwnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item(IDC_LIST)), TRUE);
+      // Only when it moves: the dialog manager would otherwise redo the default button at every repaint.
+      if (GetFocus() != item(IDC_LIST)) SendMessageW(hwnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item(IDC_LIST)), TRUE);
       break;
     case desktop::Focus::Fechar:
       // The default button too, so that Enter closes the window.
@@ -147,7 +152,10 @@ void Window::showLines(const desktop::Changes& changes, std::size_t count) {
 void Window::selectLine(std::size_t row) {
   HWND list = item(IDC_LIST);
   const int last = static_cast<int>(row);
-  ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  // Only the entry that had the focus (and the selection, in this single-selection list) loses
+  // it: clearing every entry walks the whole log of an owner-data list at each repaint.
+  const int previous = ListView_GetNextItem(list, -1, LVNI_FOCUSED);
+  if (previous >= 0 && previous != last) ListView_SetItemState(list, previous, 0, LVIS_SELECTED | LVIS_FOCUSED);
   ListView_SetItemState(list, last, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   ListView_EnsureVisible(list, last, FALSE);
 }

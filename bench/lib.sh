@@ -81,3 +81,18 @@ share_table() {
       "$(awk -v a="$s" -v b="$run" 'BEGIN {printf "%.1f", 100 * a / b}')"
   done
 }
+
+# window_kept_up LOG OUT: at the completion notice the window showed the whole log that LOG (the
+# console's log of the same run) holds before the notice, its last row the last line before it,
+# and both bars full, as OUT (the window program's report: log_rows=, last_log_row=, bars_full=)
+# says: a faster run must not leave the window behind. Line ends CR LF or LF alike.
+window_kept_up() {
+  local log=$1 out=$2 notice rows last
+  notice=$(tr -d '\r' < "$log" | grep -n -m1 "^Geração do arquivo texto concluída" | cut -d: -f1)
+  rows=$((notice - 1))
+  last=$(tr -d '\r' < "$log" | sed -n "${rows}p")
+  [[ "$(tr -d '\r' < "$out" | sed -n 's/^log_rows=//p')" == "$rows" &&
+    "$(tr -d '\r' < "$out" | sed -n 's/^last_log_row=//p')" == "$last" &&
+    "$(tr -d '\r' < "$out" | sed -n 's/^bars_full=//p')" == 1 ]] ||
+    die "at the notice the window did not show the $rows log rows ending with '$last' and full bars: $(tr '\n' ' ' < "$out")"
+}

@@ -72,19 +72,6 @@ measure() {
 }
 
 
-# At the notice the window shows the whole log, its last row the last line ctbgen logs before
-# the notice, and both bars full: a faster run must not leave the window behind.
-window_kept_up() {
-  local notice rows last
-  notice=$(grep -n -m1 "^Geração do arquivo texto concluída" "$scratch/ctbgen.log" | cut -d: -f1)
-  rows=$((notice - 1))
-  last=$(sed -n "${rows}p" "$scratch/ctbgen.log")
-  [[ "$(sed -n 's/^log_rows=//p' "$scratch/stdout.txt")" == "$rows" &&
-    "$(sed -n 's/^last_log_row=//p' "$scratch/stdout.txt")" == "$last" &&
-    "$(sed -n 's/^bars_full=//p' "$scratch/stdout.txt")" == 1 ]] ||
-    die "at the notice the window did not show the $rows log rows ending with '$last' and full bars: $(tr '\n' ' ' < "$scratch/stdout.txt")"
-}
-
 tree=$(tree_for "$size")
 small=$(tree_for small)
 mapfile -t dbfs < <(find "$tree" -name '*.DBF' -type f | sort)
@@ -119,7 +106,7 @@ for ((i = 1; i <= repeats; i++)); do
 
   if [[ -n "$desktop" ]]; then
     measure desktop env QT_QPA_PLATFORM=offscreen "$desktop" "$tree"
-    window_kept_up
+    window_kept_up "$scratch/ctbgen.log" "$scratch/stdout.txt"
     [[ $(stat -c %s "$tree/CTB.TXT") == "$bytes" ]] || die "the desktop run wrote another CTB.TXT than ctbgen"
     rm -f "$tree/CTB.TXT"
   fi

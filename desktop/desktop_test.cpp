@@ -273,13 +273,18 @@ TEST(CompletionQuestion, SaysTheLossesByKindAndWhereToSeeThem) {
 }
 
 TEST(RepaintPacer, AtMostOneRepaintPerInterval) {
-  RepaintPacer pacer;
-  const auto t0 = RepaintPacer::Clock::now();
-  EXPECT_EQ(pacer.due(t0).count(), 0);  // the first change is drawn at once
-  pacer.drawn(t0);
-  EXPECT_EQ(pacer.due(t0 + std::chrono::milliseconds(10)), RepaintPacer::kInterval - std::chrono::milliseconds(10));
-  EXPECT_EQ(pacer.due(t0 + RepaintPacer::kInterval).count(), 0);
-  EXPECT_EQ(pacer.due(t0 + std::chrono::seconds(5)).count(), 0);
+  using std::chrono::milliseconds;
+  for (const milliseconds interval : {RepaintPacer::kInterval, milliseconds(250)}) {
+    SCOPED_TRACE(interval.count());
+    RepaintPacer pacer(interval);
+    const auto t0 = RepaintPacer::Clock::now();
+    EXPECT_EQ(pacer.due(t0).count(), 0);  // the first change is drawn at once
+    pacer.drawn(t0);
+    EXPECT_EQ(pacer.due(t0 + milliseconds(10)), interval - milliseconds(10));
+    EXPECT_EQ(pacer.due(t0 + interval - milliseconds(1)), milliseconds(1));
+    EXPECT_EQ(pacer.due(t0 + interval).count(), 0);
+    EXPECT_EQ(pacer.due(t0 + std::chrono::seconds(5)).count(), 0);
+  }
 }
 
 TEST(OperatorQuestions, ErrorsAskInTurnAndFatalEndsAfterTheAnswer) {

@@ -63,7 +63,10 @@ class GenerationView {
 class GenerationController {
  public:
   // tasks may be set later (setTasks), before the first input.
-  GenerationController(GenerationView& view, DisplayCoalescer& display) : view_(view), display_(display) {}
+  // interval: the least time between two repaints (RepaintPacer::kInterval unless the view needs fewer).
+  GenerationController(GenerationView& view, DisplayCoalescer& display,
+                       std::chrono::milliseconds interval = RepaintPacer::kInterval)
+      : view_(view), display_(display), pacer_(interval) {}
   void setTasks(GenerationTasks& tasks) { tasks_ = &tasks; }
 
   // Input the view forwards: "&Gerar", "Conferência", "&Fechar" (Escape, the close box). Each is

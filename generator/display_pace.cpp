@@ -5,7 +5,7 @@ namespace generator {
 std::chrono::milliseconds RepaintPacer::due(Clock::time_point now) const {
   if (!last_) return std::chrono::milliseconds(0);
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - *last_);
-  return elapsed >= kInterval ? std::chrono::milliseconds(0) : kInterval - elapsed;
+  return elapsed >= interval_ ? std::chrono::milliseconds(0) : interval_ - elapsed;
 }
 
 }  // namespace generator

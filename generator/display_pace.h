@@ -17,18 +17,21 @@ struct BarModel {
   bool operator==(const BarModel&) const = default;
 };
 
-// Paces redraws: at most one per kInterval, however fast the run reports. due() is zero when a
-// redraw may happen now, otherwise how long until it may (a window's single-shot timer; the console
-// simply skips); drawn() records a redraw.
+// Paces redraws: at most one per interval (kInterval unless told), however fast the run reports.
+// due() is zero when a redraw may happen now, otherwise how long until it may (a window's
+// single-shot timer; the console simply skips); drawn() records a redraw.
 class RepaintPacer {
  public:
   using Clock = std::chrono::steady_clock;
   static constexpr std::chrono::milliseconds kInterval{50};  // 20 redraws a second
 
+  explicit RepaintPacer(std::chrono::milliseconds interval = kInterval) : interval_(interval) {}
+
   std::chrono::milliseconds due(Clock::time_point now) const;
   void drawn(Clock::time_point now) { last_ = now; }
 
  private:
+  std::chrono::milliseconds interval_;
   std::optional<Clock::time_point> last_;
 };
 
