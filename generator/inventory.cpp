@@ -91,13 +91,13 @@ std::vector<UnwalkedJournal> unwalkedJournals(legacy::FileIo& io, const std::str
       const std::string* read = isWalkedYear(name) ? walkedEntry(inner, legacy::DIADOS::kDecl.fileName) : nullptr;
       for (const std::string& file : inner) {
         if (!isJournalName(file)) continue;
+        // The journal the walk reads is passed over without a look: only the others are asked
+        // whether they are files, one call each.
+        const bool walkedYear = isWalkedYear(name);
+        if (walkedYear && read == &file && !notEntered) continue;
         const std::string journal = legacy::joinPath(path, file);
         if (io.probe(journal).presence != legacy::Presence::File) continue;
-        if (!isWalkedYear(name)) {
-          add(journal, Why::OtherDirectory, name);
-        } else if (read != &file || notEntered) {
-          add(journal, Why::CaseTwin, name);
-        }
+        add(journal, walkedYear ? Why::CaseTwin : Why::OtherDirectory, name);
       }
     }
   }
