@@ -25,7 +25,9 @@ inline constexpr std::string_view kCsvMark = "\xEF\xBB\xBF" "cabeçalho;Item;Val
 struct ConferenciaResult {
   bool written = false;    // both report files were written
   bool allMatch = false;   // every line and every figure agrees (losses are listed, not counted)
-  std::string verdict;     // "tudo confere", "confere, com 2 perdas", "há diferenças"
+  // "tudo confere", "confere, com 2 perdas", "há diferenças" (with the remedy when a table was
+  // written after CTB.TXT)
+  std::string verdict;
   std::string htmlPath;    // the HTML report, to open in the default browser
   std::string csvPath;
   // Why the reports were not written, when !written; every such failure is one of the place, and

@@ -422,20 +422,26 @@ TEST(ReconcileReference, TablesChangedAfterTheGenerationAreNamedWithTheirCause) 
     // The report's banner gives the same remedy.
     const std::string banner = "Uma tabela foi alterada depois da geração: gere o CTB.TXT de novo.</div>";
     EXPECT_EQ(reconcile::htmlReport(r).find(banner) != std::string::npos, c.verdict == remedy);
+    // The table as the report names it, with the system's separator.
+    std::string table = c.cause;
+    std::replace(table.begin(), table.end(), '/', static_cast<char>(fs::path::preferred_separator));
+    bool causeGiven = false;
     for (const reconcile::LineDifference& d : r.lineDifferences) {
       const std::string sentence = reconcile::differenceLine(d);
-      if (c.cause.empty() || d.source != c.cause) {
+      if (c.cause.empty() || d.source != table) {
         EXPECT_EQ(d.cause, "");
         continue;
       }
-      const std::string cause = "a tabela " + c.cause + " foi alterada depois da geração, em ";
+      const std::string cause = "a tabela " + table + " foi alterada depois da geração, em ";
       ASSERT_EQ(d.cause.substr(0, cause.size()), cause);
       // The time is the one the report's head gives the table.
-      const auto facts = std::find_if(r.files.begin(), r.files.end(), [&](const auto& f) { return f.name == c.cause; });
+      const auto facts = std::find_if(r.files.begin(), r.files.end(), [&](const auto& f) { return f.name == table; });
       ASSERT_NE(facts, r.files.end());
       EXPECT_EQ(d.cause, cause + facts->modified);
       EXPECT_NE(sentence.find(d.cause), std::string::npos) << sentence;
+      causeGiven = true;
     }
+    EXPECT_EQ(causeGiven, !c.cause.empty());
   }
 }
 
