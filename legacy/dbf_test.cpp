@@ -542,7 +542,10 @@ TEST_F(Records, TheEndOfATableAndTheRecordsLost) {
       ASSERT_TRUE(f) << c.what;
       f->setStreaming(streaming);
       RecordingFindings found;
-      EXPECT_EQ(scanAll(*f, &found).numbers, c.delivered) << c.what;
+      std::vector<std::uint64_t> delivered;  // numbers only: the tables here are not all of twoColumns()
+      f->rewind();
+      while (f->next(&found)) delivered.push_back(f->recordNumber());
+      EXPECT_EQ(delivered, c.delivered) << c.what;
       EXPECT_FALSE(f->readFailed()) << c.what;
       EXPECT_FALSE(f->next(&found)) << c.what;  // and stays at the end
       std::vector<Finding> markers;
