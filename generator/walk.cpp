@@ -38,6 +38,15 @@ std::string journal(std::string_view root, const QueEmpresa& entry, int year) {
                           legacy::DIADOS::kDecl.fileName);
 }
 
+Found probeBelow(legacy::FileIo& io, const std::string& root, std::string_view path) {
+  std::string_view relative = path.substr(root.size());
+  if (!relative.empty() && legacy::isPathSeparator(relative.back())) relative.remove_suffix(1);
+  Found found;
+  found.path = legacy::resolvePath(io, root, relative);
+  found.probe = io.probe(found.path);
+  return found;
+}
+
 bool comesBefore(const QueEmpresa& a, const QueEmpresa& b) { return legacy::Decimal::compare(a.CODEMP, b.CODEMP) < 0; }
 
 }  // namespace generator::walk

@@ -44,6 +44,14 @@ std::string companyTable(std::string_view root, const QueEmpresa& entry, const l
 // The journal of one year, kFirstJournalYear down to kLastJournalYear.
 std::string journal(std::string_view root, const QueEmpresa& entry, int year);
 
+// What stands at `path`, a path of this walk below `root` (which it begins with), matched from
+// the root case-insensitively as the tables are: the path found, and what the probe of it found.
+struct Found {
+  std::string path;
+  legacy::Probe probe;
+};
+Found probeBelow(legacy::FileIo& io, const std::string& root, std::string_view path);
+
 // The register's order: ascending code; entries of one code keep their physical order (a stable
 // sort by this).
 bool comesBefore(const QueEmpresa& a, const QueEmpresa& b);

@@ -55,9 +55,7 @@ LegacyReader::LegacyReader(Reconciliation& r, const std::string& directory, cons
       lines_(lines),
       out_(out),
       tablesRead_(tablesRead) {
-  legacy::TableBase* all[] = {&tables_.DIARIO_DOS, &tables_.EMPRESAS_DOS, &tables_.HISTORICO_DOS,
-                              &tables_.LANCAMENTO_PADRAO_DOS, &tables_.PLANO_CONTAS};
-  for (legacy::TableBase* t : all) {
+  for (legacy::TableBase* t : generator::walk::rootTables(tables_)) {
     t->setCodepage(codepage);
     t->setWarningReporter(&sorter_);
   }
@@ -70,14 +68,12 @@ void LegacyReader::tableFacts(bool fingerprints) {
 }
 
 legacy::Presence LegacyReader::presence(const std::string& path) {
-  std::string_view relative = std::string_view(path).substr(root_.size());
-  if (!relative.empty() && legacy::isPathSeparator(relative.back())) relative.remove_suffix(1);
-  const std::string resolved = legacy::resolvePath(io_, root_, relative);
-  const legacy::Probe p = io_.probe(resolved);
+  const generator::walk::Found f = generator::walk::probeBelow(io_, root_, path);
+  const legacy::Probe& p = f.probe;
   if (!p.status.ok()) {
     r_.legacyFailed = true;
     std::string error =
-        "Não foi possível verificar se " + legacy::visibleText(resolved) + " existe: " + p.status.text + ".";
+        "Não foi possível verificar se " + legacy::visibleText(f.path) + " existe: " + p.status.text + ".";
     if (std::find(r_.legacyErrors.begin(), r_.legacyErrors.end(), error) == r_.legacyErrors.end())
       r_.legacyErrors.push_back(std::move(error));
   }
