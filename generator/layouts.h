@@ -15,7 +15,7 @@
 #include <utility>
 
 #include "generator/company.h"
-#include "generator/records.h"
+#include "generator/line.h"
 #include "legacy/tables.h"
 
 namespace generator::layouts {

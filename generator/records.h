@@ -3,7 +3,6 @@
 // by the rows of its layout table (layouts.h). The 520/530/540 records are 080/090/100 with
 // another type code.
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,13 +10,10 @@
 
 #include "generator/company.h"
 #include "generator/formats.h"
+#include "generator/line.h"
 #include "legacy/tables.h"
 
 namespace generator {
-
-inline constexpr int kLineWidth = 1200;
-using Line = std::array<char, kLineWidth>;
-inline std::string_view lineView(const Line& line) { return {line.data(), line.size()}; }
 
 // What a field of a line could not show as it stands (a picture's sign or overflow, a text read
 // as a number that held odd characters). The run turns each into a warning with its context.
@@ -33,26 +29,6 @@ using FieldIssues = std::vector<FieldIssue>;
 // The issue as a finding of the source row (file, physical record), as the run reports it.
 legacy::Finding findingOf(const FieldIssue& issue, const std::string& file, std::uint64_t record);
 
-// The record types of CTB.TXT, each by its number; 520/530/540 share the layouts of 080/090/100.
-enum class RecordType : std::uint16_t {
-  k070 = 70,
-  k080 = 80,
-  k090 = 90,
-  k100 = 100,
-  k500 = 500,
-  k506 = 506,
-  k520 = 520,
-  k530 = 530,
-  k540 = 540,
-  k550 = 550,
-};
-inline constexpr std::array kRecordTypes{RecordType::k070, RecordType::k080, RecordType::k090, RecordType::k100,
-                                         RecordType::k500, RecordType::k506, RecordType::k520, RecordType::k530,
-                                         RecordType::k540, RecordType::k550};
-// The three digits of columns 1-3 ("080").
-std::string_view typeCode(RecordType type);
-// The record type of columns 1-3, or false for a text that is none.
-bool recordTypeOf(std::string_view code, RecordType& type);
 
 // The lot text of the journal phase: the lot number of the latest entry with a non-zero lot, in
 // plain decimal digits, left-aligned in 15 columns; 15 spaces before the first such entry. An
