@@ -19,7 +19,7 @@ class NullErrors final : public legacy::ErrorReporter {
 
 class NullWarnings final : public legacy::WarningReporter {
  public:
-  void warning(std::string_view) override {}
+  void finding(const legacy::Finding&) override {}
 };
 
 void setCounters(benchmark::State& state, std::int64_t rows, std::uint64_t bytes) {

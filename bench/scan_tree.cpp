@@ -31,7 +31,7 @@ class StderrErrors final : public legacy::ErrorReporter {
 
 class CountingWarnings final : public legacy::WarningReporter {
  public:
-  void warning(std::string_view) override { ++count; }
+  void finding(const legacy::Finding&) override { ++count; }
   long long count = 0;
 };
 

@@ -20,8 +20,8 @@ namespace fuzzing {
 
 class CountingWarnings final : public legacy::WarningReporter {
  public:
-  void warning(std::string_view message) override {
-    FUZZ_CHECK(!message.empty());
+  void finding(const legacy::Finding& f) override {
+    FUZZ_CHECK(!legacy::describe(f).empty());
     ++count;
   }
   long count = 0;

@@ -80,7 +80,8 @@ class GenerationSession::Impl : public legacy::WarningReporter {
   const std::string& outputPath() const { return outputPath_; }
   void setOptions(const RunOptions& options) { options_ = options; }
 
-  void warning(std::string_view message) override;
+  // An "Aviso: " line of the log, counted.
+  void warning(std::string_view message);
   void finding(const legacy::Finding& f) override;
 
  private:
@@ -213,12 +214,10 @@ void GenerationSession::Impl::log(std::string_view line) {
 }
 
 bool GenerationSession::Impl::probe(const std::string& path, legacy::Presence& found) {
-  std::string_view relative = std::string_view(path).substr(directory_.size());
-  if (!relative.empty() && legacy::isPathSeparator(relative.back())) relative.remove_suffix(1);
-  const std::string resolved = legacy::resolvePath(io_, directory_, relative);
-  const legacy::Probe p = io_.probe(resolved);
+  const walk::Found f = walk::probeBelow(io_, directory_, path);
+  const legacy::Probe& p = f.probe;
   if (!p.status.ok()) {
-    errors_.runError(kErrorTitle, "Não foi possível verificar se " + resolved + " existe: " + p.status.text +
+    errors_.runError(kErrorTitle, "Não foi possível verificar se " + f.path + " existe: " + p.status.text +
                                       ". A geração foi interrompida; o arquivo contém apenas as linhas gravadas "
                                       "até aqui.");
     return false;
@@ -499,7 +498,6 @@ RunResult::Status GenerationSession::Impl::loadRegister() {
   // field, so an odd value in it is no loss of its own.
   struct HeldFindings : legacy::WarningReporter {
     std::vector<legacy::Finding> held;
-    void warning(std::string_view) override {}
     void finding(const legacy::Finding& f) override { held.push_back(f); }
   } rowFindings;
   table.setWarningReporter(&rowFindings);

@@ -9,7 +9,6 @@ namespace legacy {
 
 class RecordingFindings : public WarningReporter {
  public:
-  void warning(std::string_view) override {}
   void finding(const Finding& f) override { findings.push_back(f); }
   std::vector<Finding> findings;
 };

@@ -14,10 +14,8 @@ namespace legacy {
 class WarningReporter {
  public:
   virtual ~WarningReporter() = default;
-  virtual void warning(std::string_view message) = 0;
-  // What the table layer reports: the finding as data. A reporter that wants only the sentence
-  // keeps this default.
-  virtual void finding(const Finding& f) { warning(describe(f)); }
+  // What the table layer reports: the finding as data; describe(f) is its sentence.
+  virtual void finding(const Finding& f) = 0;
 };
 
 // The error manager: shows the table errors that the operator must see. Each front end implements

@@ -70,11 +70,10 @@ class CollectErrors : public legacy::ErrorReporter {
 };
 
 // What the table reads report, into the warnings of the company being read. The table layer
-// reports findings; a bare sentence is kept as a finding of no kind of its own.
+// reports findings.
 class WarningSorter : public legacy::WarningReporter {
  public:
   Warnings* target = nullptr;
-  void warning(std::string_view) override {}
   void finding(const legacy::Finding& f) override {
     if (target != nullptr) addFinding(*target, f);
   }

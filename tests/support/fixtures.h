@@ -98,7 +98,7 @@ class RecordingErrors : public legacy::ErrorReporter {
 
 class RecordingWarnings : public legacy::WarningReporter {
  public:
-  void warning(std::string_view message) override { messages.emplace_back(message); }
+  void finding(const legacy::Finding& f) override { messages.push_back(legacy::describe(f)); }
   std::vector<std::string> messages;
 };
 
