@@ -12,8 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "legacy/paths.h"
-
 namespace legacy {
 
 enum class FileError {

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #endif
 
+#include "legacy/paths.h"
 #include "legacy/written_file.h"
 #include "tests/support/fixtures.h"
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "legacy/file_io.h"
+#include "legacy/paths.h"
 #include "legacy/windows_text.h"
 #include "legacy/written_file.h"
 

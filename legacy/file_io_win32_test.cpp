@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "legacy/file_io.h"
+#include "legacy/paths.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/long_paths.h"
 
