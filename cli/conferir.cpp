@@ -9,6 +9,7 @@
 #include "cli/console_run.h"
 #include "cli/readback_commands.h"
 #include "generator/run.h"
+#include "reconcile/conferencia.h"
 #include "reconcile/report.h"
 
 namespace cli {

@@ -38,6 +38,14 @@ struct ConferenciaResult {
   legacy::FileStatus error;
 };
 
+struct Reconciliation;
+
+// Writes both report files into reportDirectory, or r.directory (beside CTB.TXT) when it is empty.
+// A file of either name is replaced only when it is one of this program's reports (it begins with
+// its mark); otherwise nothing is written and the result says which file and what to do.
+ConferenciaResult writeReportFiles(const Reconciliation& r, const std::string& reportDirectory = {},
+                                   legacy::FileIo& io = legacy::systemFileIo());
+
 // directory: the chosen root directory (with or without its trailing separator); codepage: the
 // one the run used, so that texts are compared as the run wrote them; reportDirectory: where the
 // reports go, the root directory when empty.

@@ -1,5 +1,5 @@
 // The questions the reports ask of the figures: what differs, and the totals.
-#include "reconcile/reconcile.h"
+#include "reconcile/figures.h"
 
 #include <algorithm>
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <string>
 
+#include "reconcile/conferencia.h"
 #include "reconcile/file_facts.h"
 #include "reconcile/report.h"
 #include "tests/support/fake_io.h"

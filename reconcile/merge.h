@@ -2,7 +2,7 @@
 // The figures read apart put together: the legacy side of each reader's companies added by code,
 // and the file side, read on a thread of its own, moved beside the legacy side.
 
-#include "reconcile/reconcile.h"
+#include "reconcile/figures.h"
 
 namespace reconcile {
 

@@ -4,10 +4,14 @@
 #include <cstdio>
 
 #include "generator/walk.h"
+#include "reconcile/conferencia.h"
 
 namespace reconcile {
 
 namespace {
+
+// "sem data" for the entries without a date, else the year.
+std::string yearLabel(int year) { return year == 0 ? "sem data" : std::to_string(year); }
 
 // An account as every part of the report names it.
 std::string accountLabel(const std::string& account) {
@@ -435,8 +439,6 @@ std::vector<std::string> differenceLines(const Reconciliation& r) {
   }
   return out;
 }
-
-std::string yearLabel(int year) { return year == 0 ? "sem data" : std::to_string(year); }
 
 std::string htmlReport(const Reconciliation& r) {
   std::string h;

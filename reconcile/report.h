@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "reconcile/conferencia.h"
 #include "reconcile/reconcile.h"
 
 namespace reconcile {
@@ -26,14 +25,5 @@ std::string differenceLine(const LineDifference& d);
 // Every difference as one Portuguese line, in report order ("Empresa 00001, 2009, conta 1110:
 // débito 10,00 nas tabelas, 12,00 no CTB.TXT"), for the console.
 std::vector<std::string> differenceLines(const Reconciliation& r);
-
-// Writes both report files into reportDirectory, or r.directory (beside CTB.TXT) when it is empty.
-// A file of either name is replaced only when it is one of this program's reports (it begins with
-// its mark); otherwise nothing is written and the result says which file and what to do.
-ConferenciaResult writeReportFiles(const Reconciliation& r, const std::string& reportDirectory = {},
-                                   legacy::FileIo& io = legacy::systemFileIo());
-
-// "sem data" for the entries without a date, else the year.
-std::string yearLabel(int year);
 
 }  // namespace reconcile
