@@ -1,88 +1,103 @@
-// How sure the code page detector is: random texts of Portuguese business words, stored in each
-// candidate page, decided from samples of 1 to 50 texts; prints for each page and sample size how
-// often the decision was right (the page, or one that writes the same text) and how often it was
-// another page.
+// How sure the code page survey is: families of legacy trees (bench/codepage_trees.h) written in
+// every candidate page from a seed, each surveyed as a run surveys it, the answer judged against
+// the pages the tree was written in. Prints per family the share of trees read right, wrong and
+// "not sure" (no page suggested), then, for the floor, how often the page the words lean to is
+// wrong when only 1 to 6 words tell the pages apart.
 //
-//   codepage_accuracy [TRIALS]   (default 2000 per cell; the seed is fixed, so runs repeat)
+//   codepage_accuracy [TREES_PER_PAGE] [SEED]   (defaults 250 and 1: runs repeat)
 
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <random>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "legacy/codepage_detector.h"
+#include "bench/codepage_trees.h"
+#include "generator/codepage_survey.h"
+#include "tests/support/fake_io.h"
 
 namespace {
 
-// Words of registers, history texts and charts, with and without accents.
-constexpr std::string_view kWords[] = {
-    "PAGAMENTO", "SERVIÇOS", "DEPÓSITO", "BANCÁRIO", "TRANSFERÊNCIA", "JUROS", "APLICAÇÃO", "MÁQUINAS", "CAIXA",
-    "EQUIPAMENTOS", "RECEITA", "CONTRIBUIÇÃO", "CRÉDITO", "PROVISÃO", "FÉRIAS", "AÇOUGUE", "COMÉRCIO", "PEÇAS",
-    "TÍTULO", "TARIFA", "PADARIA", "PÃO", "AÇÚCAR", "SÃO", "PAULO", "CONSTRUÇÕES", "JOÃO", "DEVOLUÇÃO",
-    "MERCADORIAS", "AÇÕES", "GOIÂNIA", "OBRIGAÇÕES", "IMÓVEIS", "DEPRECIAÇÃO", "LICITAÇÕES", "EDIFÍCIO", "ÚNICA",
-    "ÊXITO", "À", "VISTA", "CONCEIÇÃO", "ÔNIBUS", "LTDA", "ME", "FORNECEDORES", "CLIENTES", "ESTOQUE",
-    "Depósito", "bancário", "aplicação", "serviços", "prestados", "Previdência", "social", "Devolução", "compra",
-    "matéria-prima", "Salários", "encargos", "Imposto", "Razão", "Nº", "1º", "2ª", "Avenida", "Brasília", "Belém",
-    "Maringá", "Ribeirão", "Preto", "São", "José", "Conceição", "Araújo", "Gonçalves", "Magalhães", "Estêvão",
-};
+using codepage_trees::Outcome;
 
-std::optional<std::string> encode(legacy::Codepage cp, std::string_view utf8) {
-  std::string out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    const std::size_t n = b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-    char32_t u = n == 3 ? b & 0x0F : n == 2 ? b & 0x1F : b;
-    for (std::size_t k = 1; k < n; ++k) u = u << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    i += n;
-    int found = u < 0x80 ? static_cast<int>(u) : -1;
-    for (int c = 0x80; c < 0x100 && found < 0; ++c) {
-      if (legacy::toUnicode(cp, static_cast<unsigned char>(c)) == u) found = c;
+void families(int perPage, std::uint32_t seed) {
+  std::printf("%-18s %6s %8s %8s %9s   %s\n", "family", "trees", "right", "wrong", "not sure", "right by page (1252 850 860 437)");
+  for (codepage_trees::Family family : codepage_trees::kFamilies) {
+    std::mt19937 random(seed * 1000003u + static_cast<std::uint32_t>(family));
+    int counts[3] = {0, 0, 0};
+    std::string byPage;
+    for (legacy::Codepage page : legacy::kCandidates) {
+      int right = 0;
+      for (int t = 0; t < perPage; ++t) {
+        const codepage_trees::Tree tree = codepage_trees::makeTree(family, page, random, "/arvore/");
+        testkit::MemoryFileIo io;
+        io.logReads = false;
+        for (const auto& [path, bytes] : tree.files) io.putInPlace(path, bytes);
+        const legacy::CodepageGuess guess = generator::surveyCodepage(io, "/arvore/");
+        const Outcome o = codepage_trees::judge(tree, guess);
+        if (o != Outcome::Right && std::getenv("CODEPAGE_ACCURACY_SHOW") != nullptr) {
+          std::printf("  %s in %s: %s\n", o == Outcome::Wrong ? "wrong" : "not sure",
+                      std::string(legacy::codepageLabel(page)).c_str(), guess.reason.c_str());
+          for (const auto& [path, cp] : tree.pageOf) {
+            if (tree.bytesOf.at(path).any()) std::printf("    %s %s\n", path.c_str(), std::string(legacy::codepageLabel(cp)).c_str());
+          }
+        }
+        ++counts[static_cast<int>(o)];
+        right += o == Outcome::Right;
+      }
+      char cell[16];
+      std::snprintf(cell, sizeof cell, " %5.1f%%", 100.0 * right / perPage);
+      byPage += cell;
     }
-    if (found < 0) return std::nullopt;
-    out += static_cast<char>(found);
+    const int trees = perPage * 4;
+    std::printf("%-18s %6d %7.2f%% %7.2f%% %8.2f%%  %s\n", std::string(codepage_trees::familyName(family)).c_str(),
+                trees, 100.0 * counts[0] / trees, 100.0 * counts[1] / trees, 100.0 * counts[2] / trees,
+                byPage.c_str());
   }
-  return out;
+}
+
+// The floor: texts with exactly k distinct accented words among plain ones, each in a random page;
+// how often the page the words lean to (sure or not) writes another text than the right one.
+void floorTable(int trials, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  std::printf("\nwords  leaning wrong  (%d samples each, every page)\n", trials);
+  for (std::size_t k = 1; k <= 6; ++k) {
+    int wrong = 0, counted = 0;
+    for (int t = 0; t < trials; ++t) {
+      const legacy::Codepage page = legacy::kCandidates[random() % 4];
+      // One tree's words as the survey keeps them: a clean tree, cut down to k accented words.
+      const codepage_trees::Tree tree = codepage_trees::makeTree(codepage_trees::Family::Clean, page, random, "/a/");
+      testkit::MemoryFileIo io;
+      io.logReads = false;
+      legacy::CodepageSample all;
+      for (const auto& [path, image] : tree.files) {
+        io.putInPlace(path, image);
+        legacy::FileStatus status;
+        if (auto file = legacy::DbfFile::open(io, path, false, status)) all.addTable(*file, SIZE_MAX);
+      }
+      // Words one by one until exactly k of them tell the pages apart.
+      legacy::CodepageSample sample;
+      legacy::CodepageGuess g;
+      for (const std::string& w : all.words()) {
+        sample.addText(w);
+        g = legacy::decideCodepage(sample);
+        if (g.evidence >= k) break;
+      }
+      if (g.evidence != k) continue;
+      ++counted;
+      wrong += !legacy::sameText(sample.bytes(), g.leading, page);
+    }
+    std::printf("%5zu  %12.2f%%  (%d with exactly %zu)\n", k, counted ? 100.0 * wrong / counted : 0.0, counted, k);
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int trials = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
-  std::mt19937 random(1);
-  std::printf("%-12s %6s %8s %8s %8s\n", "stored", "texts", "right", "other", "as-is");
-  for (legacy::Codepage stored : legacy::kCandidates) {
-    // The words the page can store (cp437 has no ã, õ, Á, ...).
-    std::vector<std::string> words;
-    for (std::string_view w : kWords) {
-      if (auto e = encode(stored, w)) words.push_back(*e);
-    }
-    for (int texts : {1, 2, 5, 20, 50}) {
-      int right = 0, other = 0, asIs = 0;
-      for (int t = 0; t < trials; ++t) {
-        legacy::CodepageSample sample;
-        for (int k = 0; k < texts; ++k) {
-          std::string text;
-          const int n = 2 + static_cast<int>(random() % 3);
-          for (int w = 0; w < n; ++w) text += (w ? " " : "") + words[random() % words.size()];
-          sample.addText(text);
-        }
-        const legacy::CodepageGuess g = legacy::decideCodepage(sample);
-        bool same = g.page == stored;
-        for (legacy::Codepage cp : g.sameText) same = same || cp == stored;
-        if (same || g.upperBytes == 0) {
-          ++right;
-        } else if (g.page == legacy::Codepage::None) {
-          ++asIs;
-        } else {
-          ++other;
-        }
-      }
-      std::printf("%-12s %6d %7.2f%% %7.2f%% %7.2f%%\n", std::string(legacy::codepageLabel(stored)).c_str(), texts,
-                  100.0 * right / trials, 100.0 * other / trials, 100.0 * asIs / trials);
-    }
-  }
+  const int perPage = argc > 1 ? std::max(1, std::atoi(argv[1])) : 250;
+  const auto seed = static_cast<std::uint32_t>(argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 1);
+  families(perPage, seed);
+  floorTable(perPage * 8, seed);
   return 0;
 }

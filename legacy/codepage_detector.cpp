@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <utility>
 
 namespace legacy {
@@ -86,7 +87,7 @@ bool inPlaceInPortuguese(char32_t prev, char32_t l, char32_t next) {
   if (l == U'ã' || l == U'õ') {
     return (isAsciiLetter32(prev) || p == U'ç') && (!isLetter(next) || n == U'o' || n == U'e' || n == U's');
   }
-  const auto fits = [](char32_t c) { return !isLetter(c) || isAsciiLetter32(c) || lower(c) == U'ç'; };
+  const auto fits = [](char32_t c) { return !isLetter(c) || isAsciiLetter32(c) || lower(c) == U'ç' || lower(c) == U'ñ'; };
   if (!fits(prev) || !fits(next)) return false;
   return isLetter(prev) || isLetter(next) || l == U'é' || l == U'à';
 }
@@ -106,10 +107,14 @@ int points(const std::vector<char32_t>& c, std::size_t i) {
   }
   if (l == U'ü' && (lower(prev) == U'g' || lower(prev) == U'q') && isLetter(next) && fits) return kPortugueseInPlace;
   if (in(kRareLetters, u)) return kLatinOutOfPlace;
-  // Another language's letter stands after a plain one and before a plain one or the word's end
-  // ("ESPAÑA", "MUÑOZ"); letters of that kind side by side are another script read as Latin-1.
-  return fits && isAsciiLetter32(prev) && (!isLetter(next) || isAsciiLetter32(next)) ? kLatinInPlace
-                                                                                     : kLatinOutOfPlace;
+  // Another language's letter stands after a plain letter (or an acute vowel) and before one or
+  // the word's end ("ESPAÑA", "COMPAÑÍA"); letters of that kind side by side are another script
+  // read as Latin-1.
+  const auto plain = [](char32_t c) {
+    const char32_t l = lower(c);
+    return isAsciiLetter32(c) || l == U'á' || l == U'é' || l == U'í' || l == U'ó' || l == U'ú';
+  };
+  return fits && plain(prev) && (!isLetter(next) || plain(next)) ? kLatinInPlace : kLatinOutOfPlace;
 }
 
 std::size_t candidateIndex(Codepage cp) {
@@ -435,12 +440,31 @@ CodepageGuess decideCodepage(const CodepageSample& sample) {
 }
 
 CodepageGuess decideCodepages(const std::vector<TableSample>& tables) {
+  // Each table's own answer, and each place's (a company's directory, the root) from all its
+  // tables' words: a company whose data came from another machine has all its tables in the other
+  // page, and a table with few words of its own is read as its place reads.
   std::vector<CodepageGuess> own;
   own.reserve(tables.size());
-  for (const TableSample& t : tables) own.push_back(decideCodepage(t.sample));
-  // A table goes its own way when its words are sure enough of a page that reads them otherwise.
+  std::map<std::string, CodepageSample> places;
+  for (const TableSample& t : tables) {
+    own.push_back(decideCodepage(t.sample));
+    places[t.place].merge(t.sample);
+  }
+  std::map<std::string, CodepageGuess> placeGuess;
+  for (const auto& [place, sample] : places) placeGuess.emplace(place, decideCodepage(sample));
+  // Enough to go another way than the directory: medium certainty, or a sure answer that no word
+  // contradicts.
+  const auto enough = [](const CodepageGuess& g) {
+    return g.certainty >= Certainty::Medium || (g.sure() && g.against == 0);
+  };
+  const auto answerOf = [&](std::size_t k) -> const CodepageGuess* {
+    if (enough(own[k])) return &own[k];
+    const CodepageGuess& place = placeGuess.at(tables[k].place);
+    return enough(place) ? &place : nullptr;
+  };
   const auto differs = [&](std::size_t k, Codepage directory) {
-    return own[k].certainty >= Certainty::Medium && !sameText(tables[k].sample.bytes(), own[k].page, directory);
+    const CodepageGuess* g = answerOf(k);
+    return g != nullptr && !sameText(tables[k].sample.bytes(), g->page, directory);
   };
   const auto directoryWithout = [&](const std::vector<bool>& out) {
     CodepageSample all;
@@ -457,11 +481,13 @@ CodepageGuess decideCodepages(const std::vector<TableSample>& tables) {
   CodepageGuess guess = std::find(out.begin(), out.end(), true) == out.end() ? all : directoryWithout(out);
   for (std::size_t k = 0; k < tables.size(); ++k) {
     if (!out[k] || !differs(k, guess.page)) continue;
-    guess.tables.push_back(
-        TableGuess{tables[k].file, tables[k].place, own[k].page, own[k].certainty, own[k].evidence});
+    const CodepageGuess& g = *answerOf(k);
+    guess.tables.push_back(TableGuess{tables[k].file, tables[k].place, g.page, g.certainty, g.evidence});
     // A table's header is set against the page its own words gave.
     std::erase_if(guess.disagreeing, [&](const HeaderWitness& h) { return h.file == tables[k].file; });
-    guess.disagreeing.insert(guess.disagreeing.end(), own[k].disagreeing.begin(), own[k].disagreeing.end());
+    for (const HeaderWitness& h : tables[k].sample.headers()) {
+      if (!sameText(tables[k].sample.bytes(), h.declared, g.page)) guess.disagreeing.push_back(h);
+    }
   }
   return guess;
 }
