@@ -65,8 +65,8 @@ std::string recase(std::string_view utf8, bool upper, bool titleFirst) {
 
 class Builder {
  public:
-  Builder(Family family, legacy::Codepage page, std::mt19937& random, const std::string& root)
-      : family_(family), page_(page), random_(random), root_(root) {}
+  Builder(Family family, legacy::Codepage page, std::mt19937& random, const std::string& root, int shrink)
+      : family_(family), page_(page), random_(random), root_(root), shrink_(std::max(1, shrink)) {}
 
   Tree build() {
     // Mixed pages: one or two companies from another machine, in another page.
@@ -107,7 +107,7 @@ class Builder {
       }
       for (int y = 0, years = 1 + pick(3); y < years; ++y) {
         std::vector<Rows> journal;
-        const int rows = family_ == Family::SparseAccents ? 1000 + pick(2000) : 30 + pick(270);
+        const int rows = (family_ == Family::SparseAccents ? 1000 + pick(2000) : 30 + pick(270)) / shrink_ + 1;
         for (int i = 0; i < rows; ++i) {
           journal.push_back({{0, "20090315"}, {1, "11101"}, {2, "11102"}, {5, pick(2) ? text(cp, 180) : std::string()}});
         }
@@ -233,6 +233,7 @@ class Builder {
   legacy::Codepage page_;
   std::mt19937& random_;
   std::string root_;
+  int shrink_;
   Tree tree_;
   std::vector<Pending> pending_;  // the journals, written last
 };
@@ -271,8 +272,8 @@ std::optional<std::string> encode(legacy::Codepage cp, std::string_view utf8) {
   return out;
 }
 
-Tree makeTree(Family family, legacy::Codepage page, std::mt19937& random, const std::string& root) {
-  return Builder(family, page, random, root).build();
+Tree makeTree(Family family, legacy::Codepage page, std::mt19937& random, const std::string& root, int shrink) {
+  return Builder(family, page, random, root, shrink).build();
 }
 
 Outcome judge(const Tree& tree, const legacy::CodepageGuess& guess) {
@@ -281,8 +282,9 @@ Outcome judge(const Tree& tree, const legacy::CodepageGuess& guess) {
   for (const auto& [path, truth] : tree.pageOf) {
     const std::bitset<128>& bytes = tree.bytesOf.at(path);
     if (bytes.none()) continue;
+    const std::string& table = path;
     const bool apart = std::any_of(guess.tables.begin(), guess.tables.end(),
-                                   [&](const legacy::TableGuess& t) { return t.file == path; });
+                                   [&table](const legacy::TableGuess& t) { return t.file == table; });
     if (legacy::sameText(bytes, plan.pageOf(path), truth)) continue;
     if (!apart && !guess.sure()) {
       notSure = true;  // left as stored for want of evidence

@@ -33,8 +33,9 @@ struct Tree {
   std::map<std::string, std::bitset<128>> bytesOf;  // table path -> its text columns' bytes above 127
 };
 
-// A tree of `family` under `root` (with its trailing '/'), most of it in `page`, drawn by `random`.
-Tree makeTree(Family family, legacy::Codepage page, std::mt19937& random, const std::string& root);
+// A tree of `family` under `root` (with its trailing '/'), most of it in `page`, drawn by `random`;
+// its journals `shrink` times shorter than the benchmark's (the fuzz target's trees are small).
+Tree makeTree(Family family, legacy::Codepage page, std::mt19937& random, const std::string& root, int shrink = 1);
 
 // The text in `cp`, or nothing when one of its characters is not in that page.
 std::optional<std::string> encode(legacy::Codepage cp, std::string_view utf8);

@@ -1,7 +1,8 @@
 // The code page survey of a tree, alone, to set beside a whole run of the same tree: what
 // `ctbgen DIR` without --codepage (and the generation window, on opening) spends on it.
 //
-//   survey_tree DIR [REPEATS]   prints the chosen page, the reason and the median time in ms
+//   survey_tree DIR [REPEATS] [SPREAD_MIB]   prints the chosen page, the reason and the median
+//                                            time in ms (SPREAD_MIB: the first reading's bytes)
 
 #include <algorithm>
 #include <chrono>
@@ -25,7 +26,9 @@ int main(int argc, char** argv) {
   legacy::CodepageGuess guess;
   for (int i = 0; i < repeats; ++i) {
     const auto t0 = std::chrono::steady_clock::now();
-    guess = generator::surveyCodepage(legacy::systemFileIo(), dir);
+    generator::SurveyLimits limits;
+    if (argc > 3) limits.spreadBytes = std::strtoull(argv[3], nullptr, 10) << 20;
+    guess = generator::surveyCodepage(legacy::systemFileIo(), dir, limits);
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
   std::sort(ms.begin(), ms.end());

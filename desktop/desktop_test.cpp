@@ -466,7 +466,8 @@ TEST(CodepageChoice, EntriesAndTheSuggestionForTextsWithoutAPage) {
   legacy::CodepageGuess few;
   few.upperBytes = 4;
   few.evidence = legacy::kEvidenceFloor - 1;
-  EXPECT_EQ(suggestionText(few), "Sem sugestão: textos de menos para dizer a página (2 palavras)");
+  EXPECT_EQ(suggestionText(few),
+            "Sem sugestão: textos de menos para dizer a página (" + std::to_string(few.evidence) + " palavras)");
   legacy::CodepageGuess split = few;
   split.evidence = 9;
   split.against = 5;

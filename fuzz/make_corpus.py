@@ -111,6 +111,17 @@ def main():
     write("run", "reference-12-rows", tree(12))
     write("run", "register-only", tree(4, leave_out=TREE[1:]))
 
+    # The code page detector (codepage_fuzzer.cpp), read from the end: a last byte with bit 0 set
+    # asks for a tree, then its family (0-7) and page (0-3) bytes, the rest its seed; bit 0 clear
+    # gives texts of the rest (each led by its length byte, as FuzzedDataProvider reads them).
+    for family in range(8):
+        for page in range(4):
+            write("codepage", "tree-%d-%d" % (family, page), b"seed %d %d" % (family, page) + bytes([page, family, 1]))
+    texts = ["PADARIA PÃO DE AÇÚCAR", "Devolução de mercadorias", "SÃO PAULO", "ESPAÑA", "═══════════", "Nº 12"]
+    for codec in ["cp850", "cp860", "cp437", "cp1252"]:
+        data = b"".join(t.encode(codec, "replace") + b"\\\n" for t in texts)
+        write("codepage", "texts-" + codec, data + bytes([0]))
+
 
 if __name__ == "__main__":
     main()

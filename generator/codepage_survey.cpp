@@ -23,11 +23,11 @@ std::vector<std::string_view> textColumns(const legacy::TableDecl& decl) {
   return names;
 }
 
-// One table of the walk, and what has been read of it.
+// One table of the walk, and how much has been read of it (its words: the sample of the same
+// index).
 struct Surveyed {
   std::string path;  // as the run opens it
   const legacy::TableDecl* decl;
-  legacy::TableSample sample;
   bool whole = false;
 };
 
@@ -65,30 +65,30 @@ class Survey {
   // Rows spread along every table, within the limits.
   void spread() {
     const std::uint64_t share = limits_.spreadBytes / std::max<std::size_t>(1, tables_.size());
-    for (Surveyed& t : tables_) read(t, share);
+    for (std::size_t k = 0; k < tables_.size(); ++k) read(k, share);
   }
 
-  // The tables still unsure read whole: all of them when the directory is.
+  // Every table read whole when the directory has no answer; else the tables that lean elsewhere.
   void readOnWhereUnsure() {
     if (!limits_.wholeWhenUnsure) return;
-    const legacy::CodepageGuess guess = legacy::decideCodepages(samples());
+    const legacy::CodepageGuess guess = legacy::decideCodepages(samples_);
     // No byte above 127 in part of the texts says nothing of the rest.
-    const bool directoryUnsure = guess.certainty < legacy::Certainty::High || guess.upperBytes == 0;
-    for (Surveyed& t : tables_) {
-      if (t.whole) continue;
-      if (directoryUnsure || (!t.sample.sample.words().empty() &&
-                              legacy::decideCodepage(t.sample.sample).certainty < legacy::Certainty::High)) {
-        read(t, UINT64_MAX);
-      }
+    const bool directoryUnsure = !guess.sure() || guess.upperBytes == 0;
+    for (std::size_t k = 0; k < tables_.size(); ++k) {
+      if (tables_[k].whole) continue;
+      if (directoryUnsure || leansElsewhere(samples_[k].sample, guess.page)) read(k, UINT64_MAX);
     }
   }
 
-  std::vector<legacy::TableSample> samples() const {
-    std::vector<legacy::TableSample> out;
-    out.reserve(tables_.size());
-    for (const Surveyed& t : tables_) out.push_back(t.sample);
-    return out;
+  // A table whose few words give no answer of their own, and lean to another page than the
+  // directory's: perhaps a company from another machine, to be read to the end.
+  static bool leansElsewhere(const legacy::CodepageSample& sample, legacy::Codepage directory) {
+    if (sample.words().empty()) return false;
+    const legacy::CodepageGuess own = legacy::decideCodepage(sample);
+    return !own.sure() && own.latin && !legacy::sameText(sample.bytes(), own.leading, directory);
   }
+
+  const std::vector<legacy::TableSample>& samples() const { return samples_; }
   const std::vector<Surveyed>& tables() const { return tables_; }
 
  private:
@@ -104,22 +104,21 @@ class Survey {
   }
 
   void add(std::string path, const legacy::TableDecl& decl, std::string place) {
-    Surveyed t{std::move(path), &decl, {}, false};
-    t.sample.file = t.path;
-    t.sample.place = std::move(place);
-    tables_.push_back(std::move(t));
+    samples_.push_back(legacy::TableSample{path, std::move(place), {}});
+    tables_.push_back(Surveyed{std::move(path), &decl, false});
   }
 
   // Up to `bytes` of the table's records, spread along it in windows; the whole table when they
   // hold it. Rows read twice add no word twice.
-  void read(Surveyed& t, std::uint64_t bytes) {
+  void read(std::size_t k, std::uint64_t bytes) {
+    Surveyed& t = tables_[k];
     legacy::FileStatus status;
     auto file = legacy::DbfFile::open(io_, t.path, false, status);
     if (!file) {
       t.whole = true;  // gone since the walk: nothing more to read of it
       return;
     }
-    legacy::CodepageSample& sample = t.sample.sample;
+    legacy::CodepageSample& sample = samples_[k].sample;
     if (sample.tables() == 0) {
       // The table counted once, and its header's witness with it.
       legacy::CodepageSample first;
@@ -139,11 +138,13 @@ class Survey {
     }
     const std::uint64_t rows = std::min<std::uint64_t>(file->count(), file->recordsInFile());
     const auto length = static_cast<std::uint64_t>(std::max(1, file->recordLength()));
-    const std::uint64_t window = std::max<std::size_t>(1, limits_.windowRows);
-    const std::uint64_t wanted = bytes / length;
+    const std::uint64_t wanted = std::max<std::uint64_t>(1, bytes / length);
+    const std::uint64_t window = std::min<std::uint64_t>(std::max<std::size_t>(1, limits_.windowRows), wanted);
     const std::uint64_t windows = wanted >= rows ? 1 : std::max<std::uint64_t>(1, wanted / window);
     const std::uint64_t perWindow = wanted >= rows ? rows : window;
     file->setStreaming(true);
+    // A window is read in one go, and no more than it.
+    if (windows > 1 || perWindow < rows) file->setBlockRecords(perWindow);
     for (std::uint64_t k = 0; k < windows; ++k) {
       file->seek(windows == 1 ? 0 : k * (rows - perWindow) / (windows - 1));
       for (std::uint64_t n = 0; n < perWindow && file->next(nullptr); ++n) {
@@ -179,6 +180,7 @@ class Survey {
   std::string root_;
   SurveyLimits limits_;
   std::vector<Surveyed> tables_;
+  std::vector<legacy::TableSample> samples_;
 };
 
 std::string relativeTo(const std::string& root, const std::string& path) {
@@ -196,19 +198,19 @@ std::string listText(const std::vector<std::string>& items) {
 
 // The sentence for a directory whose tables are not all in one page: "a raiz e 118 empresas
 // parecem cp850; EMP00012 e EMP00044 parecem cp860".
-std::string mixedReason(const legacy::CodepageGuess& guess, const std::vector<Surveyed>& tables,
+std::string mixedReason(const legacy::CodepageGuess& guess, const std::vector<legacy::TableSample>& tables,
                         const std::string& root) {
   std::set<std::string> differing;
   for (const legacy::TableGuess& t : guess.tables) differing.insert(t.file);
   // Where every table with words of a place differs alike, the place is named; else the tables.
   std::set<std::string> agreeingPlaces;
   bool rootAgrees = false;
-  for (const Surveyed& t : tables) {
-    if (differing.count(t.path) == 0) {
-      if (t.sample.place.empty()) {
+  for (const legacy::TableSample& t : tables) {
+    if (differing.count(t.file) == 0) {
+      if (t.place.empty()) {
         rootAgrees = true;
       } else {
-        agreeingPlaces.insert(t.sample.place);
+        agreeingPlaces.insert(t.place);
       }
     }
   }
@@ -263,7 +265,7 @@ legacy::CodepageGuess surveyCodepage(legacy::FileIo& io, const std::string& dire
                    "textos ficam como estão";
   }
   if (!guess.tables.empty()) {
-    guess.reason = mixedReason(guess, survey.tables(), legacy::withTrailingSeparator(directory));
+    guess.reason = mixedReason(guess, survey.samples(), legacy::withTrailingSeparator(directory));
   }
   return guess;
 }

@@ -17,11 +17,12 @@ namespace generator {
 
 // How much a survey reads: rows spread evenly along every table, as many as `spreadBytes` of
 // records over the whole walk (a table whose share holds it is read whole), read `windowRows` at
-// a time at evenly spaced places. When that leaves the directory, or a table that holds accents,
-// unsure, those tables are read whole: sparse accents are then found wherever they are.
+// a time at evenly spaced places. When that leaves the directory without an answer (or without a
+// byte above 127), every table is read whole, and so is a table whose few words give none: sparse
+// accents are then found wherever they are.
 struct SurveyLimits {
-  std::uint64_t spreadBytes = 24u << 20;
-  std::size_t windowRows = 256;
+  std::uint64_t spreadBytes = 8u << 20;
+  std::size_t windowRows = 16;
   bool wholeWhenUnsure = true;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "legacy/file_io.h"
+#include "legacy/paths.h"
 #include "tests/support/fixtures.h"
 
 namespace generator {
@@ -113,12 +114,14 @@ TEST(CodepageSurvey, EachTableItsOwnPage) {
     ASSERT_EQ(g.tables.size(), c.apart) << g.reason;
     EXPECT_NE(g.reason.find(c.reason), std::string::npos) << g.reason;
     const legacy::CodepagePlan plan = codepagePlan(g);
-    const std::string journal = (tmp.path() / "EMP00002" / "2009" / "DIARIO.DBF").string();
-    EXPECT_EQ(plan.pageOf(journal), c.other);
-    EXPECT_EQ(plan.pageOf((tmp.path() / "HISTOR.DBF").string()), Codepage::Cp850);
+    EXPECT_EQ(plan.pageOf(legacy::resolvePath(legacy::systemFileIo(), "", (tmp.path() / "HISTOR.DBF").string())),
+              Codepage::Cp850);
     if (c.apart == 1) {
-      EXPECT_EQ(g.tables[0].file, journal);
-      EXPECT_EQ(planText(plan, tmp.root()), "cp850; EMP00002/2009/DIARIO.DBF em " + std::string(legacy::codepageLabel(c.other)));
+      const std::string sep(1, legacy::kPathSeparator);
+      const std::string journal = "EMP00002" + sep + "2009" + sep + "DIARIO.DBF";
+      EXPECT_EQ(g.tables[0].file.substr(g.tables[0].file.size() - journal.size()), journal);
+      EXPECT_EQ(plan.pageOf(g.tables[0].file), c.other);
+      EXPECT_EQ(planText(plan, tmp.root()), "cp850; " + journal + " em " + std::string(legacy::codepageLabel(c.other)));
       EXPECT_NE(codepageDisagreement(Codepage::Cp850, g), "") << "one page for all is not what the texts show";
       EXPECT_EQ(codepageDisagreement(plan, g), "");
     }

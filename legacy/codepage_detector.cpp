@@ -194,44 +194,43 @@ void CodepageSample::addText(std::string_view stored) {
   }
   while (i < stored.size() && static_cast<unsigned char>(stored[i]) < 0x80) ++i;
   if (i == stored.size()) return;
+  for (std::size_t k = i; k < stored.size(); ++k) upperBytes_ += static_cast<unsigned char>(stored[k]) >= 0x80;
+  // A value met before brings no word it did not bring then.
+  if (values_.size() < kMaxValues && !values_.insert(std::hash<std::string_view>{}(stored)).second) return;
 
   // A byte repeated three times or more (a separator, a row of one letter) is no part of a word.
   const auto at = [&](std::size_t k) { return static_cast<unsigned char>(stored[k]); };
-  std::vector<bool> run(stored.size());
-  for (std::size_t k = 0; k < stored.size();) {
-    std::size_t end = k + 1;
-    while (end < stored.size() && at(end) == at(k)) ++end;
-    if (end - k >= 3) std::fill(run.begin() + static_cast<std::ptrdiff_t>(k), run.begin() + static_cast<std::ptrdiff_t>(end), true);
-    k = end;
-  }
-  const auto inRun = [&](std::size_t k) { return static_cast<bool>(run[k]); };
+  const std::size_t n = stored.size();
+  const auto inRun = [&](std::size_t k) {
+    const unsigned char b = at(k);
+    return (k >= 2 && at(k - 1) == b && at(k - 2) == b) || (k >= 1 && k + 1 < n && at(k - 1) == b && at(k + 1) == b) ||
+           (k + 2 < n && at(k + 1) == b && at(k + 2) == b);
+  };
   const auto inWord = [&](std::size_t k) { return (at(k) >= 0x80 || isAsciiLetter(at(k))) && !inRun(k); };
-  for (std::size_t k = 0; k < stored.size(); ++k) upperBytes_ += at(k) >= 0x80;
 
   // Words start at most a few letters before the first upper byte: step back to its start.
   while (i > 0 && inWord(i - 1)) --i;
-  while (i < stored.size()) {
+  std::string w;
+  while (i < n) {
     if (!inWord(i)) {
       ++i;
       continue;
     }
     std::size_t end = i;
     bool upper = false;
-    for (; end < stored.size() && inWord(end); ++end) upper = upper || at(end) >= 0x80;
+    for (; end < n && inWord(end); ++end) upper = upper || at(end) >= 0x80;
     if (upper) {
-      std::string w;
-      w.reserve(end - i + 2);
-      w += i > 0 && !inRun(i - 1) ? stored[i - 1] : ' ';
+      w.assign(1, i > 0 && !inRun(i - 1) ? stored[i - 1] : ' ');
       w.append(stored.substr(i, end - i));
-      w += end < stored.size() && !inRun(end) ? stored[end] : ' ';
+      w += end < n && !inRun(end) ? stored[end] : ' ';
       addWord(w);
     }
     i = end;
   }
 }
 
-void CodepageSample::addWord(std::string_view withContext) {
-  const std::string_view inner = withContext.substr(1, withContext.size() - 2);
+void CodepageSample::addWord(const std::string& withContext) {
+  const std::string_view inner = std::string_view(withContext).substr(1, withContext.size() - 2);
   // A word of line-drawing characters alone in some page (a separator) is no word of any text.
   if (std::none_of(inner.begin(), inner.end(), [](char b) { return isAsciiLetter(static_cast<unsigned char>(b)); })) {
     for (Codepage cp : kCandidates) {
@@ -243,7 +242,7 @@ void CodepageSample::addWord(std::string_view withContext) {
       }
     }
   }
-  if (words_.size() >= kMaxWords) return;
+  if (words_.size() >= kMaxWords || words_.count(withContext) != 0) return;
   if (words_.emplace(withContext).second) {
     for (char b : inner) {
       const auto u = static_cast<unsigned char>(b);

@@ -43,6 +43,8 @@ struct HeaderWitness {
 class CodepageSample {
  public:
   static constexpr std::size_t kMaxWords = 20000;
+  // Distinct values remembered, so that a value met again costs one look-up.
+  static constexpr std::size_t kMaxValues = 200000;
 
   // One stored text (a column value of one row).
   void addText(std::string_view stored);
@@ -66,9 +68,10 @@ class CodepageSample {
   const std::vector<HeaderWitness>& headers() const { return headers_; }
 
  private:
-  void addWord(std::string_view withContext);
+  void addWord(const std::string& withContext);
 
   std::unordered_set<std::string> words_;
+  std::unordered_set<std::size_t> values_;
   std::bitset<128> bytes_;
   std::vector<HeaderWitness> headers_;
   std::uint64_t upperBytes_ = 0;
@@ -81,7 +84,7 @@ class CodepageSample {
 enum class Certainty { Unsure, Low, Medium, High };
 
 // Below this many words of evidence no page is suggested: too little text to tell.
-inline constexpr std::size_t kEvidenceFloor = 3;
+inline constexpr std::size_t kEvidenceFloor = 4;
 
 // "alta", "média", "baixa"; "nenhuma" for Unsure.
 std::string_view certaintyName(Certainty c);

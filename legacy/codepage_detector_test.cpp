@@ -84,7 +84,7 @@ TEST(CodepageDetector, ShapesOfRealDirectories) {
        {},
        Codepage::Cp860},
       {"sparse accents, few but enough", Codepage::Cp850,
-       {"PAGAMENTO", "SÃO PAULO", "CAIXA", "AÇÕES", "JUROS", "Crédito"},
+       {"PAGAMENTO", "SÃO PAULO", "CAIXA", "AÇÕES", "JUROS", "Crédito", "FÉRIAS"},
        {},
        Codepage::Cp850},
       {"one accented word is too little", Codepage::Cp850, {"SÃO", "PAGAMENTO", "CAIXA"}, {}, std::nullopt},

@@ -244,7 +244,8 @@ void DbfFile::setStreaming(bool on) {
 bool DbfFile::fill(std::uint64_t recordIndex) {
   const auto length = static_cast<std::uint64_t>(recordLength_);
   const std::uint64_t capacity = buffer_.size() / length;
-  const std::uint64_t wanted = streaming_ ? std::min(capacity, limit_ - recordIndex) : 1;
+  const std::uint64_t block = blockRecords_ > 0 ? std::min(capacity, blockRecords_) : capacity;
+  const std::uint64_t wanted = streaming_ ? std::min(block, limit_ - recordIndex) : 1;
   const std::int64_t got = file_->readAt(static_cast<std::uint64_t>(headerLength_) + recordIndex * length,
                                          buffer_.data(), static_cast<std::size_t>(wanted * length));
   // A file that shrank since the open reads short: as much an error as a failed read.

@@ -82,6 +82,9 @@ class DbfFile {
 
   // Streaming reads the file in large blocks; otherwise each record is read on its own.
   void setStreaming(bool on);
+  // At most this many records per block when streaming (0: as many as the block holds), for a
+  // reader that takes a few rows at each of many places.
+  void setBlockRecords(std::uint64_t records) { blockRecords_ = records; }
 
   // Creates a new, empty dBase III table (version 0x03, no records) with these columns.
   static FileStatus create(FileIo& io, const std::string& path, const std::vector<DbfColumn>& columns);
@@ -119,6 +122,7 @@ class DbfFile {
   bool streaming_ = false;
   bool deliverDeleted_ = false;
   std::uint64_t deleted_ = 0;
+  std::uint64_t blockRecords_ = 0;
   std::vector<char> buffer_;          // one record, or a block of them when streaming
   std::uint64_t bufferFirst_ = 0;     // index of the first record in buffer_
   std::uint64_t bufferRecords_ = 0;   // records held in buffer_

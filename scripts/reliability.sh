@@ -32,18 +32,18 @@ short_fuzz() {
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCTB_BUILD_FUZZ=ON -DCTB_BUILD_TESTS=OFF -DCTB_BUILD_GUI=OFF -DCTB_BUILD_BENCH=OFF >/dev/null
   cmake --build "$build" --parallel "$jobs" --target table_reader_fuzzer lines_fuzzer run_fuzzer \
-    validar_fuzzer comparar_fuzzer line_check_fuzzer
+    validar_fuzzer comparar_fuzzer line_check_fuzzer codepage_fuzzer
 
   local work
   work=$(mktemp -d)
   trap 'rm -rf "$work"' RETURN
   local target runs failed=0
-  for target in table_reader lines run validar comparar line_check; do
-    # A whole run per input is slower than one table or one line, the read-back commands read
-    # each file two or three times and the line check aligns hundreds of lines: fewer of them in
-    # the same time.
+  for target in table_reader lines run validar comparar line_check codepage; do
+    # A whole run (or a tree surveyed) per input is slower than one table or one line, the
+    # read-back commands read each file two or three times and the line check aligns hundreds of
+    # lines: fewer of them in the same time.
     case $target in
-      run | line_check) runs=${FUZZ_RUNS:-5000} ;;
+      run | line_check | codepage) runs=${FUZZ_RUNS:-5000} ;;
       validar | comparar) runs=${FUZZ_RUNS:-2000} ;;
       *) runs=${FUZZ_RUNS:-20000} ;;
     esac
