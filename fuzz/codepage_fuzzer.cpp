@@ -35,6 +35,11 @@ void tree(FuzzedDataProvider& in) {
   if (codepage_trees::judge(t, guess) == codepage_trees::Outcome::Wrong) {
     std::fprintf(stderr, "%s tree in %s: %s\n", std::string(codepage_trees::familyName(family)).c_str(),
                  std::string(legacy::codepageLabel(page)).c_str(), guess.reason.c_str());
+    const legacy::CodepagePlan plan = generator::codepagePlan(guess);
+    for (const auto& [path, cp] : t.pageOf) {
+      std::fprintf(stderr, "  %s written in %s, read in %s\n", path.c_str(), std::string(legacy::codepageLabel(cp)).c_str(),
+                   std::string(legacy::codepageLabel(plan.pageOf(path))).c_str());
+    }
     FUZZ_CHECK(!"a table read in a page that gives another text");
   }
 }

@@ -48,16 +48,18 @@ class Survey {
       if (isTable(path)) add(path, *decl, "");
     }
     for (const QueEmpresa& e : entries) {
-      // A company without its directory costs one look-up, not one per table.
-      if (!io_.isDirectory(locate(walk::companyDirectory(root_, e)))) continue;
+      // One listing of a company's directory, and of each year's found in it, instead of a look-up
+      // of every table the walk may read there; a company without its directory costs one.
+      const std::string dir = locate(walk::companyDirectory(root_, e));
+      std::vector<std::string> names;
+      if (!io_.list(dir, names)) continue;
       const std::string place = companyDirectoryName(e);
-      if (walk::keepsOwnChart(e)) {
-        const std::string path = locate(walk::companyTable(root_, e, legacy::PLCDOS::kDecl));
-        if (isTable(path)) add(path, legacy::PLCDOS::kDecl, place);
+      if (walk::keepsOwnChart(e) && holds(names, legacy::PLCDOS::kDecl.fileName)) {
+        add(walk::companyTable(root_, e, legacy::PLCDOS::kDecl), legacy::PLCDOS::kDecl, place);
       }
+      // A year's journal is opened as formed; one whose names differ in case is looked up then.
       for (int year = kFirstJournalYear; year >= kLastJournalYear; --year) {
-        const std::string path = locate(walk::journal(root_, e, year));
-        if (isTable(path)) add(path, legacy::DIADOS::kDecl, place);
+        if (holds(names, journalYearName(year))) add(walk::journal(root_, e, year), legacy::DIADOS::kDecl, place);
       }
     }
   }
@@ -69,15 +71,20 @@ class Survey {
   }
 
   // Every table read whole when the directory has no answer; else the tables that lean elsewhere.
-  void readOnWhereUnsure() {
-    if (!limits_.wholeWhenUnsure) return;
-    const legacy::CodepageGuess guess = legacy::decideCodepages(samples_);
+  // True when something more was read.
+  bool readOnWhereUnsure(const legacy::CodepageGuess& guess) {
+    if (!limits_.wholeWhenUnsure) return false;
     // No byte above 127 in part of the texts says nothing of the rest.
     const bool directoryUnsure = !guess.sure() || guess.upperBytes == 0;
+    bool more = false;
     for (std::size_t k = 0; k < tables_.size(); ++k) {
       if (tables_[k].whole) continue;
-      if (directoryUnsure || leansElsewhere(samples_[k].sample, guess.page)) read(k, UINT64_MAX);
+      if (directoryUnsure || leansElsewhere(samples_[k].sample, guess.page)) {
+        read(k, UINT64_MAX);
+        more = true;
+      }
     }
+    return more;
   }
 
   // A table whose few words give no answer of their own, and lean to another page than the
@@ -93,6 +100,11 @@ class Survey {
 
  private:
   std::string locate(const std::string& path) { return legacy::resolvePath(io_, "", path); }
+  // Whether a listing holds the name, in any case.
+  static bool holds(const std::vector<std::string>& names, std::string_view name) {
+    return std::any_of(names.begin(), names.end(), [name](const std::string& n) { return legacy::equalsIgnoringAsciiCase(n, name); });
+  }
+
   bool isTable(const std::string& path) {
     const legacy::Presence p = io_.probe(path).presence;
     return p != legacy::Presence::Missing && p != legacy::Presence::Directory;
@@ -114,6 +126,13 @@ class Survey {
     Surveyed& t = tables_[k];
     legacy::FileStatus status;
     auto file = legacy::DbfFile::open(io_, t.path, false, status);
+    if (!file && status.error == legacy::FileError::NotFound) {
+      // Not there as formed: the name the run's look-up finds, if another (a name of another case).
+      if (std::string found = locate(t.path); found != t.path) {
+        t.path = samples_[k].file = std::move(found);
+        file = legacy::DbfFile::open(io_, t.path, false, status);
+      }
+    }
     if (!file) {
       t.whole = true;  // gone since the walk: nothing more to read of it
       return;
@@ -256,8 +275,8 @@ legacy::CodepageGuess surveyCodepage(legacy::FileIo& io, const std::string& dire
   Survey survey(io, directory, limits);
   survey.walk();
   survey.spread();
-  survey.readOnWhereUnsure();
   legacy::CodepageGuess guess = legacy::decideCodepages(survey.samples());
+  if (survey.readOnWhereUnsure(guess)) guess = legacy::decideCodepages(survey.samples());
   const auto& tables = survey.tables();
   if (guess.upperBytes == 0 && std::any_of(tables.begin(), tables.end(), [](const Surveyed& t) { return !t.whole; })) {
     guess.certainty = legacy::Certainty::Unsure;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace legacy {
@@ -456,14 +457,21 @@ CodepageGuess decideCodepages(const std::vector<TableSample>& tables) {
   const auto enough = [](const CodepageGuess& g) {
     return g.certainty >= Certainty::Medium || (g.sure() && g.against == 0);
   };
-  const auto answerOf = [&](std::size_t k) -> const CodepageGuess* {
-    if (enough(own[k])) return &own[k];
+  // A table's page when it has one of its own: its words', its place's, or, where both are too
+  // few to be sure, the page its words all read better in (reading them in the directory's page
+  // would be to read them wrongly knowingly).
+  const auto answerOf = [&](std::size_t k) -> std::optional<TableGuess> {
     const CodepageGuess& place = placeGuess.at(tables[k].place);
-    return enough(place) ? &place : nullptr;
+    const CodepageGuess* g = enough(own[k]) ? &own[k] : enough(place) ? &place : nullptr;
+    if (g != nullptr) return TableGuess{tables[k].file, tables[k].place, g->page, g->certainty, g->evidence};
+    if (own[k].latin && own[k].evidence > 0 && own[k].against == 0) {
+      return TableGuess{tables[k].file, tables[k].place, own[k].leading, own[k].certainty, own[k].evidence};
+    }
+    return std::nullopt;
   };
   const auto differs = [&](std::size_t k, Codepage directory) {
-    const CodepageGuess* g = answerOf(k);
-    return g != nullptr && !sameText(tables[k].sample.bytes(), g->page, directory);
+    const std::optional<TableGuess> g = answerOf(k);
+    return g && !sameText(tables[k].sample.bytes(), g->page, directory);
   };
   const auto directoryWithout = [&](const std::vector<bool>& out) {
     CodepageSample all;
@@ -480,8 +488,8 @@ CodepageGuess decideCodepages(const std::vector<TableSample>& tables) {
   CodepageGuess guess = std::find(out.begin(), out.end(), true) == out.end() ? all : directoryWithout(out);
   for (std::size_t k = 0; k < tables.size(); ++k) {
     if (!out[k] || !differs(k, guess.page)) continue;
-    const CodepageGuess& g = *answerOf(k);
-    guess.tables.push_back(TableGuess{tables[k].file, tables[k].place, g.page, g.certainty, g.evidence});
+    const TableGuess g = *answerOf(k);
+    guess.tables.push_back(g);
     // A table's header is set against the page its own words gave.
     std::erase_if(guess.disagreeing, [&](const HeaderWitness& h) { return h.file == tables[k].file; });
     for (const HeaderWitness& h : tables[k].sample.headers()) {

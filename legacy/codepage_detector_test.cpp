@@ -200,29 +200,32 @@ TEST(CodepageDetector, HeadersAreWitnessesNotJudges) {
   }
 }
 
-// Tables of one directory in two pages: each answers for itself, the directory for the rest; a
-// table with too few words of its own takes the directory's page.
+// Tables of one directory in two pages: each answers for itself, the directory for the rest. A
+// table with few words takes the page they all read better in; one whose words read alike in both
+// takes the directory's.
 TEST(CodepageDetector, TablesInAnotherPageAreSetApart) {
-  const auto table = [](std::string file, std::string place, Codepage cp, std::size_t texts) {
+  const auto table = [](std::string file, std::string place, Codepage cp, std::vector<std::string_view> texts) {
     TableSample t{std::move(file), std::move(place), {}};
-    for (std::size_t i = 0; i < texts; ++i) {
-      const auto& all = fixtures::kTildePortuguese;
-      t.sample.addText(encodeIn(cp, all[i % all.size()]));
-    }
+    for (std::string_view text : texts) t.sample.addText(encodeIn(cp, text));
     return t;
   };
+  const auto& many = fixtures::kTildePortuguese;
   const std::vector<TableSample> tables = {
-      table("HISTOR.DBF", "", Codepage::Cp850, 17), table("EMP00001/2009/DIARIO.DBF", "EMP00001", Codepage::Cp850, 17),
-      table("EMP00002/2009/DIARIO.DBF", "EMP00002", Codepage::Cp860, 17),
-      table("EMP00003/2009/DIARIO.DBF", "EMP00003", Codepage::Cp860, 1)};
+      table("HISTOR.DBF", "", Codepage::Cp850, many), table("EMP00001/2009/DIARIO.DBF", "EMP00001", Codepage::Cp850, many),
+      table("EMP00002/2009/DIARIO.DBF", "EMP00002", Codepage::Cp860, many),
+      table("EMP00003/2009/DIARIO.DBF", "EMP00003", Codepage::Cp860, {"PADARIA PÃO DE AÇÚCAR LTDA"}),
+      table("EMP00004/2009/DIARIO.DBF", "EMP00004", Codepage::Cp860, {"Crédito de ICMS"})};
   const CodepageGuess g = decideCodepages(tables);
   EXPECT_EQ(g.page, Codepage::Cp850) << g.reason;
-  EXPECT_TRUE(g.sure()) << g.reason;
-  ASSERT_EQ(g.tables.size(), 1u) << g.reason;
+  EXPECT_EQ(g.certainty, Certainty::High) << g.reason;
+  ASSERT_EQ(g.tables.size(), 2u) << g.reason;
   EXPECT_EQ(g.tables[0].file, "EMP00002/2009/DIARIO.DBF");
   EXPECT_EQ(g.tables[0].place, "EMP00002");
   EXPECT_EQ(g.tables[0].page, Codepage::Cp860);
   EXPECT_GE(g.tables[0].certainty, Certainty::Medium);
+  EXPECT_EQ(g.tables[1].file, "EMP00003/2009/DIARIO.DBF");
+  EXPECT_EQ(g.tables[1].page, Codepage::Cp860);
+  EXPECT_LT(g.tables[1].certainty, Certainty::Medium);
 }
 
 // The real tables of the test data, in the encodings their sources document: none is Portuguese
