@@ -73,7 +73,10 @@ class CheckingDisplay final : public generator::Display {
   void completionNotice(std::int64_t w, const legacy::LossCount& losses) override {
     ++notices;
     warnings = w;
-    FUZZ_CHECK(losses.total() <= w);  // every loss is one of the warnings
+    // Every loss is one of the warnings; a warning of whole records not read counts each record.
+    using legacy::Loss;
+    const std::int64_t records = losses.of(Loss::Records), journals = losses.of(Loss::UnreadJournal);
+    FUZZ_CHECK(losses.total() - records - journals + (records > 0) + (journals > 0) <= w);
   }
   std::vector<std::string> log;
   int notices = 0;
