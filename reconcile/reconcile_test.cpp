@@ -1132,6 +1132,8 @@ TEST(ReconcileReport, CodepageUsedAndTheOneTheTextsShow) {
     EXPECT_EQ(r.codepage.page, c.used);
     const std::string html = reconcile::htmlReport(r);
     EXPECT_NE(html.find("Página de código</th><td class=\"t\">" + std::string(c.named) + "</td>"), std::string::npos);
+    // What the texts show, with its certainty and evidence, whatever page was used.
+    EXPECT_NE(html.find("Página dos textos</th><td class=\"t\">cp850 (certeza alta, pelos textos: "), std::string::npos);
     const std::size_t note = html.find("mas parecem estar em cp850");
     EXPECT_EQ(note != std::string::npos, c.note) << r.codepageNote;
     if (c.note) {
