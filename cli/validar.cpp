@@ -308,7 +308,7 @@ int validateFile(const std::string& filePath, legacy::FileIo& io, std::FILE* out
   const auto& byCompany = tallies.byCompany;
   // Every CTB.TXT begins with its 070 line: a file without lines lacks it.
   const bool noLines = lines == 0 && !readFailed;
-  if (noLines) std::fprintf(out, "Linhas inválidas:\nO arquivo está vazio: falta a linha 070, a primeira de todo CTB.TXT.\n");
+  if (noLines) std::fprintf(out, "O arquivo está vazio: falta a linha 070, a primeira de todo CTB.TXT.\n");
   std::fflush(out);
 
   if (all.withLosses > 0) {
