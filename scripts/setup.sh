@@ -53,6 +53,8 @@ run_sample() {
     cut -c1-3 "$work/legacy/CTB.TXT" | sort | uniq -c
   fi
   echo "ctbgen terminou com o código $rc"
+  # 3 is a generation that finished with warnings in its log: the sample has one on purpose.
+  [ "$rc" -eq 3 ] && rc=0
   return "$rc"
 }
 
