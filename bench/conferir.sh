@@ -29,16 +29,7 @@ die() { echo "conferir.sh: $*" >&2; exit 1; }
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 check_size_and_repeats
 need_tools bench/make_legacy_tree cli/ctbgen
-command -v taskset >/dev/null || die "taskset not found (package util-linux)"
-pin=(taskset -c "$cpus")
-
-mkdir -p "$work"
-work=$(cd "$work" && pwd)
-tree=$(tree_for "$size")
-reports=$(mktemp -d)
-samples=$(mktemp)
-cleanup() { rm -rf "$tree/CTB.TXT" "$reports" "$samples"; }
-trap cleanup EXIT
+prepare_reconciliation
 
 # The measures take turns, so that a machine whose speed drifts moves each of them alike.
 for ((i = 0; i < repeats; i++)); do

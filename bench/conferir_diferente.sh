@@ -25,17 +25,8 @@ die() { echo "conferir_diferente.sh: $*" >&2; exit 1; }
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 check_size_and_repeats
 need_tools bench/make_legacy_tree cli/ctbgen
-command -v taskset >/dev/null || die "taskset not found (package util-linux)"
 command -v perl >/dev/null || die "perl not found"
-pin=(taskset -c "$cpus")
-
-mkdir -p "$work"
-work=$(cd "$work" && pwd)
-tree=$(tree_for "$size")
-reports=$(mktemp -d)
-samples=$(mktemp)
-cleanup() { rm -rf "$tree/CTB.TXT" "$reports" "$samples"; }
-trap cleanup EXIT
+prepare_reconciliation
 
 "$build/cli/ctbgen" "$tree" >/dev/null
 lines=$(wc -l <"$tree/CTB.TXT")

@@ -1,5 +1,5 @@
-# What the whole-run benchmarks share (bench/run.sh, bench/wine.sh, bench/readback.sh,
-# bench/conferir.sh): the checks of their arguments, the generated trees and the arithmetic of the
+# What the whole-run benchmarks share (bench/run.sh, bench/wine.sh, bench/readback.sh, bench/conferir.sh,
+# bench/conferir_diferente.sh): the checks of their arguments, the generated trees and the arithmetic of the
 # samples. Sourced; expects die, $build (a built native tree with the benchmarks), $size,
 # $repeats, $work (where the trees live), $seed and $scratch (one file of samples per measure, a
 # line each: microseconds, then other columns).
@@ -17,6 +17,20 @@ need_tools() {
     [[ -x "$build/$exe" ]] || die "$build/$exe not found: configure with -DCTB_BUILD_BENCH=ON and build first"
   done
   [[ -x /usr/bin/time ]] || die "/usr/bin/time not found: install the package 'time' (apt-get install time)"
+}
+
+# The reconciliation benchmarks' set-up (bench/conferir.sh, bench/conferir_diferente.sh): every
+# command pinned to $cpus, the tree of $size, a folder for the reports and a file for the samples;
+# CTB.TXT, the reports and the samples are deleted at the end.
+prepare_reconciliation() {
+  command -v taskset >/dev/null || die "taskset not found (package util-linux)"
+  pin=(taskset -c "$cpus")
+  mkdir -p "$work"
+  work=$(cd "$work" && pwd)
+  tree=$(tree_for "$size")
+  reports=$(mktemp -d)
+  samples=$(mktemp)
+  trap 'rm -rf "$tree/CTB.TXT" "$reports" "$samples"' EXIT
 }
 
 # A tree per size and seed, written once; the summary beside it says what it holds. Delete the
