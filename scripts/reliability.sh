@@ -39,12 +39,14 @@ short_fuzz() {
   trap 'rm -rf "$work"' RETURN
   local target runs failed=0
   for target in table_reader lines run validar comparar line_check codepage; do
-    # A whole run (or a tree surveyed) per input is slower than one table or one line, the
-    # read-back commands read each file two or three times and the line check aligns hundreds of
-    # lines: fewer of them in the same time.
+    # A whole run (or a tree surveyed) per input is slower than one table or one line, and the
+    # read-back commands read each file two or three times: fewer of them, so that the short runs
+    # take some 20 s each on two cores. Long runs: FUZZ_RUNS=N, or the fuzzer by hand.
     case $target in
-      run | line_check | codepage) runs=${FUZZ_RUNS:-5000} ;;
-      validar | comparar) runs=${FUZZ_RUNS:-2000} ;;
+      line_check) runs=${FUZZ_RUNS:-5000} ;;
+      run) runs=${FUZZ_RUNS:-3000} ;;
+      validar | codepage) runs=${FUZZ_RUNS:-2000} ;;
+      comparar) runs=${FUZZ_RUNS:-1000} ;;
       *) runs=${FUZZ_RUNS:-20000} ;;
     esac
     mkdir -p "$work/$target/corpus" "$work/$target/artifacts"
