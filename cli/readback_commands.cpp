@@ -62,6 +62,9 @@ void addCodepageOption(CLI::App& app, std::string& name, const std::string& help
 }
 
 int parseArguments(CLI::App& app, int argc, char** argv) {
+  // Options begin with "-" on every system: on Windows "/DADOS" is the current drive's DADOS
+  // directory, never an option.
+  app.allow_windows_style_options(false);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -101,7 +101,6 @@ bool holdsControl(const std::string& text) {
 // A file that cannot be read to its end fails the command: a report that stopped short never
 // passes for the file's.
 TEST(ReadbackCommands, AReadErrorFailsTheCommand) {
-  // Relative paths: on Windows the options' parser takes "/d" for an option.
   testkit::MemoryFileIo memory;
   memory.logReads = false;  // --validar reads from two threads
   memory.files["d/CTB.TXT"] = reference();
@@ -284,6 +283,17 @@ TEST(ReadbackCommands, ComparerCallsFilesEqualOnlyWhenTheirBytesAre) {
     EXPECT_NE(err.find(c.exitCode == 0 ? "Os arquivos são iguais." : "Os arquivos são diferentes."), std::string::npos);
     if (!c.row.empty()) EXPECT_NE(out.find(c.row), std::string::npos) << out;
   }
+}
+
+// A path that begins with "/" is a path on every system, never an option: on Windows "/DADOS"
+// is the current drive's DADOS directory.
+TEST(ReadbackCommands, APathFromTheRootIsNoOption) {
+  testkit::MemoryFileIo memory;
+  memory.files["/d/A.TXT"] = reference();
+  memory.files["/d/B.TXT"] = reference();
+  const Ran r = ctbgen(memory, {"--comparar", "/d/A.TXT", "/d/B.TXT"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("Os arquivos são iguais."), std::string::npos) << r.err;
 }
 
 }  // namespace
