@@ -37,11 +37,21 @@ void readIntegrationFile(Reconciliation& r, const std::string& path, legacy::Fil
                                std::size_t{1} << 20, check ? &*check : nullptr);
   generator::ReadLine line;
   CompanyFigures* company = nullptr;
-  while (reader.next(line)) {
-    if (check) check->fileLine(line);
-    if (!line.valid()) {
+  // With the tables' lines at hand, a line's problem is named once the check has settled the line.
+  const auto takeProblems = [&] {
+    for (std::string& problem : check->takeProblems()) {
       ++r.invalidLines;
-      r.invalidSamples.push_back(generator::describeProblem(line.problems().front()));
+      r.invalidSamples.push_back(std::move(problem));
+    }
+  };
+  while (reader.next(line)) {
+    std::string problem = line.valid() ? std::string() : generator::describeProblem(line.problems().front());
+    if (check) {
+      check->fileLine(line, std::move(problem));
+      takeProblems();
+    } else if (!problem.empty()) {
+      ++r.invalidLines;
+      r.invalidSamples.push_back(std::move(problem));
     }
     // An invalid line still counts where the fields its figures need were read; a line of an
     // unknown type or of the wrong width has no fields.
@@ -99,7 +109,10 @@ void readIntegrationFile(Reconciliation& r, const std::string& path, legacy::Fil
     }
   }
   r.fileLines = static_cast<std::int64_t>(reader.lines());
-  if (check) check->finish(reader.lines());
+  if (check) {
+    check->finish(reader.lines());
+    takeProblems();
+  }
   r.files.insert(r.files.begin(), factsOf(io, path, std::string(generator::walk::kOutputName), *file,
                                            fingerprints ? &fingerprinted : nullptr));
   if (reader.readFailed()) {

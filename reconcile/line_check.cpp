@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
 #include "generator/formats.h"
 #include "generator/layouts.h"
@@ -173,7 +174,7 @@ void LineCheck::pushExpected(const ExpectedLine& e) {
   Place& p = places_[hash];
   ++p.count;
   p.at = expectedBase_ + expected_.size();
-  expected_.push_back({std::move(text), 0, e.source, e.record, std::move(owner), hash});
+  expected_.push_back({std::move(text), 0, e.source, e.record, std::move(owner), hash, {}, false});
 }
 
 void LineCheck::popExpected() {
@@ -198,13 +199,20 @@ bool LineCheck::topUpExpected(std::size_t n) {
   return !expected_.empty();
 }
 
-void LineCheck::fileLine(const generator::ReadLine& line) {
+void LineCheck::fileLine(const generator::ReadLine& line, std::string problem) {
+  const bool orderOnly =
+      !problem.empty() && std::all_of(line.problems().begin(), line.problems().end(), [](const generator::LineProblem& p) {
+        return p.fault >= generator::LineFault::NotFirst070;
+      });
   // A line the reader was told is known was matched when it asked; any other is asked here.
-  if (line.known() || known(line.text(), line.number())) return;
+  if (line.known() || known(line.text(), line.number())) {
+    if (!orderOnly && !problem.empty()) problems_.push_back(std::move(problem));
+    return;
+  }
   std::string owned(line.text());
   const std::size_t hash = std::hash<std::string_view>{}(owned);
   std::string owner = company(owned, false);
-  file_.push_back({std::move(owned), line.number(), 0, 0, std::move(owner), hash});
+  file_.push_back({std::move(owned), line.number(), 0, 0, std::move(owner), hash, std::move(problem), orderOnly});
   topUpExpected(kWindow);
   watchForMeeting(file_.size() - 1);
   resolve(false);
@@ -275,6 +283,7 @@ void LineCheck::watchForMeeting(std::size_t fileIndex) {
 void LineCheck::resolve(bool atEnd) {
   for (;;) {
     while (!file_.empty() && topUpExpected(1) && expected_.front().text == file_.front().text) {
+      settle(file_.front(), true);
       previousFileLine_ = std::move(file_.front().text);
       file_.pop_front();
       popExpected();
@@ -360,7 +369,10 @@ void LineCheck::alignWindows(bool all) {
       case K::FileOnly: emitExtra(file_[s.file], previous); break;
     }
     if (s.kind != K::FileOnly) tablesTaken = std::max<std::size_t>(tablesTaken, s.tables + 1);
-    if (s.kind != K::TablesOnly) fileTaken = std::max<std::size_t>(fileTaken, s.file + 1);
+    if (s.kind != K::TablesOnly) {
+      settle(file_[s.file], s.kind == K::Same);
+      fileTaken = std::max<std::size_t>(fileTaken, s.file + 1);
+    }
   }
   if (fileTaken > 0) previousFileLine_ = std::move(file_[fileTaken - 1].text);
   for (std::size_t k = 0; k < tablesTaken; ++k) popExpected();
@@ -376,6 +388,13 @@ void LineCheck::alignWindows(bool all) {
   alignAt_ = 0;
   for (std::size_t k = 0; k < file_.size(); ++k) watchForMeeting(k);
 }
+
+void LineCheck::settle(Pending& file, bool tablesLine) {
+  if (!file.problem.empty() && !(tablesLine && file.orderOnly)) problems_.push_back(std::move(file.problem));
+  file.problem.clear();
+}
+
+std::vector<std::string> LineCheck::takeProblems() { return std::exchange(problems_, {}); }
 
 void LineCheck::emitChanged(const Pending& tables, const Pending& file) {
   LineDifference d;

@@ -130,8 +130,12 @@ class LineCheck : public generator::KnownLines {
 
   LineCheck(ExpectedLines& expected, std::vector<LineDifference>& out);
   // The next line of CTB.TXT, as the line reader gives it (a line the reader was told is known
-  // was checked then).
-  void fileLine(const generator::ReadLine& line);
+  // was checked then), with the reader's sentence for its first problem when it has one.
+  void fileLine(const generator::ReadLine& line, std::string problem = {});
+  // The problems of the lines given, in line order, as far as their lines are settled, since the
+  // last call. A line that is the tables' line is out of the file's order only because lines
+  // around it are missing or extra, and those are named: its order problem is left out.
+  std::vector<std::string> takeProblems();
   // The next line of CTB.TXT, before it is read: true when it is the next line of the tables.
   bool known(std::string_view text, std::uint64_t number) override;
   // The end of CTB.TXT: what the tables still give is missing.
@@ -147,6 +151,8 @@ class LineCheck : public generator::KnownLines {
     std::uint64_t record;
     std::string company;   // the company it belongs to
     std::size_t hash;
+    std::string problem;   // file side: the reader's sentence for its first problem, if any
+    bool orderOnly;        // every problem it has is one of the file's order
   };
 
   // The common case: the next line of the tables is `text`. Otherwise that line waits in expected_.
@@ -196,6 +202,9 @@ class LineCheck : public generator::KnownLines {
     std::size_t difference;
   };
   std::vector<Single> missing_, extra_;
+  std::vector<std::string> problems_;
+  // The line's problem is named unless the line is the tables' line and out of order only.
+  void settle(Pending& file, bool tablesLine);
 };
 
 }  // namespace reconcile

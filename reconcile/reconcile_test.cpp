@@ -274,6 +274,9 @@ TEST(ReconcileReference, EveryFieldOfEveryLineIsChecked) {
     std::string name;
     std::function<void(std::string&)> alter;
     std::vector<std::string> lines;
+    // The reader's sentences for the lines out of order: none for a line that is the tables' own,
+    // which is out of order only because of the lines named around it.
+    std::vector<std::string> invalid = {};
   };
   // Lines by number, from 1. Of the reference's file: 450-477 are 550 lines of company 00027
   // (EMP00027/2000/DIARIO.DBF), 478 and 479 the 500 and 506 of 00050, 480-512 its 520 lines (the
@@ -287,13 +290,18 @@ TEST(ReconcileReference, EveryFieldOfEveryLineIsChecked) {
       {"080 text", set(h080, 9, "X"), {"field " + number(h080) + " 080 DESCR 9-48"}},
       {"090 description", set(a090, 44, "X"), {"field " + number(a090) + " 090 DESCR 44-83"}},
       {"090 account code", set(a090, 4, "9"), {"field " + number(a090) + " 090 CODCTA 4-43"}},
-      {"090 account kind", set(a090, 109, kind), {"field " + number(a090) + " 090 tipo de conta 109-109"}},
+      {"090 account kind", set(a090, 109, kind), {"field " + number(a090) + " 090 tipo de conta 109-109"},
+       {"Linha " + number(a090) + ", coluna 109 (tipo de conta): \"" + kind + "\" não condiz com o código da conta (colunas 4-11)."}},
       {"500 company name", set(c500, 9, "X"), {"field " + number(c500) + " 500 RAZAO 9-48"}},
       {"550 date within its year", set(e550, 4, otherDay), {"field " + number(e550) + " 550 DTALAN 4-13"}},
       {"550 DOCUM", set(e550, 136, "X"), {"field " + number(e550) + " 550 DOCUM 136-155"}},
       {"550 COMPLE", set(e550, 300, "X"), {"field " + number(e550) + " 550 COMPLE 156-410"}},
-      {"550 LOTE", set(e550, 99, "X"), {"field " + number(e550) + " 550 LOTE 99-113"}},
-      {"a blank filled", set(e550, 500, "X"), {"field " + number(e550) + " 550 brancos 411-655"}},
+      {"550 LOTE", set(e550, 99, "X"), {"field " + number(e550) + " 550 LOTE 99-113"},
+       {"Linha " + number(e550) + ", colunas 99-113 (LOTE): \"X              \" não é um lote como a geração grava (o "
+        "número em dígitos, sem zeros à esquerda, alinhado à esquerda, ou só espaços)."}},
+      {"a blank filled", set(e550, 500, "X"), {"field " + number(e550) + " 550 brancos 411-655"},
+       {"Linha " + number(e550) + ", colunas 411-655: \"X" + std::string(39, ' ') +
+        "...\" na coluna 500, onde o leiaute tem espaços."}},
       {"two lines swapped",
        [&](std::string& f) {
          const std::string a = f.substr(e550, kLine), b = f.substr(e550b, kLine);
@@ -309,7 +317,9 @@ TEST(ReconcileReference, EveryFieldOfEveryLineIsChecked) {
        },
        {"misplaced " + number(h080) + " 090 before " + std::to_string(a090b / kLine + 2)}},
       {"a line added", [&](std::string& f) { f.insert(e550b, original.substr(a090, kLine)); },
-       {"extra " + number(e550b) + " 090"}},
+       {"extra " + number(e550b) + " 090"},
+       {"Linha " + number(e550b) + ": registro 090 depois de um registro 550; a geração grava 070, 080, 090 e 100, e por "
+        "empresa 500, 506, 520, 530, 540 e 550, nessa ordem."}},
       {"three lines removed", [&](std::string& f) { f.erase(e550, 3 * kLine); }, {"missing " + number(e550) + " 550 00020 x3"}},
       {"a run removed across companies and groups", erase(450, 520),
        {"missing 450 550 00027 x28", "missing 450 500 00050", "missing 450 506 00050", "missing 450 520 00050 x33",
@@ -317,6 +327,9 @@ TEST(ReconcileReference, EveryFieldOfEveryLineIsChecked) {
       {"a company's block in place of another's",
        [&](std::string& f) { f.replace(269 * kLine, 2 * kLine, line(478) + line(479)); },
        {"missing 270 500 00021", "missing 270 506 00021", "extra 270 500", "extra 271 506"}},
+      {"a run removed up to inside a group, after a company of general plan", erase(250, 300),
+       {"missing 250 550 00020 x20", "missing 250 500 00021", "missing 250 506 00021", "missing 250 500 00027",
+        "missing 250 520 00027 x28"}},
       {"the first of twin rows removed", erase(267, 267), {"missing 267 550 00020"}},
       {"the second of twin rows removed", erase(475, 475), {"missing 475 550 00027"}},
       {"twin rows both changed",
@@ -330,6 +343,8 @@ TEST(ReconcileReference, EveryFieldOfEveryLineIsChecked) {
     SCOPED_TRACE(c.name);
     const Reconciliation r = reconcileAltered(original, c.alter);
     EXPECT_EQ(lineDifferences(r), c.lines);
+    EXPECT_EQ(r.invalidSamples, c.invalid);
+    EXPECT_EQ(r.invalidLines, static_cast<std::int64_t>(c.invalid.size()));
     EXPECT_FALSE(r.allMatch());
     EXPECT_EQ(reconcile::verdict(r), "há diferenças");
     // Each difference is on the console and a row of the spreadsheet's section, after its heading.
