@@ -112,9 +112,13 @@ Gera_Texto_Contabilidade::Gera_Texto_Contabilidade(legacy::FileIo& io, const QSt
   conferencia_->setObjectName(QStringLiteral("CONFERENCIA"));
   conferencia_->setAutoDefault(false);
   conferencia_->setToolTip(QStringLiteral("Confere as tabelas com o CTB.TXT gerado e abre o relatório no navegador"));
-  // What the texts of the tables look like, once surveyed; the choice stays the operator's.
+  // What the texts of the tables look like, once surveyed: the suggestion beside the choice and,
+  // under it, the tables that look to be in other pages. The choice stays the operator's.
   codepageSuggestion_ = new QLabel(this);
   codepageSuggestion_->setObjectName(QStringLiteral("CODEPAGE:SUGESTAO"));
+  codepageTables_ = new QLabel(this);
+  codepageTables_->setObjectName(QStringLiteral("CODEPAGE:TABELAS"));
+  for (QLabel* l : {codepageSuggestion_, codepageTables_}) l->setTextFormat(Qt::PlainText);
 
   // Every control where the window's table puts it, in dialog units of the window's font, and
   // the window of the table's size: the Windows view's template says the same.
@@ -162,10 +166,15 @@ Gera_Texto_Contabilidade::Gera_Texto_Contabilidade(legacy::FileIo& io, const QSt
   };
   callbacks.detected = [this](legacy::CodepageGuess g) {
     const QString text = QString::fromStdString(desktop::suggestionText(g));
-    const QString detail = QString::fromStdString(desktop::suggestionDetail(g));
-    QMetaObject::invokeMethod(this, [this, text, detail] {
+    const QString tables = QString::fromStdString(desktop::otherPagesText(g));
+    // The whole reason, every table named, as a paragraph the tooltip wraps to its width.
+    const QString detail =
+        QStringLiteral("<p>%1</p>").arg(QString::fromStdString(desktop::suggestionDetail(g)).toHtmlEscaped());
+    QMetaObject::invokeMethod(this, [this, text, tables, detail] {
       codepageSuggestion_->setText(text);
+      codepageTables_->setText(tables);
       codepageSuggestion_->setToolTip(detail);
+      codepageTables_->setToolTip(detail);
     }, Qt::QueuedConnection);
   };
   callbacks.closed = [this] { QMetaObject::invokeMethod(this, [this] { controller_.closed(); }, Qt::QueuedConnection); };

@@ -96,6 +96,7 @@ class Gera_Texto_Contabilidade : public QDialog, private desktop::GenerationView
   QLabel* codepagePrompt_;
   QButtonGroup* codepage_;  // the code page's radio buttons, each with its legacy::Codepage as id
   QLabel* codepageSuggestion_;
+  QLabel* codepageTables_;
 };
 
 }  // namespace app

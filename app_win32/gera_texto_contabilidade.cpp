@@ -59,7 +59,9 @@ struct Window : desktop::GenerationView {
   std::unique_ptr<desktop::GenerationWorker> worker;
   std::mutex reportMutex;  // guards what the worker hands over: the report and the suggestion
   std::optional<reconcile::ConferenciaResult> report;  // from the worker, for kReportedMessage
-  std::string suggestion;                               // from the worker, for kDetectedMessage
+  // From the worker, for kDetectedMessage: the two lines beside the choice and their tooltip.
+  std::string suggestion, otherPages, suggestionDetail;
+  HWND codepageTip = nullptr;  // the tooltip of both lines
   HFONT buttonFont = nullptr;
   HIMAGELIST buttonImages[3]{};
   std::wstring tipText;  // the whole entry under the mouse
@@ -264,6 +266,44 @@ HIMAGELIST buttonImages(int iconId, int pixels) {
   return list;
 }
 
+// The tooltip of the suggestion's two lines: the survey's whole reason, every table named, wrapped
+// to the width of the suggestion (the mouse reaches the labels by their SS_NOTIFY).
+constexpr int kCodepageLines[] = {IDC_CODEPAGE_SUGESTAO, IDC_CODEPAGE_TABELAS};
+
+HWND codepageTooltip(HWND hwnd) {
+  HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+  if (!tip) return nullptr;
+  RECT line{};
+  GetClientRect(GetDlgItem(hwnd, IDC_CODEPAGE_SUGESTAO), &line);
+  SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, line.right);
+  // Long enough to read a reason of several lines.
+  SendMessageW(tip, TTM_SETDELAYTIME, TTDT_AUTOPOP, 30000);
+  for (int id : kCodepageLines) {
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = hwnd;
+    tool.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(hwnd, id));
+    tool.lpszText = const_cast<wchar_t*>(L"");
+    SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+  return tip;
+}
+
+void setCodepageTip(HWND hwnd, HWND tip, const std::wstring& text) {
+  if (!tip) return;
+  for (int id : kCodepageLines) {
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = hwnd;
+    tool.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(hwnd, id));
+    tool.lpszText = const_cast<wchar_t*>(text.c_str());
+    SendMessageW(tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+}
+
 void setUp(HWND hwnd, Window& w, Start& start) {
   const std::string& directory = start.directory;
   w.hwnd = hwnd;
@@ -304,6 +344,8 @@ void setUp(HWND hwnd, Window& w, Start& start) {
     CheckDlgButton(hwnd, c.control, c.codepage == legacy::Codepage::None ? BST_CHECKED : BST_UNCHECKED);
   }
 
+  w.codepageTip = codepageTooltip(hwnd);
+
   w.setInputEnabled(false, false);
   desktop::GenerationWorker::Callbacks callbacks;
   callbacks.opened = [hwnd](bool ok) { PostMessageW(hwnd, kOpenedMessage, ok ? 1 : 0, 0); };
@@ -315,6 +357,8 @@ void setUp(HWND hwnd, Window& w, Start& start) {
     {
       std::lock_guard lock(w.reportMutex);
       w.suggestion = desktop::suggestionText(guess);
+      w.otherPages = desktop::otherPagesText(guess);
+      w.suggestionDetail = desktop::suggestionDetail(guess);
     }
     PostMessageW(hwnd, kDetectedMessage, 0, 0);
   };
@@ -359,12 +403,16 @@ INT_PTR CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       reported(*w);
       return TRUE;
     case kDetectedMessage: {
-      std::string text;
+      std::string text, otherPages, detail;
       {
         std::lock_guard lock(w->reportMutex);
         text = w->suggestion;
+        otherPages = w->otherPages;
+        detail = w->suggestionDetail;
       }
       SetDlgItemTextW(hwnd, IDC_CODEPAGE_SUGESTAO, widen(text).c_str());
+      SetDlgItemTextW(hwnd, IDC_CODEPAGE_TABELAS, widen(otherPages).c_str());
+      setCodepageTip(hwnd, w->codepageTip, widen(detail));
       return TRUE;
     }
     case kClosedMessage:

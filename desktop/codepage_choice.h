@@ -3,6 +3,7 @@
 // it once the texts of the tables have been surveyed. The suggestion only informs: the choice
 // stays the operator's.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -25,11 +26,17 @@ inline constexpr CodepageEntry kCodepageEntries[] = {
 
 std::string_view entryLabel(legacy::Codepage cp);
 
-// The short text beside the choice: the entry to choose, how sure and on how many words
-// ("Sugestão: CP 850 (certeza alta, 412 palavras)"), or why there is none; and how many tables
-// look to be in another page.
+// The line beside the choice: the entry to choose, how sure and on how many words
+// ("Sugestão: CP 850 (certeza alta, 412 palavras)"), or why there is none. Short enough for one
+// line of its label whatever the counts.
 std::string suggestionText(const legacy::CodepageGuess& guess);
-// The longer one for the tooltip: the survey's reason.
+// The line under it for the tables that look to be in another page, in a bounded form: the
+// companies (or, for the root, the tables) of one page, the first kOtherPagesNames of them by name
+// ("EMP00012, EMP00044 e mais 3 parecem CP 860 (pelos textos: 40 palavras)"), or of several pages
+// one name each. Empty when every table reads as the suggestion. The whole list is in the detail.
+inline constexpr std::size_t kOtherPagesNames = 2;
+std::string otherPagesText(const legacy::CodepageGuess& guess);
+// The longer one for the tooltips of both lines: the survey's whole reason.
 std::string suggestionDetail(const legacy::CodepageGuess& guess);
 
 }  // namespace desktop

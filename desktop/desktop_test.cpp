@@ -30,6 +30,7 @@
 #include "generator/directory_admission.h"
 #include "generator/display.h"
 #include "legacy/codepage.h"
+#include "legacy/paths.h"
 #include "legacy/tables.h"
 #include "tests/support/fake_io.h"
 #include "tests/support/fixtures.h"
@@ -448,6 +449,7 @@ TEST(GenerationWorker, SurveysTheTextsCodepageOnceTheTablesAreOpen) {
       const std::string words = std::to_string(g.evidence) + " palavras)";
       EXPECT_EQ(suggestionText(g), stored == legacy::Codepage::Cp860 ? "Sugestão: CP 860 (certeza alta, " + words
                                                                      : "Sugestão: Nenhuma (certeza alta, " + words);
+      EXPECT_EQ(otherPagesText(g), "") << "one page for every table";
       EXPECT_EQ(suggestionDetail(g), "Página de código " + g.reason);
       w.close();
     }
@@ -475,14 +477,53 @@ TEST(CodepageChoice, EntriesAndTheSuggestionForTextsWithoutAPage) {
   legacy::CodepageGuess foreign = few;
   foreign.latin = false;
   EXPECT_EQ(suggestionText(foreign), "Sem sugestão: os textos não leem como português em nenhuma página");
-  // A sure answer with tables apart says how many.
+  // With tables apart, the suggestion is the rest's, and they go on the line below.
   legacy::CodepageGuess mixed = few;
   mixed.page = legacy::Codepage::Cp850;
   mixed.certainty = legacy::Certainty::Medium;
   mixed.evidence = 40;
-  mixed.tables.resize(2);
-  EXPECT_EQ(suggestionText(mixed),
-            "Sugestão: CP 850 (certeza média, 40 palavras); 2 tabelas parecem estar em outras páginas");
+  mixed.tables.push_back({"EMP00012/2009/DIARIO.DBF", "EMP00012", legacy::Codepage::Cp860, legacy::Certainty::High, 9});
+  EXPECT_EQ(suggestionText(mixed), "Sugestão: CP 850 (certeza média, 40 palavras)");
+  EXPECT_EQ(otherPagesText(mixed), "EMP00012 parece CP 860 (pelos textos: 9 palavras)");
+  EXPECT_EQ(otherPagesText(few), "");
+}
+
+// The line of the tables apart names their companies (a root table by its own name), each once,
+// the first two of one page and one of each of several, and counts the rest: bounded however many.
+TEST(CodepageChoice, TheTablesInOtherPagesInABoundedLine) {
+  using legacy::Codepage;
+  const auto table = [](std::string place, Codepage cp, std::size_t words, std::string file = "DIARIO.DBF") {
+    const std::string sep(1, legacy::kPathSeparator);
+    return legacy::TableGuess{"ctb" + sep + (place.empty() ? "" : place + sep) + file, place, cp,
+                              legacy::Certainty::High, words};
+  };
+  const struct {
+    std::vector<legacy::TableGuess> tables;
+    std::string text;
+  } cases[] = {
+      {{table("", Codepage::None, 1, "HISTOR.DBF")}, "HISTOR.DBF parece Windows-1252 (pelos textos: 1 palavra)"},
+      {{table("EMP00012", Codepage::Cp860, 5), table("EMP00012", Codepage::Cp860, 7, "PLCONTAS.DBF"),
+        table("EMP00044", Codepage::Cp860, 28)},
+       "EMP00012 e EMP00044 parecem CP 860 (pelos textos: 40 palavras)"},
+      {{table("EMP00012", Codepage::Cp437, 1), table("EMP00044", Codepage::Cp437, 1), table("EMP00050", Codepage::Cp437, 1),
+        table("EMP00051", Codepage::Cp437, 1), table("EMP00052", Codepage::Cp437, 1)},
+       "EMP00012, EMP00044 e mais 3 parecem CP 437 (pelos textos: 5 palavras)"},
+      {{table("EMP00012", Codepage::Cp860, 10), table("", Codepage::None, 2, "PLCONTAS.DBF"),
+        table("EMP00044", Codepage::Cp860, 10), table("EMP00050", Codepage::Cp860, 10)},
+       "Em outras páginas (pelos textos: 32 palavras): EMP00012 e mais 2 em CP 860; PLCONTAS.DBF em Windows-1252"},
+      {{table("EMP00012", Codepage::Cp850, 4), table("EMP00044", Codepage::Cp437, 4), table("EMP00045", Codepage::Cp437, 4),
+        table("", Codepage::None, 4, "HISTOR.DBF")},
+       "Em outras páginas (pelos textos: 16 palavras): EMP00044 e mais 1 em CP 437; EMP00012 em CP 850; HISTOR.DBF em "
+       "Windows-1252"},
+  };
+  for (const auto& c : cases) {
+    legacy::CodepageGuess g;
+    g.upperBytes = 1;
+    g.page = Codepage::Cp850;
+    g.certainty = legacy::Certainty::High;
+    g.tables = c.tables;
+    EXPECT_EQ(otherPagesText(g), c.text);
+  }
 }
 
 TEST(DirectoryRules, TheTrailingSeparator) {

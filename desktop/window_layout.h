@@ -18,14 +18,15 @@ struct PlacedControl {
 };
 
 // The window's client area.
-inline constexpr DialogRect kGenerationWindowSize{0, 0, 516, 261};
+inline constexpr DialogRect kGenerationWindowSize{0, 0, 516, 281};
 
 // The radio buttons of the code page choice, in the order of kCodepageEntries.
 inline constexpr std::string_view kCodepageControls[] = {"CODEPAGE_NENHUMA", "CODEPAGE_850", "CODEPAGE_860",
                                                         "CODEPAGE_437"};
 
-// In tab order: the list, the bars with their label and the caption, the three buttons, then the
-// code page choice on the row of "Geral", "Conferência" and the suggestion under the choice.
+// In tab order: the list, the bars with their label and the caption, the three buttons, then
+// "Conferência" on the row of "Geral"; under them all, the code page choice with the suggestion
+// beside it and, on the line below, the tables that look to be in other pages.
 inline constexpr PlacedControl kGenerationControls[] = {
     {"LIST", {1, 1, 513, 226}},
     {"PROMPT1", {281, 228, 18, 8}},
@@ -35,13 +36,14 @@ inline constexpr PlacedControl kGenerationControls[] = {
     {"FECHAR", {373, 231, 70, 28}},
     {"HELP", {445, 231, 70, 28}},
     {"GERAR", {301, 231, 70, 28}},
-    {"CODEPAGE:PROMPT", {2, 228, 62, 8}},
-    {"CODEPAGE_NENHUMA", {66, 228, 42, 8}},
-    {"CODEPAGE_850", {110, 228, 34, 8}},
-    {"CODEPAGE_860", {146, 228, 34, 8}},
-    {"CODEPAGE_437", {182, 228, 34, 8}},
-    {"CONFERENCIA", {218, 228, 60, 8}},
-    {"CODEPAGE:SUGESTAO", {2, 244, 133, 8}},
+    {"CODEPAGE:PROMPT", {2, 263, 62, 8}},
+    {"CODEPAGE_NENHUMA", {66, 263, 42, 8}},
+    {"CODEPAGE_850", {110, 263, 34, 8}},
+    {"CODEPAGE_860", {146, 263, 34, 8}},
+    {"CODEPAGE_437", {182, 263, 34, 8}},
+    {"CONFERENCIA", {2, 228, 60, 8}},
+    {"CODEPAGE:SUGESTAO", {220, 263, 294, 8}},
+    {"CODEPAGE:TABELAS", {2, 272, 512, 8}},
 };
 
 }  // namespace desktop

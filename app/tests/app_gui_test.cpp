@@ -33,6 +33,7 @@
 #include "app/main_frame.h"
 #include "app/message_box_reporter.h"
 #include "app/selecionar_diretorio.h"
+#include "desktop/codepage_choice.h"
 #include "desktop/report_place.h"
 #include "desktop/directory_rules.h"
 #include "desktop/window_layout.h"
@@ -708,6 +709,10 @@ void GuiTest::codePageSuggestionBeforeGerar() {
   QVERIFY(suggestion->isVisible());
   QVERIFY(window->grab().toImage().save(screenshotPath("codepage.png")));
   QVERIFY2(suggestion->toolTip().contains(QStringLiteral("leem como texto em cp860")), qPrintable(suggestion->toolTip()));
+  auto* tables = child<QLabel>(window, "CODEPAGE:TABELAS");
+  QVERIFY(tables);
+  QCOMPARE(tables->text(), QString());  // every table in one page
+  QCOMPARE(tables->toolTip(), suggestion->toolTip());
   QVERIFY(child<QRadioButton>(window, "CODEPAGE_NENHUMA")->isChecked());
   QVERIFY(!std::filesystem::exists(tmp.path() / "CTB.TXT"));
 
@@ -719,6 +724,25 @@ void GuiTest::codePageSuggestionBeforeGerar() {
   QVERIFY(child<QRadioButton>(window, "CODEPAGE_860")->isChecked());
   QCOMPARE(gerar(window).boxName, QStringLiteral("COMPLETION"));
   QCOMPARE(fixtures::readFile(tmp.path() / "CTB.TXT"), cp860.output);
+
+  // The two lines are read whole in their labels whatever the survey says: the widest answers'
+  // texts fit within the labels' contents, in the labels' font.
+  for (const legacy::CodepageGuess& g : fixtures::widestCodepageGuesses()) {
+    const struct {
+      QLabel* label;
+      QString text;
+    } lines[] = {{suggestion, QString::fromStdString(desktop::suggestionText(g))},
+                 {tables, QString::fromStdString(desktop::otherPagesText(g))}};
+    for (const auto& l : lines) {
+      l.label->setText(l.text);
+      const int width = QFontMetrics(l.label->font()).horizontalAdvance(l.text);
+      QVERIFY2(width <= l.label->contentsRect().width(),
+               qPrintable(QStringLiteral("%1 > %2: %3").arg(width).arg(l.label->contentsRect().width()).arg(l.text)));
+    }
+    if (g.tables.size() > 1 && !tables->text().startsWith(QStringLiteral("Em outras"))) {
+      QVERIFY(window->grab().toImage().save(screenshotPath("codepage-tables.png")));
+    }
+  }
   closeWindow(d, window);
 }
 

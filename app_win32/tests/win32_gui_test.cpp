@@ -28,6 +28,7 @@
 #include "app_win32/resource.h"
 #include "app_win32/views.h"
 #include "app_win32/win32_text.h"
+#include "desktop/codepage_choice.h"
 #include "desktop/directory_rules.h"
 #include "desktop/generation_state.h"
 #include "desktop/operator_answer.h"
@@ -60,6 +61,37 @@ std::wstring textOf(HWND hwnd) {
   wchar_t buffer[4096] = {};
   SendMessageW(hwnd, WM_GETTEXT, std::size(buffer), reinterpret_cast<LPARAM>(buffer));
   return buffer;
+}
+
+// How wide a text is drawn in a control's font, in pixels, on one line as a static draws it.
+int textWidth(HWND control, const std::wstring& text) {
+  HDC dc = GetDC(control);
+  HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  RECT r{0, 0, 0, 0};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(dc, previous);
+  ReleaseDC(control, dc);
+  return r.right - r.left;
+}
+
+// The tooltip window a window owns, and the text it gives for one of the window's controls.
+HWND codepageTooltip(HWND owner) {
+  for (HWND w = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); w;
+       w = FindWindowExW(nullptr, w, TOOLTIPS_CLASSW, nullptr)) {
+    if (GetWindow(w, GW_OWNER) == owner) return w;
+  }
+  return nullptr;
+}
+
+std::wstring tooltipText(HWND tip, HWND owner, HWND control) {
+  std::wstring buffer(8192, L'\0');
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = owner;
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
+  tool.lpszText = buffer.data();
+  SendMessageW(tip, TTM_GETTEXTW, buffer.size(), reinterpret_cast<LPARAM>(&tool));
+  return buffer.c_str();
 }
 
 std::wstring className(HWND hwnd) {
@@ -744,7 +776,8 @@ TEST(Win32Gui, WindowLayoutAndLongLog) {
              {"CODEPAGE_860", IDC_CODEPAGE_860},
              {"CODEPAGE_437", IDC_CODEPAGE_437},
              {"CONFERENCIA", IDC_CONFERENCIA},
-             {"CODEPAGE:SUGESTAO", IDC_CODEPAGE_SUGESTAO}};
+             {"CODEPAGE:SUGESTAO", IDC_CODEPAGE_SUGESTAO},
+             {"CODEPAGE:TABELAS", IDC_CODEPAGE_TABELAS}};
   ASSERT_EQ(std::size(ids), std::size(desktop::kGenerationControls));
   for (std::size_t i = 0; i < std::size(ids); ++i) {
     const desktop::PlacedControl& c = desktop::kGenerationControls[i];
@@ -981,6 +1014,15 @@ TEST(Win32Gui, CodePageSuggestionBeforeGerar) {
   EXPECT_EQ(IsDlgButtonChecked(window, IDC_CODEPAGE_NENHUMA), BST_CHECKED);
   EXPECT_FALSE(fs::exists(tree / "CTB.TXT"));
   screenshot(window, L"windows-codepage.png");
+  HWND tables = GetDlgItem(window, IDC_CODEPAGE_TABELAS);
+  EXPECT_EQ(textOf(tables), L"") << "every table in one page";
+  // Both lines carry the survey's whole reason as their tooltip.
+  HWND tip = codepageTooltip(window);
+  ASSERT_TRUE(tip);
+  for (HWND line : {suggestion, tables}) {
+    const std::wstring reason = tooltipText(tip, window, line);
+    EXPECT_NE(reason.find(L"leem como texto em cp860"), std::wstring::npos) << narrow(reason);
+  }
 
   HWND list = GetDlgItem(window, IDC_LIST);
   ASSERT_TRUE(waitFor([&] { return app.focus() == list; }));
@@ -997,6 +1039,25 @@ TEST(Win32Gui, CodePageSuggestionBeforeGerar) {
   EXPECT_TRUE(fixtures::readFile(tree / "CTB.TXT") == ref.ctb) << "CTB.TXT differs from the engine's with CP 860";
   PostMessageW(GetDlgItem(notice, IDOK), BM_CLICK, 0, 0);
   ASSERT_TRUE(waitFor([&] { return IsWindowEnabled(GetDlgItem(window, IDC_FECHAR)) != FALSE; }));
+
+  // The two lines are read whole in their labels whatever the survey says: the widest answers'
+  // texts, drawn in the labels' font, fit within the labels.
+  for (const legacy::CodepageGuess& g : fixtures::widestCodepageGuesses()) {
+    const struct {
+      HWND label;
+      std::wstring text;
+    } lines[] = {{suggestion, widen(desktop::suggestionText(g))}, {tables, widen(desktop::otherPagesText(g))}};
+    for (const auto& l : lines) {
+      SetWindowTextW(l.label, l.text.c_str());
+      const int width = textWidth(l.label, l.text);
+      RECT client;
+      GetClientRect(l.label, &client);
+      EXPECT_LE(width, client.right) << narrow(l.text);
+    }
+    if (g.tables.size() > 1 && textOf(tables).find(L"Em outras") == std::wstring::npos) {
+      screenshot(window, L"windows-codepage-tables.png");
+    }
+  }
   closeByFechar(app, window, dialog);
 }
 

@@ -4,6 +4,8 @@
 #include <random>
 #include <stdexcept>
 
+#include "legacy/paths.h"
+
 namespace fixtures {
 
 TempDir::TempDir() {
@@ -141,6 +143,62 @@ void writePortugueseTree(const std::filesystem::path& root, legacy::Codepage cp)
   writeTable(root / "PLCONTAS.DBF", legacy::PLCDOS::kDecl, accounts);
   writeTable(root / "EMP00001" / "PLCONTAS.DBF", legacy::PLCDOS::kDecl, accounts);
   writeTable(root / "EMP00001" / "2009" / "DIARIO.DBF", legacy::DIADOS::kDecl, journal);
+}
+
+std::vector<legacy::CodepageGuess> widestCodepageGuesses() {
+  using legacy::Certainty;
+  using legacy::Codepage;
+  constexpr std::size_t kWords = 999999;  // distinct words: a whole tree of texts has fewer
+  std::vector<legacy::CodepageGuess> out;
+  legacy::CodepageGuess base;
+  base.upperBytes = 1;
+  base.evidence = kWords;
+  base.against = kWords;
+  legacy::CodepageGuess plain;  // no byte above 127
+  plain.upperBytes = 0;
+  out.push_back(plain);
+  legacy::CodepageGuess foreign = base;
+  foreign.latin = false;
+  out.push_back(foreign);
+  legacy::CodepageGuess split = base;  // unsure, words on both sides
+  out.push_back(split);
+  legacy::CodepageGuess few = base;
+  few.evidence = legacy::kEvidenceFloor - 1;
+  out.push_back(few);
+  for (Codepage page : legacy::kCandidates) {
+    for (Certainty c : {Certainty::Low, Certainty::Medium, Certainty::High}) {
+      legacy::CodepageGuess g = base;
+      g.page = page;
+      g.certainty = c;
+      out.push_back(g);
+    }
+  }
+  // Tables apart: the tables of the root and, in each other page, the journals of a thousand
+  // companies.
+  const std::string sep(1, legacy::kPathSeparator);
+  const std::string root = "CONTABILIDADE" + sep;
+  constexpr int kCompanies = 999;
+  constexpr std::size_t kTableWords = 99;  // some 100,000 for all the tables of a page
+  const std::vector<std::vector<Codepage>> mixes = {
+      {Codepage::None}, {Codepage::Cp860}, {Codepage::None, Codepage::Cp860}, {Codepage::Cp437, Codepage::None},
+      {Codepage::None, Codepage::Cp860, Codepage::Cp437}};
+  for (const std::vector<Codepage>& pages : mixes) {
+    legacy::CodepageGuess g = base;
+    g.page = Codepage::Cp850;
+    g.certainty = Certainty::Medium;
+    for (const legacy::TableDecl* decl : {&legacy::EMPDOS::kDecl, &legacy::HISDOS::kDecl, &legacy::PLCDOS::kDecl}) {
+      g.tables.push_back({root + std::string(decl->fileName), "", pages.front(), Certainty::High, kTableWords});
+    }
+    int company = 0;
+    for (Codepage page : pages) {
+      for (int i = 0; i < kCompanies; ++i, ++company) {
+        const std::string place = "EMP" + std::to_string(100000 + company).substr(1);
+        g.tables.push_back({root + place + sep + "2009" + sep + "DIARIO.DBF", place, page, Certainty::High, kTableWords});
+      }
+    }
+    out.push_back(g);
+  }
+  return out;
 }
 
 std::string sampleLine(char fill) {

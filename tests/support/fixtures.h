@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "generator/display.h"
+#include "legacy/codepage_detector.h"
 #include "legacy/reporter.h"
 #include "legacy/tables.h"
 
@@ -54,6 +55,11 @@ extern const std::vector<std::string_view> kTildePortuguese;
 // only): two companies in the register, the first with its own chart (plan "I") and a journal of
 // 2009, history texts and the general chart; no LANPAD.DBF anywhere.
 void writePortugueseTree(const std::filesystem::path& root, legacy::Codepage cp);
+
+// Survey answers whose lines beside the windows' code page choice are the longest a directory
+// gives: each kind of answer, with counts of words and companies beyond what an office's tables
+// hold, and tables apart in one, two and three other pages, the widest page names among them.
+std::vector<legacy::CodepageGuess> widestCodepageGuesses();
 
 // A line as the run passes it to GravaLinha: 1200 characters, recognisable at both ends.
 std::string sampleLine(char fill = 'x');
