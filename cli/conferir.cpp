@@ -60,8 +60,12 @@ int conferir(int argc, char** argv, legacy::FileIo& io) {
     std::fprintf(stderr, "ctbgen --conferir: a geração não foi concluída; a conferência mostra o que foi gravado.\n");
   }
 
+  // The lists that outgrow memory wait for the spreadsheet beside the reports.
+  reconcile::ListBounds bounds;
+  bounds.io = &io;
+  bounds.directory = reconcile::reportPlace(*admitted, reportDirectory);
   const reconcile::Reconciliation r =
-      reconcile::reconcileDirectory(*admitted, codepage, io, !withoutFingerprints);
+      reconcile::reconcileDirectory(*admitted, codepage, io, !withoutFingerprints, bounds);
   const reconcile::ConferenciaResult files = reconcile::writeReportFiles(r, reportDirectory, io);
   const auto entries = r.totalEntries();
   const auto amount = r.totalAmount();

@@ -17,6 +17,7 @@
 #include "generator/line_reader.h"
 #include "generator/records.h"
 #include "reconcile/line_check.h"
+#include "reconcile/long_lists.h"
 
 namespace {
 
@@ -86,14 +87,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   expected.noMoreSegments();
 
-  std::vector<reconcile::LineDifference> found;
-  reconcile::LineCheck check(expected, found);
+  reconcile::ListBounds everything;
+  everything.sample = SIZE_MAX;
+  reconcile::LongLists lists(everything);
+  reconcile::LineCheck check(expected, lists);
   generator::ReadLine line;
   for (std::size_t k = 0; k < file.size(); ++k) {
     generator::readLine(file[k], k + 1, true, line);
     check.fileLine(line);
   }
   check.finish(file.size());
+  lists.close();
+  const std::vector<reconcile::LineDifference> found = lists.sampleDifferences();
+  FUZZ_CHECK(static_cast<std::int64_t>(found.size()) == lists.differences());
 
   using K = reconcile::LineDifference::Kind;
   long missing = 0, extra = 0;

@@ -40,6 +40,9 @@ struct ConferenciaResult {
 
 struct Reconciliation;
 
+// Where the reports go: reportDirectory, or the root directory when it is empty; with its separator.
+std::string reportPlace(const std::string& directory, const std::string& reportDirectory);
+
 // Writes both report files into reportDirectory, or r.directory (beside CTB.TXT) when it is empty.
 // A file of either name is replaced only when it is one of this program's reports (it begins with
 // its mark); otherwise nothing is written and the result says which file and what to do.

@@ -30,7 +30,7 @@ bool CompanyFigures::differs() const {
 }
 
 bool Reconciliation::allMatch() const {
-  if (fileMissing || !fileError.empty() || legacyFailed || invalidLines != 0 || !lineDifferences.empty()) return false;
+  if (fileMissing || !fileError.empty() || legacyFailed || invalidLines != 0 || differenceCount() != 0) return false;
   if (chartStructure.differs() || history.differs() || chart.differs() || standard.differs()) return false;
   return companiesWithDifferences() == 0;
 }
@@ -81,7 +81,22 @@ std::int64_t Reconciliation::companiesWithDifferences() const {
   return std::count_if(companies.begin(), companies.end(), [](const auto& c) { return c.second.differs(); });
 }
 
+std::int64_t Reconciliation::differenceCount() const {
+  return lists ? lists->differences() : static_cast<std::int64_t>(lineDifferences.size());
+}
+
+std::int64_t Reconciliation::invalidCount() const {
+  return lists ? lists->invalid() : static_cast<std::int64_t>(invalidSamples.size());
+}
+
+std::string Reconciliation::causeOf(const LineDifference& d) const {
+  const auto changed = tablesChangedAfter.find(d.source);
+  if (changed == tablesChangedAfter.end()) return {};
+  return "a tabela " + d.source + " foi alterada depois da geração, em " + changed->second;
+}
+
 std::int64_t Reconciliation::linesThatDiffer() const {
+  if (lists) return lists->linesThatDiffer();
   std::int64_t n = 0;
   const LineDifference* previous = nullptr;
   for (const LineDifference& d : lineDifferences) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "legacy/findings.h"
 #include "reconcile/account_map.h"
 #include "reconcile/line_check.h"
+#include "reconcile/long_lists.h"
 #include "reconcile/texts.h"
 
 namespace reconcile {
@@ -108,9 +110,14 @@ struct Reconciliation {
   // Lines of CTB.TXT that the line reader finds invalid (width, line end, type, a digit field, a
   // date, the two amounts of a 550 line, a fixed field), and company lines before any 500 line.
   std::int64_t invalidLines = 0;
-  std::vector<std::string> invalidSamples;  // the reader's sentence for each, every one
-  // Every line of CTB.TXT set against the line the tables give now: what differs, in file order.
+  // The reader's sentence for each, the first ones (all of them unless `lists` holds more).
+  std::vector<std::string> invalidSamples;
+  // Every line of CTB.TXT set against the line the tables give now: what differs, in file order;
+  // the first ones, all of them unless `lists` holds more.
   std::vector<LineDifference> lineDifferences;
+  // Both lists whole, with their counts, when the check kept them: the spreadsheet lists them
+  // from here. None: the two vectors above are the whole lists.
+  std::shared_ptr<LongLists> lists;
   std::int64_t fileLines = 0;
   bool fileMissing = false;
   std::string fileError;  // CTB.TXT is there but could not be opened: the system's reason
@@ -135,9 +142,14 @@ struct Reconciliation {
   std::int64_t companiesWithDifferences() const;
   // Records of the inventory's tables that reach no line of CTB.TXT.
   std::int64_t recordsNotRead() const;
-  // The lines lineDifferences speak of: a changed line once however many of its fields changed,
+  // The lines the differences speak of: a changed line once however many of its fields changed,
   // every line of a run of missing or extra lines.
   std::int64_t linesThatDiffer() const;
+  // Entries in the whole lists of differences and of invalid lines.
+  std::int64_t differenceCount() const;
+  std::int64_t invalidCount() const;
+  // Why a difference, where it can be known: its table was written after CTB.TXT.
+  std::string causeOf(const LineDifference& d) const;
 };
 
 // A finding that is a loss: a value that does not reach CTB.TXT as the tables hold it.

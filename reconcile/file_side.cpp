@@ -1,5 +1,6 @@
 #include <memory>
 #include <optional>
+#include <utility>
 #include <string>
 
 #include "generator/line_reader.h"
@@ -13,12 +14,30 @@
 
 namespace reconcile {
 
+namespace {
+
+// An invalid line: counted, its sentence kept whole for the spreadsheet and among the first ones.
+void addInvalid(Reconciliation& r, std::string sentence) {
+  ++r.invalidLines;
+  r.lists->addInvalid(sentence);
+  if (r.invalidSamples.size() < r.lists->bounds().sample) r.invalidSamples.push_back(std::move(sentence));
+}
+
+// Both lists are whole: their first entries become the reconciliation's.
+void closeLists(Reconciliation& r) {
+  r.lists->close();
+  r.lineDifferences = r.lists->sampleDifferences();
+}
+
+}  // namespace
+
 void readIntegrationFile(Reconciliation& r, const std::string& path, legacy::FileIo& io, ExpectedLines* lines,
                          bool fingerprints) {
   legacy::FileStatus status;
   const std::unique_ptr<legacy::ReadFile> file = io.open(path, false, status);
+  if (!r.lists) r.lists = std::make_shared<LongLists>();
   std::optional<LineCheck> check;
-  if (lines != nullptr) check.emplace(*lines, r.lineDifferences);
+  if (lines != nullptr) check.emplace(*lines, *r.lists);
   if (!file) {
     if (status.error == legacy::FileError::NotFound) {
       r.fileMissing = true;
@@ -27,6 +46,7 @@ void readIntegrationFile(Reconciliation& r, const std::string& path, legacy::Fil
     }
     // Nothing to set the tables' lines against: the report says why.
     if (check) check->drain();
+    closeLists(r);
     return;
   }
   // CTB.TXT's fingerprint is taken from the bytes the check reads.
@@ -39,10 +59,7 @@ void readIntegrationFile(Reconciliation& r, const std::string& path, legacy::Fil
   CompanyFigures* company = nullptr;
   // With the tables' lines at hand, a line's problem is named once the check has settled the line.
   const auto takeProblems = [&] {
-    for (std::string& problem : check->takeProblems()) {
-      ++r.invalidLines;
-      r.invalidSamples.push_back(std::move(problem));
-    }
+    for (std::string& problem : check->takeProblems()) addInvalid(r, std::move(problem));
   };
   while (reader.next(line)) {
     std::string problem = line.valid() ? std::string() : generator::describeProblem(line.problems().front());
@@ -50,8 +67,7 @@ void readIntegrationFile(Reconciliation& r, const std::string& path, legacy::Fil
       check->fileLine(line, std::move(problem));
       takeProblems();
     } else if (!problem.empty()) {
-      ++r.invalidLines;
-      r.invalidSamples.push_back(std::move(problem));
+      addInvalid(r, std::move(problem));
     }
     // An invalid line still counts where the fields its figures need were read; a line of an
     // unknown type or of the wrong width has no fields.
@@ -77,9 +93,8 @@ void readIntegrationFile(Reconciliation& r, const std::string& path, legacy::Fil
       // A company's line before any 500 line belongs to no company: counted as invalid above
       // when the reader saw it so, else here.
       if (line.valid()) {
-        ++r.invalidLines;
-        r.invalidSamples.push_back("Linha " + std::to_string(line.number()) + ": registro " +
-                                        std::string(generator::typeCode(type)) + " antes de qualquer registro 500.");
+        addInvalid(r, "Linha " + std::to_string(line.number()) + ": registro " +
+                          std::string(generator::typeCode(type)) + " antes de qualquer registro 500.");
       }
     } else if (type == generator::RecordType::k506) {
       ++company->representative.file;
@@ -116,10 +131,10 @@ void readIntegrationFile(Reconciliation& r, const std::string& path, legacy::Fil
   r.files.insert(r.files.begin(), factsOf(io, path, std::string(generator::walk::kOutputName), *file,
                                            fingerprints ? &fingerprinted : nullptr));
   if (reader.readFailed()) {
-    ++r.invalidLines;
-    r.invalidSamples.push_back("Erro de leitura depois da linha " + std::to_string(reader.lines()) +
-                                  ": o restante do arquivo não foi lido.");
+    addInvalid(r, "Erro de leitura depois da linha " + std::to_string(reader.lines()) +
+                      ": o restante do arquivo não foi lido.");
   }
+  closeLists(r);
 }
 
 }  // namespace reconcile

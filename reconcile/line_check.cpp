@@ -9,6 +9,7 @@
 #include "generator/layouts.h"
 #include "legacy/codepage.h"
 #include "reconcile/alignment.h"
+#include "reconcile/long_lists.h"
 #include "reconcile/texts.h"
 
 namespace reconcile {
@@ -158,7 +159,7 @@ std::string ExpectedLines::sourceName(std::uint32_t id) {
 
 // ---- LineCheck ----
 
-LineCheck::LineCheck(ExpectedLines& expected, std::vector<LineDifference>& out) : source_(expected), out_(out) {}
+LineCheck::LineCheck(ExpectedLines& expected, LongLists& out) : source_(expected), out_(out) {}
 
 std::string LineCheck::company(std::string_view text, bool tablesSide) {
   std::string& current = tablesSide ? tablesCompany_ : fileCompany_;
@@ -410,7 +411,7 @@ void LineCheck::emitChanged(const Pending& tables, const Pending& file) {
     d.last = generator::kLineWidth;
     d.fileValue = std::to_string(file.text.size()) + " caracteres";
     d.tablesValue = std::to_string(generator::kLineWidth) + " caracteres";
-    out_.push_back(std::move(d));
+    lastAdded_ = out_.add(std::move(d));
     return;
   }
   generator::RecordType type;
@@ -427,18 +428,18 @@ void LineCheck::emitChanged(const Pending& tables, const Pending& file) {
     const bool money = isAmount(type, f);
     field.fileValue = money ? amountShown(b) : shown(b);
     field.tablesValue = money ? amountShown(a) : shown(a);
-    out_.push_back(std::move(field));
+    lastAdded_ = out_.add(std::move(field));
   }
 }
 
 void LineCheck::emitMissing(const Pending& tables, std::uint64_t before) {
   const std::string name = source_.sourceName(tables.source);
   const std::string type(typeOf(tables.text));
-  if (!out_.empty()) {
-    LineDifference& last = out_.back();
-    if (last.kind == LineDifference::Kind::Missing && last.line == before && last.type == type &&
-        last.source == name && !name.empty() && last.record + last.count == tables.record) {
-      ++last.count;
+  if (LineDifference* last = out_.last()) {
+    if (last->kind == LineDifference::Kind::Missing && last->line == before && last->type == type &&
+        last->source == name && !name.empty() && last->record + last->count == tables.record) {
+      ++last->count;
+      if (!missing_.empty() && missing_.back().difference == lastAdded_) missing_.back().alone = false;
       return;
     }
   }
@@ -450,17 +451,19 @@ void LineCheck::emitMissing(const Pending& tables, std::uint64_t before) {
   d.source = name;
   d.record = tables.record;
   d.tablesValue = shown(std::string_view(tables.text).substr(0, 100));
-  if (missing_.size() < kMostSingles) missing_.push_back({tables.hash, out_.size()});
-  out_.push_back(std::move(d));
+  const std::string company = d.company;
+  lastAdded_ = out_.add(std::move(d));
+  if (missing_.size() < kMostSingles)
+    missing_.push_back({tables.hash, lastAdded_, before, tables.record, tables.source, true, company});
 }
 
 void LineCheck::emitExtra(const Pending& file, const std::string& previous) {
   const std::string type(typeOf(file.text));
   const bool repeated = !previous.empty() && file.text == previous;
-  if (!repeated && !out_.empty()) {
-    LineDifference& last = out_.back();
-    if (last.kind == LineDifference::Kind::Extra && last.line + last.count == file.number && last.type == type) {
-      ++last.count;
+  if (LineDifference* last = out_.last(); !repeated && last != nullptr) {
+    if (last->kind == LineDifference::Kind::Extra && last->line + last->count == file.number && last->type == type) {
+      ++last->count;
+      if (!extra_.empty() && extra_.back().difference == lastAdded_) extra_.back().alone = false;
       return;
     }
   }
@@ -470,49 +473,45 @@ void LineCheck::emitExtra(const Pending& file, const std::string& previous) {
   d.type = type;
   d.company = file.company;
   d.fileValue = shown(std::string_view(file.text).substr(0, 100));
-  if (!repeated && extra_.size() < kMostSingles) extra_.push_back({file.hash, out_.size()});
-  out_.push_back(std::move(d));
+  lastAdded_ = out_.add(std::move(d));
+  if (!repeated && extra_.size() < kMostSingles)
+    extra_.push_back({file.hash, lastAdded_, file.number, 0, 0, true, file.company});
 }
 
 void LineCheck::pairMisplaced() {
   std::unordered_multimap<std::size_t, std::size_t> missing;
-  for (const Single& m : missing_)
-    if (out_[m.difference].count == 1) missing.emplace(m.hash, m.difference);
-  std::vector<bool> gone(out_.size(), false);
-  for (const Single& e : extra_) {
-    LineDifference& extra = out_[e.difference];
-    if (extra.count != 1) continue;
-    const auto it = missing.find(e.hash);
+  for (std::size_t k = 0; k < missing_.size(); ++k)
+    if (missing_[k].alone) missing.emplace(missing_[k].hash, k);
+  for (const Single& extra : extra_) {
+    if (!extra.alone) continue;
+    const auto it = missing.find(extra.hash);
     if (it == missing.end()) continue;
-    const LineDifference& lost = out_[it->second];
-    extra.source = lost.source;
-    extra.record = lost.record;
-    extra.company = lost.company;
+    const Single& lost = missing_[it->second];
+    LongLists::Move m;
+    m.source = source_.sourceName(lost.source);
+    m.record = lost.record;
+    m.company = lost.company;
     // A line one place down from where it belongs, or one up, has changed places with its
     // neighbour: named by the first of the two.
     if (lost.line == extra.line + 2 || lost.line + 1 == extra.line) {
-      extra.kind = LineDifference::Kind::Swapped;
-      if (lost.line + 1 == extra.line) --extra.line;
-      extra.otherLine = extra.line + 1;
+      m.kind = LineDifference::Kind::Swapped;
+      m.line = lost.line + 1 == extra.line ? extra.line - 1 : extra.line;
+      m.otherLine = m.line + 1;
     } else {
-      extra.kind = LineDifference::Kind::Misplaced;
-      extra.otherLine = lost.line;
+      m.kind = LineDifference::Kind::Misplaced;
+      m.line = extra.line;
+      m.otherLine = lost.line;
     }
-    gone[it->second] = true;
+    out_.move(extra.difference, extra.company, std::move(m));
+    out_.drop(lost.difference, lost.company);
     missing.erase(it);
   }
-  std::size_t kept = 0;
-  for (std::size_t k = 0; k < out_.size(); ++k) {
-    if (gone[k]) continue;
-    if (kept != k) out_[kept] = std::move(out_[k]);
-    ++kept;
-  }
-  out_.resize(kept);
 }
 
 void LineCheck::finish(std::uint64_t linesRead) {
   nextFileLine_ = linesRead + 1;
   resolve(true);
+  out_.settle();
   pairMisplaced();
 }
 

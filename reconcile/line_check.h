@@ -19,6 +19,8 @@
 
 namespace reconcile {
 
+class LongLists;
+
 // A line of CTB.TXT that is not the line the tables give, or a line found on one side only.
 struct LineDifference {
   enum class Kind : std::uint8_t {
@@ -128,7 +130,8 @@ class LineCheck : public generator::KnownLines {
   // Lines held on each side where the two part, at most: about 10 MB a side.
   static constexpr std::size_t kWindow = 8192;
 
-  LineCheck(ExpectedLines& expected, std::vector<LineDifference>& out);
+  // The differences go to `out` as they are found.
+  LineCheck(ExpectedLines& expected, LongLists& out);
   // The next line of CTB.TXT, as the line reader gives it (a line the reader was told is known
   // was checked then), with the reader's sentence for its first problem when it has one.
   void fileLine(const generator::ReadLine& line, std::string problem = {});
@@ -175,7 +178,8 @@ class LineCheck : public generator::KnownLines {
   std::string company(std::string_view text, bool tablesSide);
 
   ExpectedLines& source_;
-  std::vector<LineDifference>& out_;
+  LongLists& out_;
+  std::uint64_t lastAdded_ = 0;  // the number of the latest difference given to out_
   std::deque<Pending> expected_, file_;
   bool sourceDone_ = false;
   std::string tablesCompany_, fileCompany_;
@@ -196,10 +200,16 @@ class LineCheck : public generator::KnownLines {
   std::uint64_t runEnd_ = 0;
   std::size_t runLength_ = 0;
   std::size_t alignAt_ = 0;  // file_ size at which the windows are paired; 0: no meeting seen
-  // Lines on one side only, by content, to find the lines moved at the end.
+  // Lines on one side only, by content, to find the lines moved at the end: the difference's
+  // number in out_, and what a line moved takes from the missing one.
   struct Single {
     std::size_t hash;
-    std::size_t difference;
+    std::uint64_t difference;
+    std::uint64_t line;
+    std::uint64_t record;
+    std::uint32_t source;
+    bool alone;           // a run of one line
+    std::string company;
   };
   std::vector<Single> missing_, extra_;
   std::vector<std::string> problems_;

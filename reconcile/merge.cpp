@@ -56,6 +56,7 @@ void mergeFileSide(Reconciliation& into, Reconciliation&& from) {
   into.invalidLines = from.invalidLines;
   into.invalidSamples = std::move(from.invalidSamples);
   into.lineDifferences = std::move(from.lineDifferences);
+  into.lists = std::move(from.lists);
   into.files.insert(into.files.begin(), std::make_move_iterator(from.files.begin()),
                     std::make_move_iterator(from.files.end()));
   into.fileLines = from.fileLines;

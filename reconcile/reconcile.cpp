@@ -17,7 +17,7 @@
 namespace reconcile {
 
 Reconciliation reconcileDirectory(const std::string& directory, const legacy::CodepagePlan& codepage, legacy::FileIo& io,
-                                  bool fingerprints) {
+                                  bool fingerprints, const ListBounds& bounds) {
   Reconciliation r;
   r.directory = generator::withTrailingSeparator(directory);
   r.checkedAt = localTimeText(std::chrono::system_clock::now());
@@ -25,6 +25,7 @@ Reconciliation reconcileDirectory(const std::string& directory, const legacy::Co
   r.codepageName = generator::planText(codepage, r.directory);
   // The two sides share nothing until they are set side by side: CTB.TXT is read meanwhile.
   Reconciliation fileSide;
+  fileSide.lists = std::make_shared<LongLists>(bounds);
   ExpectedLines lines;
   std::thread reader(
       [&] { readIntegrationFile(fileSide, generator::walk::outputPath(r.directory), io, &lines, fingerprints); });
@@ -42,12 +43,14 @@ Reconciliation reconcileDirectory(const std::string& directory, const legacy::Co
   if (file != nullptr && file->written)
     for (const FileFacts& f : r.files)
       if (&f != file && f.written && *f.written > *file->written) r.tablesChangedAfter[f.name] = f.modified;
-  for (LineDifference& d : r.lineDifferences) {
-    if (!d.company.empty()) ++r.companies[d.company].lineDifferences;
-    const auto changed = r.tablesChangedAfter.find(d.source);
-    if (changed != r.tablesChangedAfter.end())
-      d.cause = "a tabela " + d.source + " foi alterada depois da geração, em " + changed->second;
+  if (r.lists) {
+    for (const auto& [code, n] : r.lists->byCompany())
+      if (n > 0) r.companies[code].lineDifferences += n;
+  } else {
+    for (const LineDifference& d : r.lineDifferences)
+      if (!d.company.empty()) ++r.companies[d.company].lineDifferences;
   }
+  for (LineDifference& d : r.lineDifferences) d.cause = r.causeOf(d);
   return r;
 }
 

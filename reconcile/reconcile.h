@@ -15,13 +15,17 @@ namespace reconcile {
 // CTB.TXT against the line the tables give. directory: the root directory of the legacy tables,
 // where CTB.TXT is. Tables are only read: a missing table counts as empty and is not created.
 // fingerprints: the SHA-256 of CTB.TXT and of every table at the report's head; a whole read of
-// each file more, which on a file of a gigabyte costs more than the check itself.
+// each file more, which on a file of a gigabyte costs more than the check itself. bounds: how many
+// differences and invalid lines are kept for the console and the HTML, and where the whole lists
+// wait for the spreadsheet once they outgrow memory (the reports' directory).
 Reconciliation reconcileDirectory(const std::string& directory, const legacy::CodepagePlan& codepage,
-                                  legacy::FileIo& io = legacy::systemFileIo(), bool fingerprints = true);
+                                  legacy::FileIo& io = legacy::systemFileIo(), bool fingerprints = true,
+                                  const ListBounds& bounds = {});
 
 // The two halves, for tests and for comparing a CTB.TXT kept elsewhere. With `lines`, the legacy
 // side also writes the lines the tables give, in file order, and the file side sets each line
-// against them (the two must then run at once).
+// against them (the two must then run at once). The file side keeps its lists in r.lists, made
+// with the default bounds when r has none.
 void readLegacy(Reconciliation& r, const std::string& directory, const legacy::CodepagePlan& codepage, legacy::FileIo& io,
                 ExpectedLines* lines = nullptr, bool fingerprints = true);
 void readIntegrationFile(Reconciliation& r, const std::string& path, legacy::FileIo& io = legacy::systemFileIo(),

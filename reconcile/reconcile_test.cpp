@@ -591,8 +591,8 @@ TEST(LineCheck, ALineRepeatedIsNamedSoWhereverItsLineStandsInTheTables) {
       segment.finish();
     }
     expected.noMoreSegments();
-    std::vector<reconcile::LineDifference> found;
-    reconcile::LineCheck check(expected, found);
+    reconcile::LongLists lists;
+    reconcile::LineCheck check(expected, lists);
     std::uint64_t number = 0;
     generator::ReadLine line;
     for (std::size_t i = 0; i < kLines; ++i) {
@@ -603,6 +603,8 @@ TEST(LineCheck, ALineRepeatedIsNamedSoWhereverItsLineStandsInTheTables) {
       }
     }
     check.finish(number);
+    lists.close();
+    const std::vector<reconcile::LineDifference> found = lists.sampleDifferences();
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].kind, reconcile::LineDifference::Kind::Duplicated);
     EXPECT_EQ(found[0].line, repeated + 2);
@@ -627,8 +629,8 @@ std::vector<std::string> checkLines(const std::vector<std::pair<std::string, std
   }
   segment.finish();
   expected.noMoreSegments();
-  std::vector<reconcile::LineDifference> found;
-  reconcile::LineCheck check(expected, found);
+  reconcile::LongLists lists;
+  reconcile::LineCheck check(expected, lists);
   generator::ReadLine line;
   std::uint64_t number = 0;
   for (const std::string& text : file) {
@@ -637,6 +639,8 @@ std::vector<std::string> checkLines(const std::vector<std::pair<std::string, std
     check.fileLine(line);
   }
   check.finish(number);
+  lists.close();
+  const std::vector<reconcile::LineDifference> found = lists.sampleDifferences();
   static const char* const kinds[] = {"field", "missing", "extra", "duplicated", "misplaced", "swapped"};
   std::vector<std::string> out;
   for (const reconcile::LineDifference& d : found)

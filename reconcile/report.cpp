@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "generator/walk.h"
 #include "reconcile/conferencia.h"
@@ -63,6 +64,8 @@ void centsCells(std::string& h, const Pair<Cents>& p) {
 
 // The HTML shows the first entries of a long list, and says how many more the CSV holds.
 constexpr std::size_t kHtmlListed = 200;
+// The CSV goes out in pieces of about this size.
+constexpr std::size_t kCsvPiece = std::size_t{1} << 20;
 constexpr const char* kCsvSectionFindings = "perdas e avisos";
 constexpr const char* kCsvSectionInventory = "inventário";
 constexpr const char* kCsvSectionInvalid = "linhas inválidas";
@@ -413,7 +416,14 @@ std::vector<std::string> differenceLines(const Reconciliation& r) {
   counts("Plano de contas geral (090)", r.chart);
   counts("Lançamentos padrão gerais (100)", r.standard);
   for (const std::string& m : r.invalidSamples) out.push_back("CTB.TXT, " + m);
+  const auto listed = [&](std::size_t shown, std::int64_t total, const char* what, const char* section) {
+    if (total <= static_cast<std::int64_t>(shown)) return;
+    out.push_back("Listadas aqui " + count(static_cast<std::int64_t>(shown)) + " de " + count(total) + " " + what +
+                  "; a lista inteira está em " + kCsvName + ", seção \"" + section + "\"");
+  };
+  listed(r.invalidSamples.size(), r.invalidCount(), "linhas inválidas", kCsvSectionInvalid);
   for (const LineDifference& d : r.lineDifferences) out.push_back(differenceLine(d));
+  listed(r.lineDifferences.size(), r.differenceCount(), "diferenças de linha", kCsvSectionDifferences);
   for (const auto& [code, c] : r.companies) {
     const std::string company = "Empresa " + code;
     counts(company + ", registro 500", c.companyLines);
@@ -511,7 +521,7 @@ std::string htmlReport(const Reconciliation& r) {
     const std::size_t shown = std::min(r.invalidSamples.size(), kHtmlListed);
     for (std::size_t k = 0; k < shown; ++k) h += "<li>" + escape(r.invalidSamples[k]) + "</li>";
     h += "</ul>\n";
-    moreLine(h, r.invalidSamples.size(), shown, kCsvSectionInvalid);
+    moreLine(h, static_cast<std::size_t>(r.invalidCount()), shown, kCsvSectionInvalid);
   }
   if (!r.lineDifferences.empty()) {
     // The sentence is the console's and the spreadsheet's; the columns beside it sort and filter.
@@ -525,7 +535,7 @@ std::string htmlReport(const Reconciliation& r) {
            escape(differenceLine(d)) + "</td></tr>";
     }
     h += "</table>\n";
-    moreLine(h, r.lineDifferences.size(), shown, kCsvSectionDifferences);
+    moreLine(h, static_cast<std::size_t>(r.differenceCount()), shown, kCsvSectionDifferences);
   }
 
   h += "<h2>Empresas</h2>\n<table class=\"wide\"><tr><th class=\"t\">Empresa</th><th class=\"t\">Razão social</th><th>Anos</th>"
@@ -562,9 +572,12 @@ std::string htmlReport(const Reconciliation& r) {
 
 // One spreadsheet, a section per block, the section's name in the first column of each of its rows;
 // each section opens with its own heading row.
-std::string csvReport(const Reconciliation& r) {
+bool writeCsv(const Reconciliation& r, const std::function<bool(std::string_view)>& sink) {
   std::string out = "\xEF\xBB\xBF";
-  // Views of the cells: the temporaries they name live until the row is written.
+  out.reserve(kCsvPiece + 4096);
+  bool taken = true;
+  // Views of the cells: the temporaries they name live until the row is written. The rows go to
+  // the sink a piece at a time: the lists of a large file would not fit in memory.
   const auto row = [&](std::string_view section, std::initializer_list<std::string_view> cells) {
     out += section;
     for (const std::string_view c : cells) {
@@ -572,6 +585,10 @@ std::string csvReport(const Reconciliation& r) {
       out += c;
     }
     out += "\r\n";
+    if (out.size() >= kCsvPiece && taken) {
+      taken = sink(out);
+      out.clear();
+    }
   };
   const auto situation = [](bool differs) { return std::string_view(differs ? "diferença" : "confere"); };
 
@@ -601,7 +618,7 @@ std::string csvReport(const Reconciliation& r) {
   row("resumo", {"Linhas do CTB.TXT", "", csvCount(r.fileLines), ""});
   row("resumo", {"Linhas inválidas", "", csvCount(r.invalidLines), situation(r.invalidLines != 0)});
   row("resumo", {"Linhas que diferem", "", csvCount(r.linesThatDiffer()),
-                 situation(!r.lineDifferences.empty())});
+                 situation(r.differenceCount() != 0)});
   row("resumo", {"Perdas", csvCount(r.losses()), "", ""});
   row("resumo", {"Registros não lidos", csvCount(r.recordsNotRead()), "", ""});
 
@@ -654,7 +671,7 @@ std::string csvReport(const Reconciliation& r) {
 
   row(kCsvSectionDifferences, {"Linha", "Registro", "Empresa", "Diferença", "Campo", "Colunas", "No CTB.TXT",
                                "Nas tabelas", "Origem", "Linhas", "Descrição"});
-  for (const LineDifference& d : r.lineDifferences) {
+  const auto differenceRow = [&](const LineDifference& d) {
     const bool field = d.kind == LineDifference::Kind::Field;
     row(kCsvSectionDifferences,
         {csvCount(static_cast<std::int64_t>(d.line)), csvText(d.type), csvText(d.company), differenceKind(d),
@@ -662,6 +679,16 @@ std::string csvReport(const Reconciliation& r) {
          field ? std::to_string(d.first) + "-" + std::to_string(d.last) : std::string(), csvText(d.fileValue),
          csvText(d.tablesValue), csvText(differenceWhere(d)), csvCount(static_cast<std::int64_t>(d.count)),
          csvText(differenceLine(d))});
+    return taken;
+  };
+  bool whole = true;
+  if (r.lists) {
+    whole = r.lists->forEachDifference([&](LineDifference& d) {
+      d.cause = r.causeOf(d);
+      return differenceRow(d);
+    });
+  } else {
+    for (const LineDifference& d : r.lineDifferences) differenceRow(d);
   }
 
   row(kCsvSectionFindings, {"Empresa", "Perda", "Arquivo", "Registro", "Campo", "Valor", "Aviso"});
@@ -675,8 +702,25 @@ std::string csvReport(const Reconciliation& r) {
   for (const auto& [code, c] : r.companies) findings(code, c.warnings);
 
   row(kCsvSectionInvalid, {"Linha inválida"});
-  for (const std::string& m : r.invalidSamples) row(kCsvSectionInvalid, {csvText(m)});
-  return out;
+  if (r.lists) {
+    whole = r.lists->forEachInvalid([&](std::string_view m) {
+      row(kCsvSectionInvalid, {csvText(m)});
+      return taken;
+    }) && whole;
+  } else {
+    for (const std::string& m : r.invalidSamples) row(kCsvSectionInvalid, {csvText(m)});
+  }
+  if (taken && !out.empty()) taken = sink(out);
+  return taken && whole;
+}
+
+std::string csvReport(const Reconciliation& r) {
+  std::string csv;
+  writeCsv(r, [&](std::string_view piece) {
+    csv += piece;
+    return true;
+  });
+  return csv;
 }
 
 }  // namespace reconcile

@@ -2,7 +2,9 @@
 // The reconciliation written out: a self-contained HTML report (no script, nothing from outside,
 // printable on A4) and a CSV for spreadsheets (';', decimal comma, UTF-8 with BOM).
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "reconcile/reconcile.h"
@@ -13,6 +15,9 @@ std::string htmlReport(const Reconciliation& r);
 // One spreadsheet with a section column: head, summary, companies and years, accounts,
 // line differences, losses and warnings, invalid lines.
 std::string csvReport(const Reconciliation& r);
+// The same, given to `sink` a piece at a time as it is written, the whole lists read back from
+// r.lists: false when the sink refused a piece or a list could not be read back (r.lists->status()).
+bool writeCsv(const Reconciliation& r, const std::function<bool(std::string_view)>& sink);
 
 // "tudo confere", "confere, com 3 perdas" or "há diferenças".
 std::string verdict(const Reconciliation& r);

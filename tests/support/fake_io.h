@@ -86,8 +86,7 @@ class MemoryReadFile final : public legacy::ReadFile {
   ReadLog* log_ = nullptr;
 };
 
-// A file system in memory. The output's calls hold one file open at a time, so one handle
-// serves. A path in `devices` is a device, one in `directories` a directory. Each file the
+// A file system in memory. Each file the output's calls open has a handle of its own. A path in `devices` is a device, one in `directories` a directory. Each file the
 // output's calls create gets a serial number of its own, its identity; putInPlace() puts another
 // file in a path's place.
 class MemoryFileIo final : public legacy::FileIo {
@@ -191,29 +190,34 @@ class MemoryFileIo final : public legacy::FileIo {
     serials_[path] = ++lastSerial_;
     return handleFor(path);
   }
-  bool isDevice(legacy::FileHandle) override { return devices.count(current_) != 0; }
-  std::int64_t seekEnd(legacy::FileHandle, legacy::FileStatus&) override {
-    position_ = static_cast<std::int64_t>(files[current_].size());
-    return position_;
+  bool isDevice(legacy::FileHandle h) override { return devices.count(open_[h].path) != 0; }
+  std::int64_t seekEnd(legacy::FileHandle h, legacy::FileStatus&) override {
+    Handle& o = open_[h];
+    o.position = static_cast<std::int64_t>(files[o.path].size());
+    return o.position;
   }
-  std::int64_t writeOnce(legacy::FileHandle, const char* data, std::size_t size, legacy::FileStatus&) override {
-    std::string& f = files[current_];
-    f.resize(std::max<std::size_t>(f.size(), static_cast<std::size_t>(position_)));
-    f.replace(static_cast<std::size_t>(position_), size, data, size);
-    position_ += static_cast<std::int64_t>(size);
+  std::int64_t writeOnce(legacy::FileHandle h, const char* data, std::size_t size, legacy::FileStatus&) override {
+    Handle& o = open_[h];
+    std::string& f = files[o.path];
+    f.resize(std::max<std::size_t>(f.size(), static_cast<std::size_t>(o.position)));
+    f.replace(static_cast<std::size_t>(o.position), size, data, size);
+    o.position += static_cast<std::int64_t>(size);
     return static_cast<std::int64_t>(size);
   }
-  legacy::FileStatus truncate(legacy::FileHandle, std::int64_t length) override {
-    files[current_].resize(static_cast<std::size_t>(length));
+  legacy::FileStatus truncate(legacy::FileHandle h, std::int64_t length) override {
+    files[open_[h].path].resize(static_cast<std::size_t>(length));
     return {};
   }
-  legacy::FileStatus close(legacy::FileHandle) override { return {}; }
+  legacy::FileStatus close(legacy::FileHandle h) override {
+    open_.erase(h);
+    return {};
+  }
   legacy::FileStatus remove(const char* path) override {
     serials_.erase(path);
     return files.erase(path) != 0 ? legacy::FileStatus{} : failureOf(ENOENT);
   }
-  legacy::FileStatus identify(legacy::FileHandle, legacy::FileIdentity& identity) override {
-    return lookUp(current_.c_str(), identity);
+  legacy::FileStatus identify(legacy::FileHandle h, legacy::FileIdentity& identity) override {
+    return lookUp(open_[h].path.c_str(), identity);
   }
   legacy::FileStatus lookUp(const char* path, legacy::FileIdentity& identity) override {
     using Kind = legacy::FileIdentity::Kind;
@@ -231,13 +235,15 @@ class MemoryFileIo final : public legacy::FileIo {
 
  private:
   legacy::FileHandle handleFor(const char* path) {
-    current_ = path;
-    position_ = 0;
-    return kHandle;
+    open_[++lastHandle_] = Handle{path, 0};
+    return lastHandle_;
   }
-  static constexpr legacy::FileHandle kHandle = 3;
-  std::string current_;
-  std::int64_t position_ = 0;
+  struct Handle {
+    std::string path;
+    std::int64_t position = 0;
+  };
+  std::map<legacy::FileHandle, Handle> open_;
+  legacy::FileHandle lastHandle_ = 2;
   std::map<std::string, std::uint64_t> serials_;
   std::uint64_t lastSerial_ = 0;
 };
