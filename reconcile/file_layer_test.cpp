@@ -74,6 +74,40 @@ TEST(ReportFiles, EachWriteSucceedsOrIsARefusalWithTheSystemsReason) {
   }
 }
 
+// The spreadsheet is written a piece at a time to a file of its own, put in the report's place at
+// the end: a write that fails, a device that fills up, a place that cannot be taken, each is the
+// report not written, with the system's reason, and leaves neither the spreadsheet nor its file.
+TEST(ReportFiles, AStreamedWriteThatFailsLeavesNoSpreadsheet) {
+  struct Case {
+    const char* what;
+    testkit::FaultyFileIo::Call call;
+    std::int64_t capacity;
+    int replaceError;
+    int code;
+  };
+  const Case cases[] = {
+      {"a write fails", testkit::FaultyFileIo::Call::Write, -1, 0, EIO},
+      {"the device fills up", testkit::FaultyFileIo::Call::None, 10, 0, ENOSPC},
+      {"the close fails", testkit::FaultyFileIo::Call::Close, -1, 0, EIO},
+      {"the place cannot be taken", testkit::FaultyFileIo::Call::None, -1, EACCES, EACCES},
+  };
+  const Reconciliation r = emptyReconciliation();
+  const std::string csv = r.directory + kCsvName;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testkit::MemoryFileIo memory;
+    testkit::FaultyFileIo io(memory, c.call, 1, EIO);
+    io.capacity = c.capacity;
+    io.replaceError = c.replaceError;
+    const ConferenciaResult result = writeReportFiles(r, {}, io);
+    EXPECT_FALSE(result.written);
+    EXPECT_EQ(result.error.code, c.code);
+    EXPECT_NE(result.error.text.find("Não foi possível gravar o relatório " + csv + ": "), std::string::npos)
+        << result.error.text;
+    for (const auto& [path, bytes] : memory.files) EXPECT_EQ(path.find(kCsvName), std::string::npos) << path;
+  }
+}
+
 // A file's time is the file layer's answer; one that cannot be had leaves the time blank, with the
 // rest of the facts still given.
 TEST(FileFacts, TheTimeShownIsTheFileLayersAndBlankWhenItFails) {
