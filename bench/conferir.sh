@@ -7,7 +7,8 @@
 #   bench/conferir.sh [BUILD_DIR] [SIZE] [REPEATS] [CPUS]
 #
 # BUILD_DIR  a configured and built tree with the benchmarks (default: build)
-# SIZE       small (10,000 journal lines), medium (100,000, the default) or large (1,000,000)
+# SIZE       small (10,000 journal lines), medium (100,000, the default), large (1,000,000) or
+#            huge (1,250,000: a CTB.TXT of 1.5 GB)
 # REPEATS    how many times each measure is taken, in turns (default 3); the median is reported
 # CPUS       the processors every command is pinned to with taskset (default 0,1: two cores)
 #

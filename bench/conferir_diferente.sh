@@ -7,7 +7,9 @@
 #
 #   bench/conferir_diferente.sh [BUILD_DIR] [SIZE] [REPEATS] [CPUS]
 #
-# Arguments as bench/conferir.sh's (default SIZE medium, REPEATS 1, CPUS 0,1). The tree is shared
+# Arguments as bench/conferir.sh's (default SIZE medium, REPEATS 1, CPUS 0,1); SIZE huge is a tree of
+# 1,250,000 journal lines, a CTB.TXT of 1.5 GB. The reports go to a directory of their own, and so do
+# the lists that outgrow memory until the spreadsheet is written. The tree is shared
 # with the other benchmarks; CTB.TXT and the reports are deleted at the end. Uses perl, taskset,
 # /usr/bin/time and coreutils.
 set -euo pipefail

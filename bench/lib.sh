@@ -6,7 +6,7 @@
 
 # SIZE and REPEATS as given.
 check_size_and_repeats() {
-  case "$size" in small | medium | large) ;; *) die "SIZE must be small, medium or large, not '$size'" ;; esac
+  case "$size" in small | medium | large | huge) ;; *) die "SIZE must be small, medium, large or huge, not '$size'" ;; esac
   [[ "$repeats" =~ ^[1-9][0-9]*$ ]] || die "REPEATS must be a positive number"
 }
 

@@ -22,15 +22,15 @@ int main(int argc, char** argv) {
   int companies = 0;
   app.add_option("DIR", root, "Root directory to write (created if missing)")->required();
   app.add_option("--seed", seed, "Seed of the content")->capture_default_str();
-  app.add_option("--scale", scale, "small (10,000 journal lines), medium (100,000) or large (1,000,000)")
-      ->check(CLI::IsMember({"small", "medium", "large"}))
+  app.add_option("--scale", scale, "small (10,000 journal lines), medium (100,000), large (1,000,000) or huge (1,250,000: a CTB.TXT of 1.5 GB)")
+      ->check(CLI::IsMember({"small", "medium", "large", "huge"}))
       ->capture_default_str();
   app.add_option("--journal-lines", journalLines, "Journal lines in all; overrides --scale");
   app.add_option("--companies", companies, "Companies in the register (default: from the journal size)");
   CLI11_PARSE(app, argc, argv);
 
   static const std::map<std::string, std::uint64_t> kScales{
-      {"small", 10000}, {"medium", 100000}, {"large", 1000000}};
+      {"small", 10000}, {"medium", 100000}, {"large", 1000000}, {"huge", 1250000}};
   bench::TreeOptions options;
   options.seed = seed;
   options.journalLines = journalLines > 0 ? journalLines : kScales.at(scale);

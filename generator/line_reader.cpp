@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "generator/formats.h"
+#include "generator/money.h"
 #include "legacy/codepage.h"
 
 namespace generator {
@@ -49,14 +51,6 @@ std::size_t fixedDifference(const Field& f, std::string_view text) {
   return std::string_view::npos;
 }
 
-// Whether a field holds an amount in hundredths, itself or as the repetition of one.
-bool holdsHundredths(std::span<const Field> layout, const Field& f) {
-  if (f.rule.kind == RuleKind::Hundredths) return true;
-  if (f.rule.kind != RuleKind::SameAs) return false;
-  const Field* repeated = layouts::fieldAt(layout, f.rule.sameAs);
-  return repeated != nullptr && repeated->rule.kind == RuleKind::Hundredths;
-}
-
 // A shown text: Windows-1252 as UTF-8, line breaks and control characters made visible, cut to 40
 // characters.
 std::string shown(std::string_view text) {
@@ -73,6 +67,11 @@ std::string shown(std::string_view text) {
   r += legacy::visibleText(legacy::windows1252ToUtf8(bytes));
   r += cut ? "...\"" : "\"";
   return r;
+}
+
+std::string moneyOrShown(std::string_view columns) {
+  const std::optional<std::string> money = moneyOfColumns(columns);
+  return money ? *money : shown(columns);
 }
 
 std::string columnsOf(const Field& f) {
@@ -300,7 +299,8 @@ std::string describeProblem(const LineProblem& p) {
     case LineFault::ImpossibleDate:
       return where + shown(p.found) + " não é uma data válida.";
     case LineFault::AmountsDiffer:
-      return where + shown(p.found) + " difere do valor das colunas " + countText(f.rule.sameAs) + "-" +
+      // The repetition of an amount: money, as the accountant reads it, when it is one.
+      return where + moneyOrShown(p.found) + " difere do valor das colunas " + countText(f.rule.sameAs) + "-" +
              countText(f.rule.sameAs + f.width - 1) + ".";
     case LineFault::FixedText:
       return where + fromColumn() + " na coluna " + column + ", onde o leiaute tem " +

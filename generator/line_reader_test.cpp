@@ -301,7 +301,7 @@ TEST(LineReader, DescribesProblemsInPortuguese) {
     return describeProblem(line.problems()[0]);
   };
   EXPECT_EQ(first(with(ok, 4, "31/02/2009")), "Linha 12, colunas 4-13 (DTALAN): \"31/02/2009\" não é uma data válida.");
-  EXPECT_EQ(first(with(ok, 135, "7")), "Linha 12, colunas 125-135 (VALOR): \"00000123457\" difere do valor das colunas 114-124.");
+  EXPECT_EQ(first(with(ok, 135, "7")), "Linha 12, colunas 125-135 (VALOR): 1.234,57 difere do valor das colunas 114-124.");
   EXPECT_EQ(first(ok.substr(0, 1199)), "Linha 12: 1199 caracteres antes do fim de linha, em vez de 1200.");
   EXPECT_EQ(first(ok, false), "Linha 12: não termina com CR LF.");
   EXPECT_EQ(first(with(ok, 96, "\xe7")), "Linha 12, colunas 94-98 (CODHIS): \"00\xc3\xa7" "12\" contém caractere que não é dígito na coluna 96.");

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
 #include "generator/formats.h"
 #include "generator/layouts.h"
+#include "generator/money.h"
 #include "legacy/codepage.h"
 #include "reconcile/alignment.h"
 #include "reconcile/long_lists.h"
@@ -50,20 +52,9 @@ std::string_view fixedFieldName(generator::layouts::Fill fill) {
 
 // An amount column: its text as money ("-147,42"), as the accountant reads it; a text that is
 // not an amount is shown as it is.
-bool isAmount(generator::RecordType type, const generator::layouts::Field& f) {
-  using generator::layouts::RuleKind;
-  if (f.rule.kind == RuleKind::Hundredths) return true;
-  if (f.rule.kind != RuleKind::SameAs) return false;
-  for (const generator::layouts::Field& g : generator::layouts::layoutOf(type))
-    if (g.first == f.rule.sameAs) return g.rule.kind == RuleKind::Hundredths;
-  return false;
-}
-
 std::string amountShown(std::string_view columns) {
-  const generator::PictureRead read = generator::readZeroPadded(columns, true);
-  if (!read.written || read.mark == generator::FormatProblem::Overflow) return shown(columns);
-  const Cents m = static_cast<Cents>(read.value.magnitude);
-  return std::string(CentsText(read.value.negative ? -m : m, true));
+  const std::optional<std::string> money = generator::moneyOfColumns(columns);
+  return money ? *money : shown(columns);
 }
 
 }  // namespace
@@ -425,7 +416,7 @@ void LineCheck::emitChanged(const Pending& tables, const Pending& file) {
                                                               : std::string(fixedFieldName(f.fill));
     field.first = f.first;
     field.last = f.last();
-    const bool money = isAmount(type, f);
+    const bool money = generator::holdsHundredths(generator::layouts::layoutOf(type), f);
     field.fileValue = money ? amountShown(b) : shown(b);
     field.tablesValue = money ? amountShown(a) : shown(a);
     lastAdded_ = out_.add(std::move(field));

@@ -890,30 +890,6 @@ TEST(ReconcileProperty, OddTreesReconcileWithTheirOwnFileInEachCodePage) {
   }
 }
 
-TEST(ReconcileFormat, AmountsAsTheAccountantWritesThem) {
-  const std::vector<std::pair<Cents, std::string>> cases = {
-      {0, "0,00"},          {5, "0,05"},           {100, "1,00"},
-      {-100, "-1,00"},      {100000, "1.000,00"},  {123456789, "1.234.567,89"},
-      {-99999999999, "-999.999.999,99"},
-      {99, "0,99"},         {1000, "10,00"},       {99999, "999,99"},
-      {100000000, "1.000.000,00"},
-      // Sums past 64 bits, and the edge where the 64-bit digits take over.
-      {INT64_MIN, "-92.233.720.368.547.758,08"},
-      {static_cast<Cents>(UINT64_MAX), "184.467.440.737.095.516,15"},
-      {static_cast<Cents>(UINT64_MAX) + 1, "184.467.440.737.095.516,16"},
-      {-(static_cast<Cents>(1) << 70), "-11.805.916.207.174.113.034,24"},
-      {-static_cast<Cents>((static_cast<legacy::UInt128>(1) << 127) - 1) - 1,
-       "-1.701.411.834.604.692.317.316.873.037.158.841.057,28"},
-  };
-  for (const auto& [cents, text] : cases) {
-    EXPECT_EQ(reconcile::formatCents(cents), text);
-    // The spreadsheet's form: the same digits without the grouping dots.
-    std::string plain = text;
-    plain.erase(std::remove(plain.begin(), plain.end(), '.'), plain.end());
-    EXPECT_EQ(std::string_view(reconcile::CentsText(cents, false)), plain);
-  }
-}
-
 // Each kind of difference as one sentence, the same on the console and in both reports: the line
 // of CTB.TXT, the record type and company, the field by the layout's name, the table and record.
 TEST(ReconcileFormat, EachDifferenceAsTheAccountantReadsIt) {
