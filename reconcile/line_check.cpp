@@ -21,7 +21,7 @@ namespace {
 constexpr std::size_t kBlockLines = 256;
 // Per segment: about 10 MB of lines, so that a reader whose stretch comes later in the file has
 // its first lines ready when the check reaches it.
-constexpr std::size_t kBlocksAhead = 32;
+constexpr std::size_t kBlocksAhead = 8;
 // Lines of one side only kept by content to find the lines moved: past so many, the rest are
 // named missing and extra, without looking for their other place.
 constexpr std::size_t kMostSingles = 65536;

@@ -106,6 +106,8 @@ void Spool::add(std::string_view record) {
     if (!file_.status().ok()) status_ = file_.status();
     return;
   }
+  // Held in one block of the bound's size, never a doubling past it.
+  if (memory_.capacity() == 0 && io_ != nullptr) memory_.reserve(memoryBytes_ + kLength + record.size());
   memory_.append(length, kLength);
   memory_ += record;
   if (io_ != nullptr && memory_.size() > memoryBytes_) spill();

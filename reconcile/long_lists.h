@@ -57,7 +57,7 @@ struct ListBounds {
   // Entries of each list kept for the console and the HTML.
   std::size_t sample = 1000;
   // Of each list, the bytes held in memory before its entries go to a file.
-  std::size_t memoryBytes = std::size_t{4} << 20;
+  std::size_t memoryBytes = std::size_t{1} << 20;
   // With `directory` (ending in its separator): where the files go. None: everything stays in memory.
   legacy::FileIo* io = nullptr;
   std::string directory;

@@ -22,6 +22,12 @@ void addLegacySide(CompanyFigures& into, CompanyFigures&& from) {
   into.entriesOutsideTheirYear += from.entriesOutsideTheirYear;
   for (const auto& [year, rows] : from.journalTables) into.journalTables[year] += rows;
   merge(into.warnings, std::move(from.warnings));
+  // A company is read by one reader: its years are taken as they are, not copied account by
+  // account, so that a large register's trial balance is never held twice.
+  if (into.years.empty()) {
+    into.years = std::move(from.years);
+    return;
+  }
   for (auto& [year, fy] : from.years) {
     YearFigures& y = into.years[year];
     y.entries.legacy += fy.entries.legacy;
