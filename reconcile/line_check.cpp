@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -150,7 +151,8 @@ std::string ExpectedLines::sourceName(std::uint32_t id) {
 
 // ---- LineCheck ----
 
-LineCheck::LineCheck(ExpectedLines& expected, LongLists& out) : source_(expected), out_(out) {}
+LineCheck::LineCheck(ExpectedLines& expected, LongLists& out, std::size_t window)
+    : source_(expected), out_(out), window_(window) {}
 
 std::string LineCheck::company(std::string_view text, bool tablesSide) {
   std::string& current = tablesSide ? tablesCompany_ : fileCompany_;
@@ -204,8 +206,12 @@ void LineCheck::fileLine(const generator::ReadLine& line, std::string problem) {
   std::string owned(line.text());
   const std::size_t hash = std::hash<std::string_view>{}(owned);
   std::string owner = company(owned, false);
+  if (typeOf(owned) == kCompanyType) {
+    fileCompanyLine_ = line.number();
+    fileCompanyMatched_ = false;
+  }
   file_.push_back({std::move(owned), line.number(), 0, 0, std::move(owner), hash, std::move(problem), orderOnly});
-  topUpExpected(kWindow);
+  topUpExpected(window_);
   watchForMeeting(file_.size() - 1);
   resolve(false);
 }
@@ -217,7 +223,10 @@ bool LineCheck::known(std::string_view text, std::uint64_t number) {
   // Lines of the tables' window left over from where the sides met again.
   Pending& next = expected_.front();
   if (next.text != text) return false;
-  if (typeOf(text) == kCompanyType) company(text, false);
+  if (typeOf(text) == kCompanyType) {
+    company(text, false);
+    fileCompanyMatched_ = true;
+  }
   previousFileLine_ = std::move(next.text);
   previousIsTablesLine_ = false;
   popExpected();
@@ -243,6 +252,7 @@ bool LineCheck::takeMatch(std::string_view text) {
     if (typeOf(text) == kCompanyType) {
       company(text, true);
       company(text, false);
+      fileCompanyMatched_ = true;
     }
     previousIsTablesLine_ = true;
     return true;
@@ -261,15 +271,26 @@ constexpr std::size_t kLookPast = 512;
 void LineCheck::watchForMeeting(std::size_t fileIndex) {
   const Pending& f = file_[fileIndex];
   const auto it = places_.find(f.hash);
+  // Under a 500 line of CTB.TXT that is not the tables' (not yet seen to be, or extra), a line of
+  // another company meets only as a 550 line: a company's 520 lines, the same texts for every
+  // company, and its 530 and 540 lines, which may be copies of another company's, are no meeting
+  // of a company written twice with the next company. Under a 500 line that is the tables', the
+  // lines that follow may be the next company's, whose 500 line is missing.
+  const auto sameCompany = [&](const Pending& tables) {
+    return fileCompanyMatched_ || tables.company == f.company || typeOf(f.text) == "550";
+  };
   const bool once = it != places_.end() && it->second.count == 1 && it->second.at >= expectedBase_ &&
-                    expected_[it->second.at - expectedBase_].text == f.text;
+                    expected_[it->second.at - expectedBase_].text == f.text &&
+                    sameCompany(expected_[it->second.at - expectedBase_]);
   if (!once) {
     runLength_ = 0;
     return;
   }
   runLength_ = runLength_ > 0 && it->second.at == runEnd_ + 1 ? runLength_ + 1 : 1;
   runEnd_ = it->second.at;
-  if (runLength_ >= kMeetingRun && alignAt_ == 0) alignAt_ = fileIndex + 1 + kLookPast;
+  // At the latest when the window is full: paired then, up to their last equal lines, the sides
+  // go on from where they met instead of naming what the window could not hold.
+  if (runLength_ >= kMeetingRun && alignAt_ == 0) alignAt_ = std::min(fileIndex + 1 + kLookPast, window_);
 }
 
 void LineCheck::resolve(bool atEnd) {
@@ -290,12 +311,57 @@ void LineCheck::resolve(bool atEnd) {
       }
       return;
     }
-    topUpExpected(kWindow);
-    const bool full = file_.size() >= kWindow;
+    topUpExpected(window_);
+    const bool full = file_.size() >= window_;
     const bool met = alignAt_ != 0 && (file_.size() >= alignAt_ || atEnd);
     if (!atEnd && !full && !met) return;
-    alignWindows(atEnd || full);
+    if (full && alignAt_ == 0 && skipBehind()) continue;
+    alignWindows(atEnd || (full && !met));
   }
+}
+
+std::optional<LineCheck::Order> LineCheck::orderOf(const Pending& p) {
+  static constexpr std::string_view kTypes[] = {"070", "080", "090", "100", "500", "506", "520", "530", "540", "550"};
+  const std::string_view type = typeOf(p.text);
+  for (int rank = 0; rank < static_cast<int>(std::size(kTypes)); ++rank) {
+    if (type != kTypes[rank]) continue;
+    // A code too wide for its columns ("#####") is above every code that fits.
+    std::string company = p.company;
+    std::replace(company.begin(), company.end(), '#', '~');
+    return Order{std::move(company), rank};
+  }
+  return std::nullopt;
+}
+
+bool LineCheck::skipBehind() {
+  if (expected_.empty()) return false;
+  const std::optional<Order> tables = orderOf(expected_.front()), file = orderOf(file_.front());
+  if (!tables || !file || *tables == *file) return false;
+  if (*tables < *file) {
+    // The tables are behind: what they give before the file's place is missing from CTB.TXT,
+    // taken as it comes, however long.
+    const std::uint64_t before = file_.front().number;
+    for (;;) {
+      if (!topUpExpected(1)) break;
+      const std::optional<Order> next = orderOf(expected_.front());
+      if (!next || !(*next < *file)) break;
+      emitMissing(expected_.front(), before);
+      popExpected();
+    }
+    topUpExpected(window_);
+  } else {
+    // CTB.TXT is behind: its lines before the tables' place are extra.
+    while (!file_.empty()) {
+      const std::optional<Order> next = orderOf(file_.front());
+      if (!next || !(*next < *tables)) break;
+      settle(file_.front(), false);
+      emitExtra(file_.front(), previousFileLine_);
+      previousFileLine_ = std::move(file_.front().text);
+      file_.pop_front();
+    }
+  }
+  reindex();
+  return true;
 }
 
 bool LineCheck::sameRecord(const Pending& tables, const Pending& file) const {
@@ -369,6 +435,10 @@ void LineCheck::alignWindows(bool all) {
   if (fileTaken > 0) previousFileLine_ = std::move(file_[fileTaken - 1].text);
   for (std::size_t k = 0; k < tablesTaken; ++k) popExpected();
   file_.erase(file_.begin(), file_.begin() + static_cast<std::ptrdiff_t>(fileTaken));
+  reindex();
+}
+
+void LineCheck::reindex() {
   // The window is indexed again from what is left, and the file lines left watched again.
   places_.clear();
   for (std::size_t k = 0; k < expected_.size(); ++k) {
@@ -382,6 +452,7 @@ void LineCheck::alignWindows(bool all) {
 }
 
 void LineCheck::settle(Pending& file, bool tablesLine) {
+  if (tablesLine && file.number == fileCompanyLine_) fileCompanyMatched_ = true;
   if (!file.problem.empty() && !(tablesLine && file.orderOnly)) problems_.push_back(std::move(file.problem));
   file.problem.clear();
 }

@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -130,8 +131,9 @@ class LineCheck : public generator::KnownLines {
   // Lines held on each side where the two part, at most: about 10 MB a side.
   static constexpr std::size_t kWindow = 8192;
 
-  // The differences go to `out` as they are found.
-  LineCheck(ExpectedLines& expected, LongLists& out);
+  // The differences go to `out` as they are found. `window`: lines held on each side where they
+  // part (smaller in tests, to show a gap wider than it).
+  LineCheck(ExpectedLines& expected, LongLists& out, std::size_t window = kWindow);
   // The next line of CTB.TXT, as the line reader gives it (a line the reader was told is known
   // was checked then), with the reader's sentence for its first problem when it has one.
   void fileLine(const generator::ReadLine& line, std::string problem = {});
@@ -167,6 +169,21 @@ class LineCheck : public generator::KnownLines {
   // follow each other in both sides mean the two sides have met again.
   void watchForMeeting(std::size_t fileIndex);
   void resolve(bool atEnd);
+  // Where a line stands in the file's order, as far as its company and record type tell: the
+  // general lines first, then each company by ascending code, its groups in the order they are
+  // written. None for a line of no record type the file has.
+  struct Order {
+    std::string company;
+    int rank;
+    auto operator<=>(const Order&) const = default;
+  };
+  static std::optional<Order> orderOf(const Pending& p);
+  // With CTB.TXT's window full and no meeting in sight, a side whose first line stands earlier in
+  // the file's order than the other side's is behind: its lines up to the other's place are named
+  // missing or extra, however many, and the two sides can meet again past a gap wider than the
+  // windows. False when neither side is behind.
+  bool skipBehind();
+  void reindex();
   // Pairs the two windows and names what differs, up to the last pair of equal lines (or, when
   // `all`, every line of CTB.TXT held); what follows waits for more lines.
   void alignWindows(bool all);
@@ -180,9 +197,14 @@ class LineCheck : public generator::KnownLines {
   ExpectedLines& source_;
   LongLists& out_;
   std::uint64_t lastAdded_ = 0;  // the number of the latest difference given to out_
+  const std::size_t window_;
   std::deque<Pending> expected_, file_;
   bool sourceDone_ = false;
   std::string tablesCompany_, fileCompany_;
+  // The 500 line of CTB.TXT that fileCompany_ comes from, and whether it is known to be the
+  // tables' line.
+  std::uint64_t fileCompanyLine_ = 0;
+  bool fileCompanyMatched_ = true;
   // The line of CTB.TXT before the current one, for a repeated line. After a line equal to the
   // tables' line it is that line, still held by source_: it is copied only when it is needed.
   std::string previousFileLine_;

@@ -614,7 +614,8 @@ TEST(LineCheck, ALineRepeatedIsNamedSoWhereverItsLineStandsInTheTables) {
 // Lines of the tables given with their records straight to the check, set against a file's lines:
 // the differences as "kind line record xcount".
 std::vector<std::string> checkLines(const std::vector<std::pair<std::string, std::uint64_t>>& tables,
-                                    const std::vector<std::string>& file) {
+                                    const std::vector<std::string>& file,
+                                    std::size_t window = reconcile::LineCheck::kWindow) {
   const auto full = [](std::string t) {
     t.resize(generator::kLineWidth, ' ');
     return t;
@@ -630,7 +631,7 @@ std::vector<std::string> checkLines(const std::vector<std::pair<std::string, std
   segment.finish();
   expected.noMoreSegments();
   reconcile::LongLists lists;
-  reconcile::LineCheck check(expected, lists);
+  reconcile::LineCheck check(expected, lists, window);
   generator::ReadLine line;
   std::uint64_t number = 0;
   for (const std::string& text : file) {
@@ -669,6 +670,54 @@ TEST(LineCheck, MissingLinesAreOneEntryOnlyForRecordsInARow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(checkLines(c.tables, c.file), c.expected);
+  }
+}
+
+// A gap wider than the windows: the side behind in the file's order (companies by code, then
+// their groups) is named missing or extra up to the other side's place, and the two sides meet
+// again. A company's 520 lines, the same texts for every company, never pair one company's
+// copy with the next company's lines.
+TEST(LineCheck, AGapWiderThanTheWindowsIsNamedAndTheSidesMeetAgain) {
+  constexpr std::size_t kWindowLines = 32, kHistory = 20, kChart = 10, kEntries = 60;
+  // Line 1 is the 070 line; company c (from 1) takes the 92 lines from 2 + 92 (c - 1).
+  const auto company = [&](int c) {
+    const std::string code = "0000" + std::to_string(c);
+    std::vector<std::string> lines = {"500" + code + "EMPRESA", "506" + code + "REPRESENTANTE"};
+    for (std::size_t k = 0; k < kHistory; ++k) lines.push_back("520HISTORICO " + std::to_string(k));
+    for (std::size_t k = 0; k < kChart; ++k) lines.push_back("530" + code + "CONTA " + std::to_string(k));
+    for (std::size_t k = 0; k < kEntries; ++k) lines.push_back("550" + code + "LANCAMENTO " + std::to_string(k));
+    return lines;
+  };
+  std::vector<std::string> original = {"070"};
+  for (int c = 1; c <= 4; ++c) {
+    const std::vector<std::string> block = company(c);
+    original.insert(original.end(), block.begin(), block.end());
+  }
+  std::vector<std::pair<std::string, std::uint64_t>> tables;
+  for (std::size_t k = 0; k < original.size(); ++k) tables.emplace_back(original[k], k + 1);
+  struct Case {
+    std::string name;
+    std::vector<std::string> file;
+    std::vector<std::string> expected;
+  };
+  std::vector<std::string> removed = original, twice = original, headless = original, inside = original;
+  removed.erase(removed.begin() + 93, removed.begin() + 185);  // company 2, lines 94-185
+  const std::vector<std::string> second = company(2), first = company(1);
+  twice.insert(twice.begin() + 185, second.begin(), second.end());  // again after itself
+  headless.erase(headless.begin() + 185);  // company 3's 500 line
+  inside.insert(inside.begin() + 247, first.begin(), first.end());  // after company 3's 30th entry
+  const std::vector<Case> cases = {
+      {"a company removed whole", removed,
+       {"missing 94 94 x1", "missing 94 95 x1", "missing 94 96 x20", "missing 94 116 x10", "missing 94 126 x60"}},
+      {"a company's block written twice", twice,
+       {"extra 186 0 x1", "extra 187 0 x1", "extra 188 0 x20", "extra 208 0 x10", "extra 218 0 x60"}},
+      {"a company's 500 line removed", headless, {"missing 186 186 x1"}},
+      {"another company's block inside a journal", inside,
+       {"extra 248 0 x1", "extra 249 0 x1", "extra 250 0 x20", "extra 270 0 x10", "extra 280 0 x60"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(checkLines(tables, c.file, kWindowLines), c.expected);
   }
 }
 
