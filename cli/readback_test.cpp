@@ -86,7 +86,7 @@ std::vector<std::size_t> invalidListed(const std::string& out) {
   std::size_t at = out.find("Linhas inválidas:\n");
   if (at == std::string::npos) return lines;
   for (at = out.find('\n', at) + 1; at < out.size() && out.compare(at, 6, "Linha ") == 0; at = out.find('\n', at) + 1)
-    lines.push_back(std::stoul(out.substr(at + 6)));
+    lines.push_back(std::stoul(out.substr(at + 6, 20)));
   return lines;
 }
 

@@ -271,7 +271,7 @@ std::vector<std::size_t> sentencesIn(const std::string& out, const std::string& 
   std::size_t at = out.find(section);
   if (at == std::string::npos) return lines;
   for (at = out.find('\n', at) + 1; at < out.size() && out[at] != '\n'; at = out.find('\n', at) + 1)
-    if (out.compare(at, 6, "Linha ") == 0) lines.push_back(std::stoul(out.substr(at + 6)));
+    if (out.compare(at, 6, "Linha ") == 0) lines.push_back(std::stoul(out.substr(at + 6, 20)));
   return lines;
 }
 // The lines a section names.
