@@ -57,12 +57,4 @@ std::optional<std::string> moneyOfColumns(std::string_view columns) {
   return std::string(CentsText(read.value.negative ? -m : m, true));
 }
 
-bool holdsHundredths(std::span<const layouts::Field> layout, const layouts::Field& f) {
-  using layouts::RuleKind;
-  if (f.rule.kind == RuleKind::Hundredths) return true;
-  if (f.rule.kind != RuleKind::SameAs) return false;
-  const layouts::Field* repeated = layouts::fieldAt(layout, f.rule.sameAs);
-  return repeated != nullptr && repeated->rule.kind == RuleKind::Hundredths;
-}
-
 }  // namespace generator

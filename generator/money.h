@@ -38,6 +38,13 @@ class CentsText {
 std::optional<std::string> moneyOfColumns(std::string_view columns);
 
 // Whether a field of `layout` holds an amount in hundredths, itself or as the repetition of one.
-bool holdsHundredths(std::span<const layouts::Field> layout, const layouts::Field& f);
+// Inline: the line reader asks it of every field of every line.
+inline bool holdsHundredths(std::span<const layouts::Field> layout, const layouts::Field& f) {
+  using layouts::RuleKind;
+  if (f.rule.kind == RuleKind::Hundredths) return true;
+  if (f.rule.kind != RuleKind::SameAs) return false;
+  const layouts::Field* repeated = layouts::fieldAt(layout, f.rule.sameAs);
+  return repeated != nullptr && repeated->rule.kind == RuleKind::Hundredths;
+}
 
 }  // namespace generator

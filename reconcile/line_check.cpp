@@ -20,7 +20,7 @@ namespace reconcile {
 namespace {
 
 constexpr std::size_t kBlockLines = 256;
-// Per segment: about 10 MB of lines, so that a reader whose stretch comes later in the file has
+// Per segment: about 2.5 MB of lines, so that a reader whose stretch comes later in the file has
 // its first lines ready when the check reaches it.
 constexpr std::size_t kBlocksAhead = 8;
 // Lines of one side only kept by content to find the lines moved: past so many, the rest are
