@@ -328,7 +328,19 @@ std::optional<LineCheck::Order> LineCheck::orderOf(const Pending& p) {
     // A code too wide for its columns ("#####") is above every code that fits.
     std::string company = p.company;
     std::replace(company.begin(), company.end(), '#', '~');
-    return Order{std::move(company), rank};
+    int yearsBack = 0;
+    if (type == "550") {
+      // DTALAN, columns 4-13: DD/MM/YYYY.
+      if (p.text.size() < 13) return std::nullopt;
+      int year = 0;
+      for (std::size_t k = 9; k < 13; ++k) {
+        const char c = p.text[k];
+        if (c < '0' || c > '9') return std::nullopt;
+        year = year * 10 + (c - '0');
+      }
+      yearsBack = 9999 - year;
+    }
+    return Order{std::move(company), rank, yearsBack};
   }
   return std::nullopt;
 }

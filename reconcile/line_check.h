@@ -171,10 +171,12 @@ class LineCheck : public generator::KnownLines {
   void resolve(bool atEnd);
   // Where a line stands in the file's order, as far as its company and record type tell: the
   // general lines first, then each company by ascending code, its groups in the order they are
-  // written. None for a line of no record type the file has.
+  // written, and within the 550 group the journals from the latest year down, an entry taken to be
+  // of its date's year. None for a line of no record type the file has, or an entry of no date.
   struct Order {
     std::string company;
     int rank;
+    int yearsBack = 0;  // 550: 9999 less the entry's year
     auto operator<=>(const Order&) const = default;
   };
   static std::optional<Order> orderOf(const Pending& p);

@@ -673,19 +673,21 @@ TEST(LineCheck, MissingLinesAreOneEntryOnlyForRecordsInARow) {
   }
 }
 
-// A gap wider than the windows: the side behind in the file's order (companies by code, then
-// their groups) is named missing or extra up to the other side's place, and the two sides meet
-// again. A company's 520 lines, the same texts for every company, never pair one company's
+// A gap wider than the windows: the side behind in the file's order (companies by code, their
+// groups, the journals from the latest year) is named missing or extra up to the other side's
+// place, and the two sides meet again. A company's 520 lines, the same texts for every company, never pair one company's
 // copy with the next company's lines.
 TEST(LineCheck, AGapWiderThanTheWindowsIsNamedAndTheSidesMeetAgain) {
-  constexpr std::size_t kWindowLines = 32, kHistory = 20, kChart = 10, kEntries = 60;
+  constexpr std::size_t kWindowLines = 16, kHistory = 20, kChart = 10, kEntries = 60;
   // Line 1 is the 070 line; company c (from 1) takes the 92 lines from 2 + 92 (c - 1).
   const auto company = [&](int c) {
     const std::string code = "0000" + std::to_string(c);
     std::vector<std::string> lines = {"500" + code + "EMPRESA", "506" + code + "REPRESENTANTE"};
     for (std::size_t k = 0; k < kHistory; ++k) lines.push_back("520HISTORICO " + std::to_string(k));
     for (std::size_t k = 0; k < kChart; ++k) lines.push_back("530" + code + "CONTA " + std::to_string(k));
-    for (std::size_t k = 0; k < kEntries; ++k) lines.push_back("550" + code + "LANCAMENTO " + std::to_string(k));
+    // Three journals of 20 entries, 2009 down to 2007.
+    for (std::size_t k = 0; k < kEntries; ++k)
+      lines.push_back("55001/01/" + std::to_string(2009 - k / 20) + code + "LANCAMENTO " + std::to_string(k));
     return lines;
   };
   std::vector<std::string> original = {"070"};
@@ -700,12 +702,14 @@ TEST(LineCheck, AGapWiderThanTheWindowsIsNamedAndTheSidesMeetAgain) {
     std::vector<std::string> file;
     std::vector<std::string> expected;
   };
-  std::vector<std::string> removed = original, twice = original, headless = original, inside = original;
+  std::vector<std::string> removed = original, twice = original, headless = original, inside = original,
+                           journals = original;
   removed.erase(removed.begin() + 93, removed.begin() + 185);  // company 2, lines 94-185
   const std::vector<std::string> second = company(2), first = company(1);
   twice.insert(twice.begin() + 185, second.begin(), second.end());  // again after itself
   headless.erase(headless.begin() + 185);  // company 3's 500 line
   inside.insert(inside.begin() + 247, first.begin(), first.end());  // after company 3's 30th entry
+  journals.erase(journals.begin() + 227, journals.begin() + 257);  // company 3's 2009 entries from the 11th, and 2008's
   const std::vector<Case> cases = {
       {"a company removed whole", removed,
        {"missing 94 94 x1", "missing 94 95 x1", "missing 94 96 x20", "missing 94 116 x10", "missing 94 126 x60"}},
@@ -714,6 +718,7 @@ TEST(LineCheck, AGapWiderThanTheWindowsIsNamedAndTheSidesMeetAgain) {
       {"a company's 500 line removed", headless, {"missing 186 186 x1"}},
       {"another company's block inside a journal", inside,
        {"extra 248 0 x1", "extra 249 0 x1", "extra 250 0 x20", "extra 270 0 x10", "extra 280 0 x60"}},
+      {"a journal and a half removed, across the years", journals, {"missing 228 228 x30"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
