@@ -6,12 +6,14 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 namespace legacy {
 
 namespace {
 
 constexpr std::size_t kBlockBytes = 64 * 1024;  // streaming reads whole records in blocks of about this
+constexpr std::size_t kHeadBytes = 8 * 1024;    // the first read of a table: its header and first records
 constexpr std::uint32_t kCountLimit = 0xFFFFFFFF;
 constexpr unsigned char kTerminator = 0x0D;
 constexpr char kEndMarker = 0x1A;
@@ -65,6 +67,16 @@ struct RawColumn {
   unsigned high;  // byte 17: decimals, or for FoxPro's wide C columns the high byte of the width
 };
 
+// Whether the column descriptors in `header` (the first bytes of a table) end with their
+// terminator inside it, each descriptor before it whole.
+bool endsDescriptors(std::string_view header) {
+  for (std::size_t at = 32; at < header.size(); at += 32) {
+    if (byteAt(header, at) == kTerminator) return true;
+    if (at + 32 > header.size()) return false;
+  }
+  return false;
+}
+
 std::uint64_t sumOfWidths(const std::vector<RawColumn>& raw, bool wideText) {
   std::uint64_t sum = 0;
   for (const RawColumn& c : raw) sum += c.low + ((wideText && c.type == 'C') ? 256 * c.high : 0);
@@ -80,7 +92,7 @@ std::unique_ptr<DbfFile> DbfFile::open(FileIo& io, const std::string& path, bool
   std::unique_ptr<ReadFile> file = io.open(path, writable, status);
   if (!file) return nullptr;
 
-  const std::int64_t size = file->size();
+  const std::int64_t size = file->sizeAtOpen();
   if (size < 0) {
     status = readError();
     return nullptr;
@@ -89,7 +101,10 @@ std::unique_ptr<DbfFile> DbfFile::open(FileIo& io, const std::string& path, bool
     status = badFile("Arquivo vazio, sem cabeçalho de tabela");
     return nullptr;
   }
-  std::string head(32, '\0');
+  // One read for the header and the first records: most tables' header and a reader's first rows
+  // come in it, and a small table whole.
+  const auto fileSize = static_cast<std::uint64_t>(size);
+  std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, kHeadBytes)), '\0');
   const std::int64_t got = file->readAt(0, head.data(), head.size());
   if (got < 0) {
     status = readError();
@@ -99,6 +114,7 @@ std::unique_ptr<DbfFile> DbfFile::open(FileIo& io, const std::string& path, bool
     status = badFile("Arquivo truncado: " + std::to_string(got) + " bytes, menos que os 32 do cabeçalho");
     return nullptr;
   }
+  head.resize(static_cast<std::size_t>(got));  // a file that shrank since its size was taken
 
   const int version = static_cast<int>(byteAt(head, 0));
   if (!acceptedVersion(version)) {
@@ -108,7 +124,6 @@ std::unique_ptr<DbfFile> DbfFile::open(FileIo& io, const std::string& path, bool
   const std::uint32_t headerCount = le32(head, 4);
   const unsigned headerLength = le16(head, 8);
   const unsigned recordLength = le16(head, 10);
-  const auto fileSize = static_cast<std::uint64_t>(size);
   if (headerLength > fileSize) {
     status = badFile("Arquivo truncado: o cabeçalho declara " + std::to_string(headerLength) +
                      " bytes, o arquivo tem " + std::to_string(fileSize));
@@ -120,15 +135,21 @@ std::unique_ptr<DbfFile> DbfFile::open(FileIo& io, const std::string& path, bool
   // so there can be no more descriptors than the record length allows.
   const std::uint64_t maxColumns = recordLength > 0 ? recordLength - 1 : 0;
   const std::uint64_t scanEnd = std::min<std::uint64_t>(fileSize, std::max<std::uint64_t>(headerLength, 33 + 32 * maxColumns));
-  std::string header(static_cast<std::size_t>(scanEnd), '\0');
-  const std::int64_t gotHeader = file->readAt(0, header.data(), header.size());
-  if (gotHeader < 0 || static_cast<std::uint64_t>(gotHeader) < scanEnd) {
-    status = readError();
-    return nullptr;
+  // The descriptors as far as the first read goes, and the rest when their terminator is past it.
+  std::string_view header(head.data(), static_cast<std::size_t>(std::min<std::uint64_t>(scanEnd, head.size())));
+  std::string longHeader;
+  if (header.size() < scanEnd && !endsDescriptors(header)) {
+    longHeader.assign(static_cast<std::size_t>(scanEnd), '\0');
+    const std::int64_t gotHeader = file->readAt(0, longHeader.data(), longHeader.size());
+    if (gotHeader < 0 || static_cast<std::uint64_t>(gotHeader) < scanEnd) {
+      status = readError();
+      return nullptr;
+    }
+    header = longHeader;
   }
   std::vector<RawColumn> raw;
   std::size_t at = 32;
-  while (at < scanEnd && byteAt(header, at) != kTerminator && at + 32 <= scanEnd) {
+  while (at < header.size() && byteAt(header, at) != kTerminator && at + 32 <= header.size()) {
     const std::string_view d(header.data() + at, 32);
     std::size_t n = 0;
     while (n < 11 && d[n] != '\0') ++n;
@@ -136,7 +157,7 @@ std::unique_ptr<DbfFile> DbfFile::open(FileIo& io, const std::string& path, bool
     raw.push_back(RawColumn{std::string(d.substr(0, n)), d[11], byteAt(d, 16), byteAt(d, 17)});
     at += 32;
   }
-  if (at >= scanEnd || byteAt(header, at) != kTerminator) {
+  if (at >= header.size() || byteAt(header, at) != kTerminator) {
     status = badFile("Cabeçalho sem o terminador 0x0D após as descrições das colunas");
     return nullptr;
   }
@@ -192,13 +213,18 @@ std::unique_ptr<DbfFile> DbfFile::open(FileIo& io, const std::string& path, bool
 
   // The count agrees with the size when the records fill the file exactly, or all but one
   // trailing end-of-file marker.
+  const std::uint64_t counted = headerLength + static_cast<std::uint64_t>(headerCount) * recordLength;
   char last = 0;
-  if (fileSize > headerLength && file->readAt(fileSize - 1, &last, 1) != 1) {
-    status = readError();
-    return nullptr;
+  if (fileSize > headerLength && fileSize != counted) {
+    // Only then does the last byte matter: a file the counted records fill has no marker to leave out.
+    if (fileSize <= head.size()) {
+      last = head[static_cast<std::size_t>(fileSize - 1)];
+    } else if (file->readAt(fileSize - 1, &last, 1) != 1) {
+      status = readError();
+      return nullptr;
+    }
   }
   const bool endMarker = fileSize > headerLength && last == kEndMarker;
-  const std::uint64_t counted = headerLength + static_cast<std::uint64_t>(headerCount) * recordLength;
   std::uint64_t extra = fileSize - headerLength - dbf->recordsInFile_ * recordLength;
   if (endMarker && extra > 0) --extra;
   dbf->extraBytes_ = extra;
@@ -208,9 +234,19 @@ std::unique_ptr<DbfFile> DbfFile::open(FileIo& io, const std::string& path, bool
   }
 
   // One buffer for the table's whole life: a block of whole records, or less for a small table.
+  // It starts with the records the first read brought, for the first scan to begin with.
   const std::uint64_t blockRecords = std::max<std::uint64_t>(1, kBlockBytes / recordLength);
   const std::uint64_t bufferRecords = std::max<std::uint64_t>(1, std::min(blockRecords, dbf->limit_));
-  dbf->buffer_.resize(static_cast<std::size_t>(bufferRecords * recordLength));
+  dbf->bufferBytes_ = static_cast<std::size_t>(bufferRecords * recordLength);
+  dbf->buffer_ = std::make_unique_for_overwrite<char[]>(dbf->bufferBytes_);
+  const std::uint64_t inHead =
+      std::min<std::uint64_t>({(head.size() - std::min<std::uint64_t>(head.size(), headerLength)) / recordLength,
+                               dbf->limit_, bufferRecords});
+  if (inHead > 0) {
+    std::memcpy(dbf->buffer_.get(), head.data() + headerLength, static_cast<std::size_t>(inHead * recordLength));
+    dbf->bufferRecords_ = inHead;
+    dbf->headBlock_ = true;
+  }
   dbf->file_ = std::move(file);
   return dbf;
 }
@@ -225,7 +261,7 @@ int DbfFile::findColumn(std::string_view name) const {
 void DbfFile::rewind() {
   position_ = 0;
   deleted_ = 0;
-  bufferRecords_ = 0;
+  if (!headBlock_) bufferRecords_ = 0;
   current_ = nullptr;
   readFailed_ = false;
   ended_ = false;
@@ -237,19 +273,21 @@ void DbfFile::seek(std::uint64_t record) {
 }
 
 void DbfFile::setStreaming(bool on) {
-  if (!on) bufferRecords_ = 0;  // what a block held is not read again without streaming
+  // What a block held is not read again without streaming; the records read with the header are.
+  if (!on && !headBlock_) bufferRecords_ = 0;
   streaming_ = on;
 }
 
 bool DbfFile::fill(std::uint64_t recordIndex) {
   const auto length = static_cast<std::uint64_t>(recordLength_);
-  const std::uint64_t capacity = buffer_.size() / length;
+  const std::uint64_t capacity = bufferBytes_ / length;
   const std::uint64_t block = blockRecords_ > 0 ? std::min(capacity, blockRecords_) : capacity;
   const std::uint64_t wanted = streaming_ ? std::min(block, limit_ - recordIndex) : 1;
   const std::int64_t got = file_->readAt(static_cast<std::uint64_t>(headerLength_) + recordIndex * length,
-                                         buffer_.data(), static_cast<std::size_t>(wanted * length));
+                                         buffer_.get(), static_cast<std::size_t>(wanted * length));
   // A file that shrank since the open reads short: as much an error as a failed read.
   if (got < 0 || static_cast<std::uint64_t>(got) < length) return false;
+  headBlock_ = false;
   bufferFirst_ = recordIndex;
   bufferRecords_ = static_cast<std::uint64_t>(got) / length;
   return true;
@@ -348,7 +386,7 @@ bool DbfFile::next(WarningReporter* reporter) {
         return false;
       }
     }
-    const char* rec = buffer_.data() + (index - bufferFirst_) * static_cast<std::uint64_t>(recordLength_);
+    const char* rec = buffer_.get() + (index - bufferFirst_) * static_cast<std::uint64_t>(recordLength_);
     const char flag = rec[0];
     if (flag == kEndMarker && markerEndsData(index)) {
       ended_ = true;

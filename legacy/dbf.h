@@ -80,7 +80,9 @@ class DbfFile {
   // table held once; off by default, as every read of the books has it.
   void setDeliverDeleted(bool on) { deliverDeleted_ = on; }
 
-  // Streaming reads the file in large blocks; otherwise each record is read on its own.
+  // Streaming reads the file in large blocks; otherwise each record is read on its own. Either way
+  // the records that came with the header (one read of its first 8 KiB) are taken from there by
+  // the scans, until a read or setStreaming(false) puts others in their place.
   void setStreaming(bool on);
   // At most this many records per block when streaming (0: as many as the block holds), for a
   // reader that takes a few rows at each of many places.
@@ -123,7 +125,9 @@ class DbfFile {
   bool deliverDeleted_ = false;
   std::uint64_t deleted_ = 0;
   std::uint64_t blockRecords_ = 0;
-  std::vector<char> buffer_;          // one record, or a block of them when streaming
+  std::unique_ptr<char[]> buffer_;    // one record, or a block of them when streaming
+  std::size_t bufferBytes_ = 0;
+  bool headBlock_ = false;            // buffer_ holds the records read with the header
   std::uint64_t bufferFirst_ = 0;     // index of the first record in buffer_
   std::uint64_t bufferRecords_ = 0;   // records held in buffer_
   std::uint64_t position_ = 0;        // records consumed so far (the current one's number)

@@ -396,6 +396,25 @@ TEST(DbfOpen, ReadErrorInTheHeader) {
   EXPECT_EQ(status.text, "Erro de entrada/saída (5)");
 }
 
+// Columns whose descriptors go on past the first read are read in a second one.
+TEST(DbfOpen, AHeaderLongerThanTheFirstRead) {
+  std::vector<DbfColumn> columns;
+  for (int i = 0; i < 300; ++i) columns.push_back(DbfColumn{"C" + std::to_string(i), 'C', 1, 0, 0});
+  MemoryIo io;
+  io.files["T.DBF"] = DbfFile::image(columns, {std::string(299, 'a') + "z"});
+  FileStatus status;
+  auto f = DbfFile::open(io, "T.DBF", false, status);
+  ASSERT_TRUE(f) << status.text;
+  ASSERT_EQ(f->columns().size(), 300u);
+  EXPECT_EQ(f->columns().back().name, "C299");
+  EXPECT_EQ(f->columns().back().offset, 300);
+  f->setStreaming(true);
+  f->rewind();
+  ASSERT_TRUE(f->next(nullptr));
+  EXPECT_EQ(f->record()[300], 'z');
+  EXPECT_FALSE(f->next(nullptr));
+}
+
 TEST(DbfOpen, EveryAcceptedVersionReadsTheSameRows) {
   for (int version : {0x03, 0x83, 0x8B, 0xF5, 0x30, 0x31}) {
     SCOPED_TRACE(version);
@@ -628,20 +647,50 @@ TEST_F(Records, AnEmptyTableDeliversNothing) {
   EXPECT_FALSE(f->readFailed());
 }
 
+// The first 8 KiB come with the header: 735 records of twoColumns() are read with it.
+constexpr std::uint64_t kInHead = (8 * 1024 - kHeader) / kRecord;
+
 TEST_F(Records, AReadErrorEndsTheScan) {
   for (bool streaming : {false, true}) {
     io.log = ReadLog{};
-    auto f = openImage(tableOf(5));
+    auto f = openImage(tableOf(2000));
     f->setStreaming(streaming);
-    io.log.failAt = static_cast<int>(io.log.reads.size()) + (streaming ? 0 : 2);  // the block, or the third record
+    // The first read past the records that came with the header: the block, or the third record.
+    io.log.failAt = static_cast<int>(io.log.reads.size()) + (streaming ? 0 : 2);
     const Scan s = scanAll(*f);
-    EXPECT_EQ(s.numbers.size(), streaming ? 0u : 2u);
+    EXPECT_EQ(s.numbers.size(), kInHead + (streaming ? 0u : 2u));
     EXPECT_TRUE(f->readFailed());
     EXPECT_FALSE(f->next(nullptr));
     // A rewind starts over.
     io.log.failAt = -1;
-    EXPECT_EQ(scanAll(*f).numbers.size(), 5u);
+    EXPECT_EQ(scanAll(*f).numbers.size(), 2000u);
     EXPECT_FALSE(f->readFailed());
+  }
+}
+
+// A small table comes whole with its header, in one read, and every scan of it is read from
+// there; a larger one's first records too, the rest from the file.
+TEST_F(Records, TheFirstReadBringsTheHeaderAndTheFirstRecords) {
+  for (bool streaming : {false, true}) {
+    SCOPED_TRACE(streaming ? "streaming" : "record by record");
+    io.log = ReadLog{};
+    auto f = openImage(tableOf(5));
+    ASSERT_EQ(io.log.reads.size(), 1u);
+    f->setStreaming(streaming);
+    EXPECT_EQ(scanAll(*f).names, (std::vector<std::string>{"r1    ", "r2    ", "r3    ", "r4    ", "r5    "}));
+    f->seek(3);
+    ASSERT_TRUE(f->next(nullptr));
+    EXPECT_EQ(nameOf(*f), "r4    ");
+    EXPECT_EQ(io.log.reads.size(), 1u);
+
+    f = openImage(tableOf(kInHead + 3));
+    f->setStreaming(streaming);
+    const std::size_t opened = io.log.reads.size();
+    const Scan s = scanAll(*f);
+    ASSERT_EQ(s.numbers.size(), kInHead + 3);
+    EXPECT_EQ(s.names.back(), "r" + std::to_string(kInHead + 3) + "  ");
+    ASSERT_EQ(io.log.reads.size() - opened, streaming ? 1u : 3u);
+    EXPECT_EQ(io.log.reads[opened].first, kHeader + kInHead * kRecord);  // on from the last record that came
   }
 }
 

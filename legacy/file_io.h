@@ -71,6 +71,9 @@ class ReadFile {
   std::int64_t readSome(std::uint64_t offset, char* buffer, std::size_t size);
   // The file's size in bytes, or -1 on error.
   virtual std::int64_t size() = 0;
+  // Its size when it was opened, where the file layer learnt it then (else size()): one call of
+  // the system less for a reader that wants the size just after the open.
+  virtual std::int64_t sizeAtOpen() { return size(); }
 
   // One read of the system: up to size bytes at offset, any number of them (0 at the end), or -1
   // with the failure in `status`, FileError::Interrupted for a call a signal cut short. It is

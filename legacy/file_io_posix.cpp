@@ -57,7 +57,7 @@ int writeAll(int fd, std::string_view content) {
 
 class PosixReadFile : public ReadFile {
  public:
-  explicit PosixReadFile(int fd) : fd_(fd) {}
+  PosixReadFile(int fd, std::int64_t sizeAtOpen) : fd_(fd), sizeAtOpen_(sizeAtOpen) {}
   ~PosixReadFile() override { ::close(fd_); }
 
   std::int64_t readOnce(std::uint64_t offset, char* buffer, std::size_t size, FileStatus& status) override {
@@ -71,9 +71,11 @@ class PosixReadFile : public ReadFile {
     if (::fstat(fd_, &st) != 0) return -1;
     return static_cast<std::int64_t>(st.st_size);
   }
+  std::int64_t sizeAtOpen() override { return sizeAtOpen_; }
 
  private:
   int fd_;
+  std::int64_t sizeAtOpen_;
 };
 
 class PosixDirectoryLock : public DirectoryLock {
@@ -115,7 +117,7 @@ class PosixFileIo : public FileIo {
       return nullptr;
     }
     status = FileStatus{};
-    return std::make_unique<PosixReadFile>(fd);
+    return std::make_unique<PosixReadFile>(fd, static_cast<std::int64_t>(st.st_size));
   }
 
   FileStatus createOnce(const std::string& path, std::string_view content) override {

@@ -40,15 +40,20 @@ TEST(SystemFileIo, OpensReadsAndSizesARegularFile) {
   ASSERT_TRUE(file) << status.text;
   EXPECT_TRUE(status.ok());
   EXPECT_EQ(file->size(), 10);
+  EXPECT_EQ(file->sizeAtOpen(), 10);
   char buffer[8] = {};
   EXPECT_EQ(file->readAt(6, buffer, sizeof buffer), 4);  // short at the end
   EXPECT_EQ(std::string(buffer, 4), "6789");
   EXPECT_EQ(file->readAt(10, buffer, sizeof buffer), 0);
+  // The size is the file's as it is now; the one at the open stays what it was.
+  fixtures::writeFile(dir.path() / "a.dbf", "0123456789ab");
+  EXPECT_EQ(file->size(), 12);
+  EXPECT_EQ(file->sizeAtOpen(), 10);
   // The shared read/write mode opens the same file; nothing is written through it.
   auto writable = systemFileIo().open((dir.path() / "a.dbf").string(), true, status);
   ASSERT_TRUE(writable) << status.text;
   writable.reset();
-  EXPECT_EQ(fixtures::readFile(dir.path() / "a.dbf"), "0123456789");
+  EXPECT_EQ(fixtures::readFile(dir.path() / "a.dbf"), "0123456789ab");
 }
 
 #ifndef _WIN32  // errno numbers of the POSIX layer; see file_io_win32_test.cpp
