@@ -33,8 +33,9 @@ struct Surveyed {
 
 class Survey {
  public:
+  // The root is looked up once, as the run's look-ups find it; every path below it from there.
   Survey(legacy::FileIo& io, const std::string& directory, SurveyLimits limits)
-      : io_(io), root_(legacy::withTrailingSeparator(directory)), limits_(limits) {}
+      : io_(io), root_(legacy::resolvePath(io, "", legacy::withTrailingSeparator(directory))), limits_(limits) {}
 
   // The tables of the walk that are there, in its order.
   void walk() {
@@ -91,15 +92,19 @@ class Survey {
   // directory's: perhaps a company from another machine, to be read to the end.
   static bool leansElsewhere(const legacy::CodepageSample& sample, legacy::Codepage directory) {
     if (sample.words().empty()) return false;
-    const legacy::CodepageGuess own = legacy::decideCodepage(sample);
+    const legacy::CodepageGuess own = legacy::decideCodepage(sample, false);
     return !own.sure() && own.latin && !legacy::sameText(sample.bytes(), own.leading, directory);
   }
 
   const std::vector<legacy::TableSample>& samples() const { return samples_; }
   const std::vector<Surveyed>& tables() const { return tables_; }
+  const std::string& root() const { return root_; }
 
  private:
-  std::string locate(const std::string& path) { return legacy::resolvePath(io_, "", path); }
+  std::string locate(const std::string& path) {
+    if (path.compare(0, root_.size(), root_) != 0) return legacy::resolvePath(io_, "", path);
+    return legacy::resolvePath(io_, root_, std::string_view(path).substr(root_.size()));
+  }
   // Whether a listing holds the name, in any case.
   static bool holds(const std::vector<std::string>& names, std::string_view name) {
     return std::any_of(names.begin(), names.end(), [name](const std::string& n) { return legacy::equalsIgnoringAsciiCase(n, name); });
@@ -284,7 +289,7 @@ legacy::CodepageGuess surveyCodepage(legacy::FileIo& io, const std::string& dire
                    "textos ficam como estão";
   }
   if (!guess.tables.empty()) {
-    guess.reason = mixedReason(guess, survey.samples(), legacy::withTrailingSeparator(directory));
+    guess.reason = mixedReason(guess, survey.samples(), survey.root());
   }
   return guess;
 }

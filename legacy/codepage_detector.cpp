@@ -184,24 +184,47 @@ std::string evidenceText(const CodepageGuess& guess) {
   return "certeza " + std::string(certaintyName(guess.certainty)) + ", " + words;
 }
 
-void CodepageSample::addText(std::string_view stored) {
-  // Most of a text is ASCII: eight bytes at a time past it.
-  std::size_t i = 0;
-  while (i + 8 <= stored.size()) {
-    std::uint64_t word;
-    std::memcpy(&word, stored.data() + i, 8);
-    if (word & 0x8080808080808080ULL) break;
-    i += 8;
+namespace {
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+std::uint64_t eightAt(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
+}
+
+// Where the first byte above 127 of s[from, end) is, or end.
+std::size_t nextUpper(std::string_view s, std::size_t from) {
+  std::size_t i = from;
+  // Most of a text is ASCII: 32 bytes at a time past it, then 8.
+  while (i + 32 <= s.size() &&
+         ((eightAt(s.data() + i) | eightAt(s.data() + i + 8) | eightAt(s.data() + i + 16) | eightAt(s.data() + i + 24)) &
+          kHighBits) == 0) {
+    i += 32;
   }
-  while (i < stored.size() && static_cast<unsigned char>(stored[i]) < 0x80) ++i;
-  if (i == stored.size()) return;
-  for (std::size_t k = i; k < stored.size(); ++k) upperBytes_ += static_cast<unsigned char>(stored[k]) >= 0x80;
+  while (i + 8 <= s.size() && (eightAt(s.data() + i) & kHighBits) == 0) i += 8;
+  while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  return i;
+}
+
+}  // namespace
+
+void CodepageSample::addText(std::string_view stored) {
+  std::size_t i = nextUpper(stored, 0);
+  const std::size_t n = stored.size();
+  if (i == n) return;
+  std::uint64_t upper = 0;
+  std::size_t k = i;
+  // Each byte's high bit moved to its low one, and the eight summed by the multiplication.
+  for (; k + 8 <= n; k += 8) upper += ((eightAt(stored.data() + k) & kHighBits) >> 7) * 0x0101010101010101ULL >> 56;
+  for (; k < n; ++k) upper += static_cast<unsigned char>(stored[k]) >= 0x80;
+  upperBytes_ += upper;
   // A value met before brings no word it did not bring then.
   if (values_.size() < kMaxValues && !values_.insert(std::hash<std::string_view>{}(stored)).second) return;
 
   // A byte repeated three times or more (a separator, a row of one letter) is no part of a word.
   const auto at = [&](std::size_t k) { return static_cast<unsigned char>(stored[k]); };
-  const std::size_t n = stored.size();
   const auto inRun = [&](std::size_t k) {
     const unsigned char b = at(k);
     return (k >= 2 && at(k - 1) == b && at(k - 2) == b) || (k >= 1 && k + 1 < n && at(k - 1) == b && at(k + 1) == b) ||
@@ -209,24 +232,22 @@ void CodepageSample::addText(std::string_view stored) {
   };
   const auto inWord = [&](std::size_t k) { return (at(k) >= 0x80 || isAsciiLetter(at(k))) && !inRun(k); };
 
-  // Words start at most a few letters before the first upper byte: step back to its start.
-  while (i > 0 && inWord(i - 1)) --i;
+  // The words are the longest stretches of letters (and bytes above 127) that hold a byte above
+  // 127: from each such byte, out to both ends of its stretch; on from the end of it.
   std::string w;
   while (i < n) {
     if (!inWord(i)) {
-      ++i;
+      i = nextUpper(stored, i + 1);
       continue;
     }
-    std::size_t end = i;
-    bool upper = false;
-    for (; end < n && inWord(end); ++end) upper = upper || at(end) >= 0x80;
-    if (upper) {
-      w.assign(1, i > 0 && !inRun(i - 1) ? stored[i - 1] : ' ');
-      w.append(stored.substr(i, end - i));
-      w += end < n && !inRun(end) ? stored[end] : ' ';
-      addWord(w);
-    }
-    i = end;
+    std::size_t begin = i, end = i + 1;
+    while (begin > 0 && inWord(begin - 1)) --begin;
+    while (end < n && inWord(end)) ++end;
+    w.assign(1, begin > 0 && !inRun(begin - 1) ? stored[begin - 1] : ' ');
+    w.append(stored.substr(begin, end - begin));
+    w += end < n && !inRun(end) ? stored[end] : ' ';
+    addWord(w);
+    i = end < n ? nextUpper(stored, end) : n;
   }
 }
 
@@ -318,15 +339,37 @@ bool sameText(const std::bitset<128>& bytes, Codepage a, Codepage b) {
   return true;
 }
 
-CodepageGuess decideCodepage(const CodepageSample& sample) {
+namespace {
+
+// For each byte above 127 and each candidate p, the candidates q (bit q) that read it as p does.
+using AlikeTable = std::array<std::array<unsigned, 4>, 128>;
+AlikeTable alikeTable() {
+  AlikeTable table{};
+  for (unsigned b = 0x80; b <= 0xFF; ++b) {
+    for (std::size_t p = 0; p < 4; ++p) {
+      for (std::size_t q = 0; q < 4; ++q) {
+        if (toUnicode(kCandidates[p], static_cast<unsigned char>(b)) == toUnicode(kCandidates[q], static_cast<unsigned char>(b))) {
+          table[b - 0x80][p] |= 1u << q;
+        }
+      }
+    }
+  }
+  return table;
+}
+
+}  // namespace
+
+CodepageGuess decideCodepage(const CodepageSample& sample, bool withReason) {
   CodepageGuess guess;
   guess.upperBytes = sample.upperBytes();
   guess.words = sample.words().size();
-  const std::string sampled = whereSampled(sample);
+  const std::string sampled = withReason ? whereSampled(sample) : std::string();
   if (sample.upperBytes() == 0) {
     guess.certainty = Certainty::High;
-    guess.reason = "nenhuma: nenhum texto de " + sampled + " tem caractere acima de 127, e assim todas as páginas "
-                   "dão o mesmo texto";
+    if (withReason) {
+      guess.reason = "nenhuma: nenhum texto de " + sampled + " tem caractere acima de 127, e assim todas as páginas "
+                     "dão o mesmo texto";
+    }
     return guess;
   }
 
@@ -343,15 +386,12 @@ CodepageGuess decideCodepage(const CodepageSample& sample) {
       s.score[p] = wordScore(w, kCandidates[p]);
       guess.scores[p] += s.score[p];
     }
-    for (std::size_t p = 0; p < 4; ++p) {
-      for (std::size_t q = 0; q < 4; ++q) {
-        bool same = true;
-        for (char c : w) {
-          const auto b = static_cast<unsigned char>(c);
-          same = same && (b < 0x80 || toUnicode(kCandidates[p], b) == toUnicode(kCandidates[q], b));
-        }
-        if (same) s.alike[p] |= 1u << q;
-      }
+    static const AlikeTable kAlike = alikeTable();
+    s.alike.fill(0xFu);
+    for (char c : w) {
+      const auto b = static_cast<unsigned char>(c);
+      if (b < 0x80) continue;
+      for (std::size_t p = 0; p < 4; ++p) s.alike[p] &= kAlike[b - 0x80][p];
     }
     scores.push_back(s);
   }
@@ -399,6 +439,7 @@ CodepageGuess decideCodepage(const CodepageSample& sample) {
   guess.latin = guess.scores[b] > 0 && guess.evidence > 0;
   guess.certainty = guess.latin ? certaintyOf(guess.evidence, guess.against) : Certainty::Unsure;
 
+  if (!withReason && (!guess.latin || !guess.sure())) return guess;
   if (!guess.latin) {
     guess.reason = "os textos não leem como português nem como outra língua de letras latinas em nenhuma página (" +
                    plural(guess.words, "palavra", "palavras") + " com caracteres acima de 127 em " + sampled +
@@ -423,6 +464,7 @@ CodepageGuess decideCodepage(const CodepageSample& sample) {
       guess.disagreeing.push_back(h);
     }
   }
+  if (!withReason) return guess;
   std::string reason = std::string(best == Codepage::None ? "nenhuma" : codepageName(best)) + " (" +
                        evidenceText(guess) + " que leem como texto em " + std::string(codepageLabel(best)) +
                        " e pior nas outras, em " + sampled;
@@ -447,11 +489,11 @@ CodepageGuess decideCodepages(const std::vector<TableSample>& tables) {
   own.reserve(tables.size());
   std::map<std::string, CodepageSample> places;
   for (const TableSample& t : tables) {
-    own.push_back(decideCodepage(t.sample));
+    own.push_back(decideCodepage(t.sample, false));
     places[t.place].merge(t.sample);
   }
   std::map<std::string, CodepageGuess> placeGuess;
-  for (const auto& [place, sample] : places) placeGuess.emplace(place, decideCodepage(sample));
+  for (const auto& [place, sample] : places) placeGuess.emplace(place, decideCodepage(sample, false));
   // Enough to go another way than the directory: medium certainty, or a sure answer that no word
   // contradicts.
   const auto enough = [](const CodepageGuess& g) {

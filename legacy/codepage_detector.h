@@ -132,7 +132,8 @@ struct CodepageGuess {
 
 inline constexpr Codepage kCandidates[] = {Codepage::None, Codepage::Cp850, Codepage::Cp860, Codepage::Cp437};
 
-CodepageGuess decideCodepage(const CodepageSample& sample);
+// Without `withReason`, the same answer with an empty reason (for a caller that only weighs it).
+CodepageGuess decideCodepage(const CodepageSample& sample, bool withReason = true);
 
 // One table's sample, and where it stands (see TableGuess).
 struct TableSample {

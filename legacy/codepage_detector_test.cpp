@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "legacy/file_io.h"
@@ -104,6 +105,12 @@ TEST(CodepageDetector, ShapesOfRealDirectories) {
     for (const std::string& t : c.texts) s.addText(encodeIn(c.stored, t));
     for (const std::string& r : c.raw) s.addText(r);
     const CodepageGuess g = decideCodepage(s);
+    // Weighed without its sentence, the same answer.
+    const CodepageGuess quiet = decideCodepage(s, false);
+    EXPECT_TRUE(quiet.reason.empty());
+    EXPECT_EQ(std::tie(quiet.page, quiet.certainty, quiet.leading, quiet.evidence, quiet.against, quiet.latin, quiet.scores,
+                       quiet.sameText),
+              std::tie(g.page, g.certainty, g.leading, g.evidence, g.against, g.latin, g.scores, g.sameText));
     if (!c.wanted) {
       EXPECT_FALSE(g.sure()) << g.reason;
       EXPECT_EQ(g.page, Codepage::None) << "not sure: the bytes as stored";
