@@ -170,12 +170,10 @@ class Survey {
     // A window is read in one go, and no more than it.
     if (windows > 1 || perWindow < rows) file->setBlockRecords(perWindow);
     for (std::uint64_t k = 0; k < windows; ++k) {
-      file->seek(windows == 1 ? 0 : k * (rows - perWindow) / (windows - 1));
+      // The first window is where the open left the table, with the records the open read.
+      if (k > 0) file->seek(k * (rows - perWindow) / (windows - 1));
       for (std::uint64_t n = 0; n < perWindow && file->next(nullptr); ++n) {
-        sample.addRow();
-        for (const legacy::DbfColumn* c : texts) {
-          sample.addText(std::string_view(file->record() + c->offset, static_cast<std::size_t>(c->width)));
-        }
+        sample.addRecord({file->record(), static_cast<std::size_t>(length)}, texts);
       }
     }
     t.whole = t.whole || windows * perWindow >= rows;

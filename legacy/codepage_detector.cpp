@@ -251,6 +251,15 @@ void CodepageSample::addText(std::string_view stored) {
   }
 }
 
+void CodepageSample::addRecord(std::string_view record, std::span<const DbfColumn* const> texts) {
+  ++rows_;
+  // Most records hold no byte above 127 in any column: one look at the whole of it.
+  if (nextUpper(record, 0) == record.size()) return;
+  for (const DbfColumn* c : texts) {
+    addText(record.substr(static_cast<std::size_t>(c->offset), static_cast<std::size_t>(c->width)));
+  }
+}
+
 void CodepageSample::addWord(const std::string& withContext) {
   const std::string_view inner = std::string_view(withContext).substr(1, withContext.size() - 2);
   // A word of line-drawing characters alone in some page (a separator) is no word of any text.
@@ -307,15 +316,11 @@ void CodepageSample::addTable(DbfFile& file, std::size_t maxRows, std::span<cons
   }
   ++tables_;
   addHeader(file.path(), file.languageDriver());
-  if (texts.empty()) return;
+  if (texts.empty() || maxRows == 0) return;
   file.setStreaming(true);
   file.rewind();
-  for (std::size_t n = 0; n < maxRows && file.next(nullptr); ++n) {
-    ++rows_;
-    for (const DbfColumn* c : texts) {
-      addText(std::string_view(file.record() + c->offset, static_cast<std::size_t>(c->width)));
-    }
-  }
+  const auto length = static_cast<std::size_t>(file.recordLength());
+  for (std::size_t n = 0; n < maxRows && file.next(nullptr); ++n) addRecord({file.record(), length}, texts);
 }
 
 int wordScore(std::string_view withContext, Codepage cp) {
@@ -330,13 +335,24 @@ int wordScore(std::string_view withContext, Codepage cp) {
 }
 
 bool sameText(const std::bitset<128>& bytes, Codepage a, Codepage b) {
-  for (int i = 0; i < 128; ++i) {
-    if (!bytes.test(static_cast<std::size_t>(i))) continue;
-    const auto byte = static_cast<unsigned char>(0x80 + i);
-    char x = 0, y = 0;
-    if (dosToWindows1252(a, byte, x) != dosToWindows1252(b, byte, y) || x != y) return false;
-  }
-  return true;
+  // For each two pages, the bytes they write otherwise into the integration file.
+  using Differing = std::array<std::array<std::bitset<128>, 4>, 4>;
+  static const Differing kDiffering = [] {
+    Differing table;
+    for (std::size_t p = 0; p < 4; ++p) {
+      for (std::size_t q = 0; q < 4; ++q) {
+        for (int i = 0; i < 128; ++i) {
+          const auto byte = static_cast<unsigned char>(0x80 + i);
+          char x = 0, y = 0;
+          if (dosToWindows1252(kCandidates[p], byte, x) != dosToWindows1252(kCandidates[q], byte, y) || x != y) {
+            table[p][q].set(static_cast<std::size_t>(i));
+          }
+        }
+      }
+    }
+    return table;
+  }();
+  return (bytes & kDiffering[candidateIndex(a)][candidateIndex(b)]).none();
 }
 
 namespace {

@@ -50,6 +50,9 @@ class CodepageSample {
   void addText(std::string_view stored);
   // One row read (for the counts the reason gives).
   void addRow() { ++rows_; }
+  // One record of a table (flag byte first, as DbfFile::record() gives it), counted as a row, and
+  // the values of its text columns `texts`.
+  void addRecord(std::string_view record, std::span<const DbfColumn* const> texts);
   // The text columns of up to `maxRows` live records of an open table, and its header byte: the
   // named columns that the file has, or every text (C) column when `columns` is empty. Only reads.
   void addTable(DbfFile& file, std::size_t maxRows, std::span<const std::string_view> columns = {});

@@ -261,7 +261,9 @@ int DbfFile::findColumn(std::string_view name) const {
 void DbfFile::rewind() {
   position_ = 0;
   deleted_ = 0;
-  if (!headBlock_) bufferRecords_ = 0;
+  // Every scan but the first begun at the open reads the file anew: what it holds now.
+  bufferRecords_ = 0;
+  headBlock_ = false;
   current_ = nullptr;
   readFailed_ = false;
   ended_ = false;

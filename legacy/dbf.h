@@ -81,8 +81,8 @@ class DbfFile {
   void setDeliverDeleted(bool on) { deliverDeleted_ = on; }
 
   // Streaming reads the file in large blocks; otherwise each record is read on its own. Either way
-  // the records that came with the header (one read of its first 8 KiB) are taken from there by
-  // the scans, until a read or setStreaming(false) puts others in their place.
+  // the records that came with the header (one read of its first 8 KiB) are taken from there by a
+  // scan begun at the open, without a rewind or a seek: those read the file anew.
   void setStreaming(bool on);
   // At most this many records per block when streaming (0: as many as the block holds), for a
   // reader that takes a few rows at each of many places.

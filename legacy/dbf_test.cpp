@@ -647,47 +647,50 @@ TEST_F(Records, AnEmptyTableDeliversNothing) {
   EXPECT_FALSE(f->readFailed());
 }
 
-// The first 8 KiB come with the header: 735 records of twoColumns() are read with it.
-constexpr std::uint64_t kInHead = (8 * 1024 - kHeader) / kRecord;
-
 TEST_F(Records, AReadErrorEndsTheScan) {
   for (bool streaming : {false, true}) {
     io.log = ReadLog{};
-    auto f = openImage(tableOf(2000));
+    auto f = openImage(tableOf(5));
     f->setStreaming(streaming);
-    // The first read past the records that came with the header: the block, or the third record.
-    io.log.failAt = static_cast<int>(io.log.reads.size()) + (streaming ? 0 : 2);
+    io.log.failAt = static_cast<int>(io.log.reads.size()) + (streaming ? 0 : 2);  // the block, or the third record
     const Scan s = scanAll(*f);
-    EXPECT_EQ(s.numbers.size(), kInHead + (streaming ? 0u : 2u));
+    EXPECT_EQ(s.numbers.size(), streaming ? 0u : 2u);
     EXPECT_TRUE(f->readFailed());
     EXPECT_FALSE(f->next(nullptr));
     // A rewind starts over.
     io.log.failAt = -1;
-    EXPECT_EQ(scanAll(*f).numbers.size(), 2000u);
+    EXPECT_EQ(scanAll(*f).numbers.size(), 5u);
     EXPECT_FALSE(f->readFailed());
   }
 }
 
-// A small table comes whole with its header, in one read, and every scan of it is read from
-// there; a larger one's first records too, the rest from the file.
-TEST_F(Records, TheFirstReadBringsTheHeaderAndTheFirstRecords) {
+// The first 8 KiB come with the header: 735 records of twoColumns(). A scan begun at the open
+// takes them from there, a small table whole; a rewind or a seek reads the file anew.
+TEST_F(Records, AScanBegunAtTheOpenTakesTheRecordsThatCameWithTheHeader) {
+  constexpr std::uint64_t kInHead = (8 * 1024 - kHeader) / kRecord;
   for (bool streaming : {false, true}) {
     SCOPED_TRACE(streaming ? "streaming" : "record by record");
+    const auto scanFromTheOpen = [&](DbfFile& f) {
+      Scan s;
+      while (f.next(nullptr)) s.names.push_back(nameOf(f));
+      return s;
+    };
     io.log = ReadLog{};
     auto f = openImage(tableOf(5));
     ASSERT_EQ(io.log.reads.size(), 1u);
     f->setStreaming(streaming);
-    EXPECT_EQ(scanAll(*f).names, (std::vector<std::string>{"r1    ", "r2    ", "r3    ", "r4    ", "r5    "}));
+    EXPECT_EQ(scanFromTheOpen(*f).names, (std::vector<std::string>{"r1    ", "r2    ", "r3    ", "r4    ", "r5    "}));
+    EXPECT_EQ(io.log.reads.size(), 1u);
     f->seek(3);
     ASSERT_TRUE(f->next(nullptr));
     EXPECT_EQ(nameOf(*f), "r4    ");
-    EXPECT_EQ(io.log.reads.size(), 1u);
+    EXPECT_EQ(io.log.reads.size(), 2u);
 
     f = openImage(tableOf(kInHead + 3));
     f->setStreaming(streaming);
     const std::size_t opened = io.log.reads.size();
-    const Scan s = scanAll(*f);
-    ASSERT_EQ(s.numbers.size(), kInHead + 3);
+    const Scan s = scanFromTheOpen(*f);
+    ASSERT_EQ(s.names.size(), kInHead + 3);
     EXPECT_EQ(s.names.back(), "r" + std::to_string(kInHead + 3) + "  ");
     ASSERT_EQ(io.log.reads.size() - opened, streaming ? 1u : 3u);
     EXPECT_EQ(io.log.reads[opened].first, kHeader + kInHead * kRecord);  // on from the last record that came

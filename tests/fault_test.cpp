@@ -462,9 +462,10 @@ TEST(InterruptedCalls, AreMadeAgainAndTheRunSucceeds) {
 // Input faults
 // ---------------------------------------------------------------------------------------------
 
-// The open reads a table's first 32 bytes, its column descriptors and its last byte; the
-// reads after those fetch its records, a block at a time.
-constexpr int kReadsOfAnOpen = 3;
+// The open reads a table's first 8 KiB (its header, and the whole of a small table) and, of a
+// longer one, its last byte; the run's reads after those fetch its records, a block at a time.
+constexpr int kReadsOfASmallOpen = 1;
+constexpr int kReadsOfALongOpen = 2;
 
 // Read errors: at the open a fatal table error, in the middle of a table a run error; never a
 // table cut short in silence.
@@ -478,10 +479,10 @@ TEST(InputFaults, ReadErrorStopsTheRunWhereItHappens) {
   };
   const Case cases[] = {
       {"the header of the register", "EMPRESAS.DBF", 0, 40, true},
-      {"the column descriptors of the histories", "HISTOR.DBF", 1, 40, true},
-      {"the records of the register", "EMPRESAS.DBF", kReadsOfAnOpen, 40, false},
-      {"the first block of the histories", "HISTOR.DBF", kReadsOfAnOpen, 40, false},
-      {"the third block of a long journal", "DIARIO.DBF", kReadsOfAnOpen + 2, 2000, false},
+      {"the header of the histories", "HISTOR.DBF", 0, 40, true},
+      {"the records of the register", "EMPRESAS.DBF", kReadsOfASmallOpen, 40, false},
+      {"the first block of the histories", "HISTOR.DBF", kReadsOfASmallOpen, 40, false},
+      {"the third block of a long journal", "DIARIO.DBF", kReadsOfALongOpen + 2, 2000, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
