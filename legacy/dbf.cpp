@@ -148,6 +148,7 @@ std::unique_ptr<DbfFile> DbfFile::open(FileIo& io, const std::string& path, bool
     header = longHeader;
   }
   std::vector<RawColumn> raw;
+  raw.reserve((header.size() - 32) / 32);
   std::size_t at = 32;
   while (at < header.size() && byteAt(header, at) != kTerminator && at + 32 <= header.size()) {
     const std::string_view d(header.data() + at, 32);
@@ -171,6 +172,7 @@ std::unique_ptr<DbfFile> DbfFile::open(FileIo& io, const std::string& path, bool
   // spreadsheet programs write decimals for C columns too. The record length tells which is meant.
   const bool wideText = sumOfWidths(raw, false) + 1 != recordLength && sumOfWidths(raw, true) + 1 == recordLength;
   auto dbf = std::unique_ptr<DbfFile>(new DbfFile());
+  dbf->columns_.reserve(raw.size());
   int offset = 1;
   for (const RawColumn& r : raw) {
     DbfColumn c;
