@@ -51,9 +51,13 @@ class Survey {
     for (const QueEmpresa& e : entries) {
       // One listing of a company's directory, and of each year's found in it, instead of a look-up
       // of every table the walk may read there; a company without its directory costs one.
-      const std::string dir = locate(walk::companyDirectory(root_, e));
+      // The directory as formed is listed first; one whose name differs in case is looked up then.
+      const std::string formed = walk::companyDirectory(root_, e);
       std::vector<std::string> names;
-      if (!io_.list(dir, names)) continue;
+      if (!io_.list(formed, names)) {
+        const std::string dir = locate(formed);
+        if (dir == formed || !io_.list(dir, names)) continue;
+      }
       const std::string place = companyDirectoryName(e);
       if (walk::keepsOwnChart(e) && holds(names, legacy::PLCDOS::kDecl.fileName)) {
         add(walk::companyTable(root_, e, legacy::PLCDOS::kDecl), legacy::PLCDOS::kDecl, place);

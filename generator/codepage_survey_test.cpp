@@ -128,6 +128,21 @@ TEST(CodepageSurvey, EachTableItsOwnPage) {
   }
 }
 
+// A company's directory and journal named in another case are found, by the path the run opens.
+TEST(CodepageSurvey, NamesInAnotherCaseAreFound) {
+  fixtures::TempDir tmp;
+  writeMixedTree(tmp.path(), Codepage::Cp860);
+  fs::rename(tmp.path() / "EMP00002" / "2009" / "DIARIO.DBF", tmp.path() / "EMP00002" / "2009" / "diario.dbf");
+  fs::rename(tmp.path() / "EMP00002", tmp.path() / "emp00002");
+  const legacy::CodepageGuess g = surveyCodepage(legacy::systemFileIo(), tmp.root());
+  EXPECT_EQ(g.page, Codepage::Cp850) << g.reason;
+  ASSERT_EQ(g.tables.size(), 1u) << g.reason;
+  const std::string sep(1, legacy::kPathSeparator);
+  EXPECT_EQ(g.tables[0].file,
+            legacy::resolvePath(legacy::systemFileIo(), "", tmp.root() + "EMP00002" + sep + "2009" + sep + "DIARIO.DBF"));
+  EXPECT_EQ(g.tables[0].page, Codepage::Cp860);
+}
+
 // A header that declares another page than its texts is named with its path.
 TEST(CodepageSurvey, HeaderThatDisagreesIsNamed) {
   fixtures::TempDir tmp;

@@ -1,10 +1,15 @@
 #include "legacy/codepage_detector.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <map>
 #include <optional>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace legacy {
 
@@ -197,12 +202,13 @@ std::uint64_t eightAt(const char* p) {
 // Where the first byte above 127 of s[from, end) is, or end.
 std::size_t nextUpper(std::string_view s, std::size_t from) {
   std::size_t i = from;
-  // Most of a text is ASCII: 32 bytes at a time past it, then 8.
-  while (i + 32 <= s.size() &&
-         ((eightAt(s.data() + i) | eightAt(s.data() + i + 8) | eightAt(s.data() + i + 16) | eightAt(s.data() + i + 24)) &
-          kHighBits) == 0) {
-    i += 32;
+  // Most of a text is ASCII: 16 bytes at a time past it (the high bits of 16 at once), then 8.
+#if defined(__SSE2__)
+  for (; i + 16 <= s.size(); i += 16) {
+    const int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i)));
+    if (high != 0) return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(high)));
   }
+#endif
   while (i + 8 <= s.size() && (eightAt(s.data() + i) & kHighBits) == 0) i += 8;
   while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
   return i;

@@ -45,10 +45,13 @@ TEST(SystemFileIo, OpensReadsAndSizesARegularFile) {
   EXPECT_EQ(file->readAt(6, buffer, sizeof buffer), 4);  // short at the end
   EXPECT_EQ(std::string(buffer, 4), "6789");
   EXPECT_EQ(file->readAt(10, buffer, sizeof buffer), 0);
-  // The size is the file's as it is now; the one at the open stays what it was.
+  // The size is the file's as it is now; the one the POSIX layer learnt at the open stays what it
+  // was (the Windows layer learns none, and answers the size of now).
   fixtures::writeFile(dir.path() / "a.dbf", "0123456789ab");
   EXPECT_EQ(file->size(), 12);
+#ifndef _WIN32
   EXPECT_EQ(file->sizeAtOpen(), 10);
+#endif
   // The shared read/write mode opens the same file; nothing is written through it.
   auto writable = systemFileIo().open((dir.path() / "a.dbf").string(), true, status);
   ASSERT_TRUE(writable) << status.text;

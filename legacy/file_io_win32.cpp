@@ -207,11 +207,16 @@ class Win32ReadFile : public ReadFile {
   std::int64_t readOnce(std::uint64_t offset, char* buffer, std::size_t size, FileStatus& status) override {
     // ReadFile counts in DWORDs; the driver's blocks are far smaller, but a caller may ask more.
     const DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
-    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    // The handle is this reader's alone: the file pointer set, then a plain read. (A read given
+    // its offset in an OVERLAPPED costs a call to the Wine server each.)
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    if (!SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN)) {
+      status = failure(FileError::Other, GetLastError());
+      return -1;
+    }
     DWORD got = 0;
-    if (!::ReadFile(handle_, buffer, chunk, &got, &at)) {
+    if (!::ReadFile(handle_, buffer, chunk, &got, nullptr)) {
       const DWORD code = GetLastError();
       if (code == ERROR_HANDLE_EOF) return 0;
       status = failure(FileError::Other, code);
