@@ -13,7 +13,9 @@ namespace legacy {
 namespace {
 
 constexpr std::size_t kBlockBytes = 64 * 1024;  // streaming reads whole records in blocks of about this
-constexpr std::size_t kHeadBytes = 8 * 1024;    // the first read of a table: its header and first records
+// The first read of a table: its header and first records (of a journal, a 321-byte header and 17
+// records of 247 bytes), and the whole of a small table.
+constexpr std::size_t kHeadBytes = 4608;
 constexpr std::uint32_t kCountLimit = 0xFFFFFFFF;
 constexpr unsigned char kTerminator = 0x0D;
 constexpr char kEndMarker = 0x1A;

@@ -81,7 +81,7 @@ class DbfFile {
   void setDeliverDeleted(bool on) { deliverDeleted_ = on; }
 
   // Streaming reads the file in large blocks; otherwise each record is read on its own. Either way
-  // the records that came with the header (one read of its first 8 KiB) are taken from there by a
+  // the records that came with the header (one read of its first 4.5 KiB) are taken from there by a
   // scan begun at the open, without a rewind or a seek: those read the file anew.
   void setStreaming(bool on);
   // At most this many records per block when streaming (0: as many as the block holds), for a

@@ -664,10 +664,10 @@ TEST_F(Records, AReadErrorEndsTheScan) {
   }
 }
 
-// The first 8 KiB come with the header: 735 records of twoColumns(). A scan begun at the open
+// The first 4.5 KiB come with the header: 410 records of twoColumns(). A scan begun at the open
 // takes them from there, a small table whole; a rewind or a seek reads the file anew.
 TEST_F(Records, AScanBegunAtTheOpenTakesTheRecordsThatCameWithTheHeader) {
-  constexpr std::uint64_t kInHead = (8 * 1024 - kHeader) / kRecord;
+  constexpr std::uint64_t kInHead = (4608 - kHeader) / kRecord;
   for (bool streaming : {false, true}) {
     SCOPED_TRACE(streaming ? "streaming" : "record by record");
     const auto scanFromTheOpen = [&](DbfFile& f) {

@@ -462,7 +462,7 @@ TEST(InterruptedCalls, AreMadeAgainAndTheRunSucceeds) {
 // Input faults
 // ---------------------------------------------------------------------------------------------
 
-// The open reads a table's first 8 KiB (its header, and the whole of a small table) and, of a
+// The open reads a table's first 4.5 KiB (its header, and the whole of a small table) and, of a
 // longer one, its last byte; the run's reads after those fetch its records, a block at a time.
 constexpr int kReadsOfASmallOpen = 1;
 constexpr int kReadsOfALongOpen = 2;
