@@ -32,7 +32,10 @@ CodepageChoice chooseCodepage(const std::string& option, const std::string& dire
     c.page = *legacy::parseCodepage(option);
     return c;
   }
-  return choiceFrom(option, generator::surveyCodepage(io, directory));
+  const legacy::CodepageGuess guess = generator::surveyCodepage(io, directory);
+  CodepageChoice c = choiceFrom(option, guess);
+  c.survey = guess;
+  return c;
 }
 
 void tellBeforeRun(const CodepageChoice& choice, std::FILE* err) {

@@ -4,6 +4,7 @@
 // texts look DOS-encoded).
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "legacy/codepage.h"
@@ -20,6 +21,9 @@ struct CodepageChoice {
   std::string suggestion;
   // The line for stderr before the run with "auto": the pages chosen, how sure, and why.
   std::string choice;
+  // The survey's answer, when the tables were surveyed (no page named): what the reconciliation
+  // reports the texts to show, without reading the tables for it again.
+  std::optional<legacy::CodepageGuess> survey;
 };
 
 // What a survey's answer makes of the option ("" when it was not given, "auto" otherwise).

@@ -65,7 +65,8 @@ int conferir(int argc, char** argv, legacy::FileIo& io) {
   bounds.io = &io;
   bounds.directory = reconcile::reportPlace(*admitted, reportDirectory);
   const reconcile::Reconciliation r =
-      reconcile::reconcileDirectory(*admitted, codepage, io, !withoutFingerprints, bounds);
+      reconcile::reconcileDirectory(*admitted, codepage, io, !withoutFingerprints, bounds,
+                                    choice.survey ? &*choice.survey : nullptr);
   const reconcile::ConferenciaResult files = reconcile::writeReportFiles(r, reportDirectory, io);
   const auto entries = r.totalEntries();
   const auto amount = r.totalAmount();

@@ -26,9 +26,10 @@ bool recordTypeOf(std::string_view code, RecordType& type) {
     if (c < '0' || c > '9') return false;
     n = n * 10 + (c - '0');
   }
-  for (RecordType t : kRecordTypes) {
-    if (static_cast<int>(t) == n) {
-      type = t;
+  // From the end: the 550 lines, nearly all of a file, are found first.
+  for (std::size_t i = kRecordTypes.size(); i-- > 0;) {
+    if (static_cast<int>(kRecordTypes[i]) == n) {
+      type = kRecordTypes[i];
       return true;
     }
   }

@@ -87,6 +87,37 @@ bool canBeNegative(std::span<const Field> layout, const Field& f) {
   return f.rule.kind == RuleKind::Number || holdsHundredths(layout, f);
 }
 
+// What the rules of a layout's field say about reading it, worked out once: every field of every
+// line is read by it.
+struct FieldPlan {
+  bool amount = false;        // it holds hundredths, itself or as the repetition of one
+  bool signable = false;      // its value may carry a sign
+  std::size_t sameAs = 0;     // a repetition: the index of the field it repeats
+};
+using LayoutPlan = std::array<FieldPlan, kMaxFields>;
+
+const LayoutPlan& planOf(RecordType type) {
+  static const std::array<LayoutPlan, kRecordTypes.size()> plans = [] {
+    std::array<LayoutPlan, kRecordTypes.size()> all{};
+    for (std::size_t t = 0; t < kRecordTypes.size(); ++t) {
+      const std::span<const Field> layout = layouts::layoutOf(kRecordTypes[t]);
+      for (std::size_t i = 0; i < layout.size(); ++i) {
+        const Field& f = layout[i];
+        FieldPlan& plan = all[t][i];
+        plan.amount = holdsHundredths(layout, f);
+        plan.signable = canBeNegative(layout, f);
+        if (f.rule.kind == RuleKind::SameAs)
+          plan.sameAs = static_cast<std::size_t>(layouts::fieldAt(layout, f.rule.sameAs) - layout.data());
+      }
+    }
+    return all;
+  }();
+  // From the end: the 550 lines, nearly all of a file, come first.
+  for (std::size_t t = kRecordTypes.size(); t-- > 1;)
+    if (kRecordTypes[t] == type) return plans[t];
+  return plans[0];
+}
+
 }  // namespace
 
 void ReadLine::addProblem(LineFault fault, const layouts::Field* field, int column, std::string_view found) {
@@ -127,11 +158,15 @@ void readLine(std::string_view text, std::uint64_t number, bool crLf, ReadLine& 
   if (text.size() != static_cast<std::size_t>(kLineWidth) || !out.typeKnown_) return;
 
   const std::span<const Field> layout = layouts::layoutOf(out.type_);
-  for (const Field& f : layout) {
+  const LayoutPlan& plans = planOf(out.type_);
+  for (std::size_t index = 0; index < layout.size(); ++index) {
+    const Field& f = layout[index];
+    const FieldPlan& plan = plans[index];
     // Set member by member: a whole new ReadField copied over the slot costs a stalled load.
     ReadField& r = out.fields_[out.fieldCount_++];
     r.layout = &f;
-    r.text = text.substr(static_cast<std::size_t>(f.first - 1), static_cast<std::size_t>(f.width));
+    // The line is as wide as every layout: no field passes its end.
+    r.text = std::string_view(text.data() + (f.first - 1), static_cast<std::size_t>(f.width));
     r.kind = ValueKind::Fixed;
     r.number = 0;
     r.date = {};
@@ -176,15 +211,14 @@ void readLine(std::string_view text, std::uint64_t number, bool crLf, ReadLine& 
       }
       continue;
     }
-    const bool amount = holdsHundredths(layout, f);
-    r.kind = amount ? ValueKind::Hundredths : ValueKind::Integer;
+    r.kind = plan.amount ? ValueKind::Hundredths : ValueKind::Integer;
     if (f.rule.kind == RuleKind::RecordType) {
       r.number = static_cast<int>(out.type_);  // the columns the type was recognised by
       continue;
     }
     if (f.rule.kind == RuleKind::SameAs) {
       // The repetition of an earlier field: the same text, so the same value and mark.
-      const ReadField* repeated = out.fieldAt(f.rule.sameAs);
+      const ReadField* repeated = &out.fields_[plan.sameAs];
       if (repeated->text != r.text) {
         fault(LineFault::AmountsDiffer, 0);
       } else {
@@ -195,7 +229,7 @@ void readLine(std::string_view text, std::uint64_t number, bool crLf, ReadLine& 
       if (repeated->valid || repeated->mark != FormatProblem::None || repeated->text != r.text) continue;
       // The first is invalid and this one says the same: fall through to name its own fault too.
     }
-    const bool signable = canBeNegative(layout, f);
+    const bool signable = plan.signable;
     const PictureRead p = readZeroPadded(r.text, signable);
     if (!p.written) {
       const bool signedZero =

@@ -105,8 +105,9 @@ void readIntegrationFile(Reconciliation& r, const std::string& path, legacy::Fil
     } else if (type == generator::RecordType::k540) {
       ++company->standard.file;
     } else if (type == generator::RecordType::k550) {
-      const generator::ReadField* date = line.field("DTALAN");
-      const generator::ReadField* amount = line.field("VALOR");
+      // The fields of a 550 line stand in the order of its layout.
+      const generator::ReadField* date = &line.fields()[kEntryDateField];
+      const generator::ReadField* amount = &line.fields()[kAmountField];
       const bool lost = amount->mark == generator::FormatProblem::Overflow;
       if (!date->valid || (!amount->valid && !lost)) {
         ++company->unreadableEntries;

@@ -17,7 +17,7 @@
 namespace reconcile {
 
 Reconciliation reconcileDirectory(const std::string& directory, const legacy::CodepagePlan& codepage, legacy::FileIo& io,
-                                  bool fingerprints, const ListBounds& bounds) {
+                                  bool fingerprints, const ListBounds& bounds, const legacy::CodepageGuess* survey) {
   Reconciliation r;
   r.directory = generator::withTrailingSeparator(directory);
   r.checkedAt = localTimeText(std::chrono::system_clock::now());
@@ -31,7 +31,7 @@ Reconciliation reconcileDirectory(const std::string& directory, const legacy::Co
       [&] { readIntegrationFile(fileSide, generator::walk::outputPath(r.directory), io, &lines, fingerprints); });
   readLegacy(r, r.directory, codepage, io, &lines, fingerprints);
   r.codepage = codepage;
-  const legacy::CodepageGuess found = generator::surveyCodepage(io, r.directory);
+  const legacy::CodepageGuess found = survey != nullptr ? *survey : generator::surveyCodepage(io, r.directory);
   r.codepageFound = found.reason;
   r.codepageNote = generator::codepageDisagreement(codepage, found);
   reader.join();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "legacy/codepage.h"
+#include "legacy/codepage_detector.h"
 #include "legacy/file_io.h"
 #include "reconcile/figures.h"
 #include "reconcile/line_check.h"
@@ -17,10 +18,12 @@ namespace reconcile {
 // fingerprints: the SHA-256 of CTB.TXT and of every table at the report's head; a whole read of
 // each file more, which on a file of a gigabyte costs more than the check itself. bounds: how many
 // differences and invalid lines are kept for the console and the HTML, and where the whole lists
-// wait for the spreadsheet once they outgrow memory (the reports' directory).
+// wait for the spreadsheet once they outgrow memory (the reports' directory). survey: the code
+// page survey of the same tables when the caller has taken it (the console does, to choose the
+// page); otherwise the tables are surveyed here.
 Reconciliation reconcileDirectory(const std::string& directory, const legacy::CodepagePlan& codepage,
                                   legacy::FileIo& io = legacy::systemFileIo(), bool fingerprints = true,
-                                  const ListBounds& bounds = {});
+                                  const ListBounds& bounds = {}, const legacy::CodepageGuess* survey = nullptr);
 
 // The two halves, for tests and for comparing a CTB.TXT kept elsewhere. With `lines`, the legacy
 // side also writes the lines the tables give, in file order, and the file side sets each line
