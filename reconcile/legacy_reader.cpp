@@ -233,7 +233,8 @@ void LegacyReader::readCompany(const Entry& e, CompanyFigures& c) {
     const std::string path = generator::walk::journal(root_, company, year);
     lot.startTable();
     const std::int64_t rows = scan(t.DIARIO_DOS, path, w, [&](const legacy::DIADOS& row) {
-      generator::build550(row, lot, line(), issues_);
+      generator::Line& text = line550();
+      generator::build550Prepared(row, lot, text, issues_);
       c.entriesOutsideTheirYear += row.DTALAN.year != year;
       YearFigures& y = c.years[row.DTALAN.year];
       ++y.entries.legacy;
@@ -249,7 +250,6 @@ void LegacyReader::readCompany(const Entry& e, CompanyFigures& c) {
       y.amount.legacy += amount;
       // The accounts as the line names them, as the file side reads them: a line break stored in
       // a code is a space there.
-      const generator::Line& text = line();
       const std::string_view built(text.data(), text.size());
       y.account(trimRight(at(built, kDebit))).debit.legacy += amount;
       y.account(trimRight(at(built, kCredit))).credit.legacy += amount;

@@ -115,6 +115,12 @@ class LegacyReader {
 
   // Where the builders write a line: in place in the line check's segment, when there is one.
   generator::Line& line() { return out_ != nullptr ? out_->slot() : own_; }
+  // The place of a 550 line, with the columns every 550 line has alike already in it.
+  generator::Line& line550() {
+    if (out_ != nullptr) return out_->slot550();
+    generator::prepare550(own_);
+    return own_;
+  }
   // The line in line() is the next line of the tables.
   void emit(std::uint32_t source, std::uint64_t record) {
     if (out_ != nullptr) out_->push(source, record);

@@ -62,9 +62,45 @@ std::string amountShown(std::string_view columns) {
 
 // ---- ExpectedLines ----
 
+ExpectedLine& ExpectedLines::Segment::place() {
+  if (!filling_.lines) filling_.lines = owner_->takeSpare();
+  return filling_.lines[filling_.size];
+}
+
 generator::Line& ExpectedLines::Segment::slot() {
-  if (!filling_.lines) filling_.lines = std::make_unique_for_overwrite<ExpectedLine[]>(kBlockLines);
-  return filling_.lines[filling_.size].text;
+  ExpectedLine& e = place();
+  e.holds550 = false;  // any builder may write any column
+  return e.text;
+}
+
+generator::Line& ExpectedLines::Segment::slot550() {
+  ExpectedLine& e = place();
+  if (!e.holds550) {
+    generator::prepare550(e.text);
+    e.holds550 = true;
+  }
+  return e.text;
+}
+
+std::unique_ptr<ExpectedLine[]> ExpectedLines::takeSpare() {
+  {
+    const std::lock_guard<std::mutex> hold(spareLock_);
+    if (!spare_.empty()) {
+      std::unique_ptr<ExpectedLine[]> lines = std::move(spare_.back());
+      spare_.pop_back();
+      return lines;
+    }
+  }
+  // Lines left as they are until built; only what they last held is known.
+  auto lines = std::make_unique_for_overwrite<ExpectedLine[]>(kBlockLines);
+  for (std::size_t k = 0; k < kBlockLines; ++k) lines[k].holds550 = false;
+  return lines;
+}
+
+void ExpectedLines::giveBack(std::unique_ptr<ExpectedLine[]> lines) {
+  if (!lines) return;
+  const std::lock_guard<std::mutex> hold(spareLock_);
+  spare_.push_back(std::move(lines));
 }
 
 void ExpectedLines::Segment::push(std::uint32_t source, std::uint64_t record) {
@@ -93,6 +129,7 @@ ExpectedLines::ExpectedLines() { names_.emplace_back(); }
 ExpectedLines::Segment& ExpectedLines::addSegment() {
   const std::lock_guard<std::mutex> hold(lock_);
   Segment& s = segments_.emplace_back();
+  s.owner_ = this;
   added_.notify_all();
   return s;
 }
@@ -126,6 +163,7 @@ const ExpectedLine* ExpectedLines::next() {
         kept_ = *before_;
         before_ = &kept_;
       }
+      giveBack(std::move(current_.lines));
       current_ = std::move(s->blocks_.front());
       s->blocks_.pop_front();
       at_ = 0;

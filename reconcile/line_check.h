@@ -56,6 +56,9 @@ struct ExpectedLine {
   generator::Line text;
   std::uint32_t source = 0;  // 0: no table (the fixed 070 line)
   std::uint64_t record = 0;
+  // The columns that every 550 line has alike are in `text` (generator::prepare550): the last line
+  // built in this place was a 550 line, and the next one need only write its entry's fields.
+  bool holds550 = false;
 };
 
 // The tables' lines in file order, written by several readers at once: each reader writes one
@@ -67,6 +70,10 @@ class ExpectedLines {
    public:
     // Where the next line is built: the builders write it in place, with no copy.
     generator::Line& slot();
+    // The same place, for a 550 line built by generator::build550Prepared: its constant columns
+    // are in place. Blocks go round (the check gives back the ones it has read), so a place
+    // nearly always held a 550 line already.
+    generator::Line& slot550();
     // The line built in slot() is the segment's next line.
     void push(std::uint32_t source, std::uint64_t record);
     // No more lines in this segment; also done when the writer goes away.
@@ -79,6 +86,8 @@ class ExpectedLines {
       std::unique_ptr<ExpectedLine[]> lines;
       std::size_t size = 0;
     };
+    ExpectedLine& place();
+    ExpectedLines* owner_ = nullptr;
     std::mutex lock_;
     std::condition_variable changed_;
     std::deque<Block> blocks_;
@@ -114,6 +123,11 @@ class ExpectedLines {
   ExpectedLine kept_;                     // the last line of a block given back
   std::mutex namesLock_;
   std::vector<std::string> names_;
+  // Blocks read, for the segments to fill again: no more of them than were ever in flight.
+  std::mutex spareLock_;
+  std::vector<std::unique_ptr<ExpectedLine[]>> spare_;
+  std::unique_ptr<ExpectedLine[]> takeSpare();
+  void giveBack(std::unique_ptr<ExpectedLine[]> lines);
 };
 
 // Sets the lines of CTB.TXT, in order, against the tables' lines. Equal lines pass at the cost of
