@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "bench/legacy_tree.h"
+#include "generator/records.h"
 #include "generator/run.h"
+#include "generator/test_rows.h"
 #include "reconcile/report.h"
 #include "reconcile/conferencia.h"
 #include "reconcile/file_facts.h"
@@ -609,6 +611,69 @@ TEST(LineCheck, ALineRepeatedIsNamedSoWhereverItsLineStandsInTheTables) {
     EXPECT_EQ(found[0].kind, reconcile::LineDifference::Kind::Duplicated);
     EXPECT_EQ(found[0].line, repeated + 2);
   }
+}
+
+// The blocks of the tables' lines go round once the check has read them, and a 550 line is built
+// where a line stood before: whatever stood there (a 550 line, another record, a fresh place), the
+// line read is the one build550 writes from nothing.
+TEST(ExpectedLines, A550LineBuiltWhereAnotherLineStoodIsTheBuildersLine) {
+  constexpr std::size_t kBlock = 256;
+  legacy::DIADOS entry = generator::test_rows::journalEntry();
+  // Line k of the stream: a 550 line of its own amount, or a line of 'x' in every column (the ones
+  // a 550 line has alike included). The pattern moves on with each pair of blocks, so that a place
+  // given back holds a 550 line where a 550 line or an 'x' line stood.
+  const auto isJournal = [](std::size_t k) { return (k + 2 * (k / (2 * kBlock))) % 3 != 0; };
+  const auto wanted = [&](std::size_t k) {
+    generator::Line line{};
+    if (!isJournal(k)) {
+      line.fill('x');
+      return line;
+    }
+    legacy::DIADOS row = entry;
+    row.VALOR = generator::test_rows::dec(static_cast<long long>(k) + 1, 2);
+    generator::JournalLot lot;
+    lot.startTable();
+    generator::FieldIssues issues;
+    generator::build550(row, lot, line, issues);
+    return line;
+  };
+  reconcile::ExpectedLines expected;
+  reconcile::ExpectedLines::Segment& segment = expected.addSegment();
+  generator::JournalLot lot;
+  lot.startTable();
+  std::size_t written = 0, read = 0;
+  const auto write = [&](std::size_t n) {
+    for (; n > 0; --n, ++written) {
+      if (isJournal(written)) {
+        legacy::DIADOS row = entry;
+        row.VALOR = generator::test_rows::dec(static_cast<long long>(written) + 1, 2);
+        generator::FieldIssues issues;
+        generator::build550Prepared(row, lot, segment.slot550(), issues);
+      } else {
+        segment.slot().fill('x');
+      }
+      segment.push(1, written + 1);
+    }
+  };
+  const auto readBack = [&](std::size_t n) {
+    for (; n > 0; --n, ++read) {
+      const reconcile::ExpectedLine* e = expected.next();
+      ASSERT_NE(e, nullptr);
+      ASSERT_EQ(generator::lineView(e->text), generator::lineView(wanted(read))) << "line " << read + 1;
+    }
+  };
+  // Two blocks ahead; each block read is given back and filled again, its places now holding the
+  // other kind of line.
+  write(2 * kBlock);
+  readBack(1);
+  for (int round = 0; round < 6; ++round) {
+    readBack(kBlock);  // into the next block: the one read is given back
+    write(kBlock);
+  }
+  segment.finish();
+  expected.noMoreSegments();
+  readBack(written - read);
+  EXPECT_EQ(expected.next(), nullptr);
 }
 
 // Lines of the tables given with their records straight to the check, set against a file's lines:
