@@ -61,10 +61,6 @@ bool isDrawingOrControl(char32_t u) {
 
 constexpr char32_t kAccentedVowels[] = {U'á', U'à', U'â', U'ã', U'é', U'ê', U'í', U'ó', U'ô', U'õ', U'ú'};
 bool isAccentedVowel(char32_t u) { return in(kAccentedVowels, lower(u)); }
-bool isVowel(char32_t u) {
-  const char32_t l = lower(u);
-  return l == U'a' || l == U'e' || l == U'i' || l == U'o' || l == U'u' || isAccentedVowel(l) || l == U'ü';
-}
 
 // Whether the letter at `i` has the case its neighbours give it: upper in an upper-case word, lower
 // in a lower-case one, and a capital only at a word's start ("Ação", "JOSÉ", not "cafÚ").

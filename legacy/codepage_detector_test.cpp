@@ -144,7 +144,9 @@ TEST(CodepageDetector, AWordReadsBestInItsOwnPage) {
     const int own = wordScore(stored, c.stored);
     EXPECT_GT(own, 0);
     for (Codepage other : kCandidates) {
-      if (!sameText(bytes, other, c.stored)) EXPECT_LT(wordScore(stored, other), own) << codepageLabel(other);
+      if (!sameText(bytes, other, c.stored)) {
+        EXPECT_LT(wordScore(stored, other), own) << codepageLabel(other);
+      }
     }
   }
 }
